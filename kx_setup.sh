@@ -1,0 +1,14 @@
+# kx_setup.sh: installs the Debian packages Kavorex needs, only those that are missing.
+# Sourced by run.sh and test.sh.
+kx_packages="build-essential cmake ninja-build qt6-base-dev libarchive-dev xvfb xauth"
+kx_missing=""
+for p in $kx_packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || kx_missing="$kx_missing $p"
+done
+if [ -n "$kx_missing" ]; then
+    echo "Installing:$kx_missing"
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq $kx_missing
+fi

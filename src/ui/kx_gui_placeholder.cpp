@@ -1,0 +1,1 @@
+// kx_gui_placeholder.cpp: keeps kx_gui a library while it has no forms of its own

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds every program and test with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-test/ (installing what is missing) and runs all tests; non-zero exit on any failure.
+set -e
+cd "$(dirname "$0")"
+. ./kx_setup.sh
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BUILD_TESTS=ON >/dev/null
+cmake --build build-test
+cd build-test
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@"
