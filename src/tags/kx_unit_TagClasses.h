@@ -28,7 +28,6 @@ public:
     void SetTag(const QString& Key, quint32 Value);
     void SetTag(const QString& Key, qint64 Value);
     void SetTag(const QString& Key, double Value);
-    void SetTag(const QString& Key, const char* Value) { SetTag(Key, QString::fromUtf8(Value)); }
 
     // Every line followed by CR LF; SetText replaces Items by the lines of Text.
     QString Text() const;
