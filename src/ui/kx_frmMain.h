@@ -1,0 +1,282 @@
+// kx_frmMain.h: the main window: menus, tool bar, volume and collections trees, file list, panels
+#pragma once
+//
+// How a later piece of work adds its command. Every command of the window already exists: its
+// menu items, tool buttons and pop-up items are QActions named after their controls ("tbAdd",
+// "miVAdd", "pmTVAdd"), created in kx_frmMain_Actions.cpp and connected to one handler slot
+// declared below. Handlers whose work belongs to another topic have an empty body in that
+// topic's file; the owner fills the body there and adds any helpers to this header:
+//   kx_frmMain_Library.cpp      library file commands, delete, properties routing, real source,
+//                               OpenLibraryAtStart (the open used at start-up)
+//   kx_frmMain_Scan.cpp         adding a volume (tbAddClick)
+//   kx_frmMain_Update.cpp       updating a volume (miVUpdateClick)
+//   kx_frmMain_Collections.cpp  the collections pop-up commands (miCol*Click)
+//   kx_frmMain_Search.cpp       find, search by, duplicates
+//   kx_frmMain_Exchange.cpp     text export and import
+//   kx_frmMain_Print.cpp        cover printing (tbPrintClick)
+//   kx_frmMain_Settings.cpp     settings load/save, list editors, favorites, options, handlers,
+//                               help and about
+//   kx_frmMain_Languages.cpp    language export, original language, the Languages menu
+// Find a control with Control("name") or Action("name"); the trees and the list are
+// tvNodes, tvCol and lv (lvIcons shows the same model in the icon and list styles).
+//
+#include "kx_gui_FileListModel.h"
+#include "kx_gui_ImageList.h"
+#include "kx_gui_LibTreeModel.h"
+#include "kx_unit_ActionView.h"
+#include "kx_unit_Globals.h"
+#include <QHash>
+#include <QMainWindow>
+#include <memory>
+
+class QLabel;
+class QListView;
+class QLockFile;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+class QToolBar;
+class QTreeView;
+class TPanelBar;
+
+class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
+{
+    Q_OBJECT
+public:
+    /// Builds the window and runs its creation steps: the global state, settings, the
+    /// single-instance rule, pictures, layout and view switches.
+    explicit TfrmMain(QWidget* Parent = nullptr);
+    ~TfrmMain() override;
+
+    /// Another instance holds the lock and "Multi Apps" is off: the program ends at once.
+    bool InstanceRefused() const { return m_instanceRefused; }
+    /// Opens the library named by the first argument, else the last library (with "Load Last").
+    void OpenStartupLibrary(const QStringList& Arguments);
+
+    // Controls by name.
+    QAction* Action(const QString& Name) const { return m_actions.value(Name); }
+    QObject* Control(const QString& Name) const;
+
+    // The trees and the list.
+    TLibTreeModel* TreeModel() const { return m_treeModel; }
+    TLibTreeModel* ColModel() const { return m_colModel; }
+    TFileListModel* ListModel() const { return m_listModel; }
+    TLibNode* SelectedNode() const; // the current node of tvNodes
+    QList<TLibNode*> SelectedNodes() const;
+    void SelectNode(TLibNode* Node); // makes Node current and selected; fills the list
+    TLibNode* SelectedColNode() const;
+    void SelectColNode(TLibNode* Node);
+    TLibFolderItem* SelectedEntry() const; // the current entry of the list when selected
+    QList<TLibFolderItem*> SelectedEntries() const;
+
+    void FillList(TLibNode* Node, bool UpdateBars);
+    void SortList(int Column, bool Toggle);
+    void ShowInfo();
+    void ApplyTab();
+    /// Key: the key store key whose "<Key><column>" subkeys hold "Width"; empty for none.
+    void ApplyColumnWidths(const QString& Key, bool Force);
+    void ApplyView();
+    /// Refills the image list of the collections tree (built-in pictures, or ImagesFile's icons).
+    void LoadCollectionImages();
+    /// Window layout through the key store: panel widths, column widths, sort column.
+    void LoadPositions();
+    void SavePositions();
+    void LoadSettings();
+    void SaveSettings();
+    /// The close questions; false keeps the window open.
+    bool FormCloseQuery();
+    void FormClose();
+
+    // Picture lists (built at start).
+    TImageList il_col; // tool bar
+    TImageList lv_Standard; // volume tree
+    TImageList lv_StandardImages; // built-in collection pictures
+    TImageList lv_StandardCol; // collections tree
+    TImageList fImages; // file list, small
+    TImageList fImagesBig; // file list, large
+    static int VolumeNodeImage(const TLibNode* Node, bool Expanded, bool Selected);
+    static int CollectionNodeImage(const TLibNode* Node, bool Expanded, bool Selected);
+
+    // TActionView
+    void SetProgressCaption(const QString& Text) override;
+    void SetProgressRange(int Minimum, int Maximum) override;
+    void SetProgressPosition(int Position) override;
+    void SetProgressVisible(bool Visible) override;
+    void SetPanelText(const QString& StatusBar, int Panel, const QString& Text) override;
+    QString PanelText(const QString& StatusBar, int Panel) const override;
+    void AppendMessage(const QString& Line) override;
+    void SetControlEnabled(const QString& ObjectName, bool Enabled) override;
+    int MenuItemCount(const QString& ObjectName) const override;
+    void Beep() override;
+    // TIconSink
+    int AddIcon(TIconHandle Icon) override;
+
+public slots:
+    // Library (kx_frmMain_Library.cpp).
+    void tbNewClick();
+    void tbOpenClick();
+    void tbReloadClick();
+    void tbSaveClick();
+    void tbSaveAsClick();
+    void miLPropertiesClick();
+    void miImpLibrabryClick();
+    void miCloseClick();
+    void pmLVPropertiesClick();
+    void pmLVOpenClick();
+    void tbDelClick();
+    void pmLVRealSourceClick();
+    /// Opens FileName as the library at start (no question, not as an import); throws
+    /// EKavorex when it cannot be opened.
+    void OpenLibraryAtStart(const QString& FileName);
+    // Exchange (kx_frmMain_Exchange.cpp).
+    void miImpTextClick();
+    void miExportClick();
+    void AsText1Click();
+    // Scanning and update.
+    void tbAddClick();
+    void miVUpdateClick();
+    // Print.
+    void tbPrintClick();
+    // Search.
+    void pmTvSearchClick();
+    void pmLVSearchByClick();
+    void pmLVSearchDuplicatesClick();
+    void tbFindClick();
+    // Collections.
+    void miColAddClick();
+    void miColAddSubClick();
+    void miColNewMemoClick();
+    void miColRenClick();
+    void miColDelClick();
+    void miColPropClick();
+    void miColRunClick();
+    // Settings, lists, favorites, help.
+    void tbCatClick();
+    void miLocationsClick();
+    void miTagsClick();
+    void miAddFavoritesClick();
+    void tbOrgFavoritesClick();
+    void tbOptionsClick();
+    void miHandlersClick();
+    void miContentsClick();
+    void tbAboutClick();
+    // Languages.
+    void miExpLngClick();
+    void miLoadOriginalLanguageClick();
+
+    // This window's own commands.
+    void miExitClick();
+    void miVStopProcessClick();
+    void miFSelectAllClick();
+    void InvertSelection2Click();
+    void pmLVLargeIconsClick(int Style); // 0 large icons, 1 small icons, 2 list, 3 details
+    void miFCommentsClick(int Column); // arrange by column
+    void lvColumnClick(int Column);
+    void miAutoResizeColumnsClick();
+    void tbRefreshClick();
+    void pmTVNodeExpandOneClick();
+    void pmTVNodeColapseOneClick();
+    void pmTVNodeExpandAllClick();
+    void pmTVNodeColapseAllClick();
+    void ExpandNodeOneLevel1Click();
+    void CollapseNodeOneLevel1Click();
+    void ExpandNodeAllLevels2Click();
+    void CollapseNodeAllLevels2Click();
+    void miViewToolbarClick();
+    void miInfobarClick();
+
+    // Events of the trees and the list.
+    void tvNodesChange();
+    void tvNodesClick();
+    void lvChange();
+    void lvClick();
+    void tabChange();
+    void pmLvPopup();
+    void Files1Click();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void FormCreate();
+    void createImages();
+    void createActions(); // kx_frmMain_Actions.cpp
+    void createMenus();
+    void createToolBar();
+    void createClient(); // kx_frmMain_Layout.cpp
+    void connectViews();
+    bool acquireInstanceLock();
+    QAction* addAction(const QString& Name, const QString& Caption, void (TfrmMain::*Handler)() = nullptr);
+    void bindShortcut(QAction* Action, const QKeySequence& Key, bool Active = true);
+    void setViewStyle(int Style);
+    void setArrangeChecks(int Column);
+    void renameVolumeRoot(TLibNode* Node, const QString& Text);
+    void expandNode(QTreeView* Tree, bool Expand, bool AllLevels);
+    void onTreeContextMenu(QTreeView* Tree, QMenu* Menu, const QPoint& Pos);
+    void onListContextMenu(const QPoint& Pos);
+    void updateBars(TLibNode* Node);
+    bool listHasFocus() const;
+    void clearInfo();
+
+public:
+    // Controls, named as their object names.
+    QToolBar* tb = nullptr;
+    QMenuBar* MainMenu = nullptr;
+    QMenu* pmLv = nullptr;
+    QMenu* pmTv = nullptr;
+    QMenu* pmCol = nullptr;
+    QMenu* miReopen = nullptr;
+    QMenu* miFavorites = nullptr;
+    QMenu* miLanguages = nullptr;
+    QMenu* miImport = nullptr;
+    QWidget* panMessages = nullptr;
+    QPlainTextEdit* msgs = nullptr;
+    QSplitter* spltMsgs = nullptr;
+    QWidget* infoPan = nullptr;
+    QLabel* lblPB = nullptr;
+    QProgressBar* pb = nullptr;
+    TPanelBar* sb_main = nullptr;
+    QWidget* MainPanel = nullptr;
+    QSplitter* SpltCol = nullptr;
+    QWidget* panTree = nullptr;
+    QTabBar* tab = nullptr;
+    QSplitter* Spt = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* panCol = nullptr;
+    QWidget* panTV = nullptr;
+    QTreeView* tvCol = nullptr;
+    QTreeView* tvNodes = nullptr;
+    TPanelBar* sb_colH = nullptr;
+    TPanelBar* sb_colL = nullptr;
+    TPanelBar* sb_loc = nullptr;
+    TPanelBar* sb_tree = nullptr;
+    QWidget* panInfo = nullptr;
+    QTabWidget* pcInfo = nullptr;
+    QLabel* infolblLoc = nullptr;
+    QLabel* infolblCat = nullptr;
+    QTextEdit* infomemo = nullptr;
+    QTableWidget* infovle = nullptr;
+    QWidget* panLV = nullptr;
+    TPanelBar* sb_fp = nullptr;
+    QStackedWidget* lvStack = nullptr; // holds lv and lvIcons
+    QTreeView* lv = nullptr;
+    QListView* lvIcons = nullptr;
+    TPanelBar* sb = nullptr;
+
+private:
+    std::unique_ptr<TGlobalData> m_globals;
+    std::unique_ptr<QLockFile> m_lock; // held for the program's life when Multi Apps is off
+    bool m_instanceRefused = false;
+    QHash<QString, QAction*> m_actions; // by object name; owned by this window
+    TLibTreeModel* m_treeModel = nullptr; // owned by this window (QObject child)
+    TLibTreeModel* m_colModel = nullptr;
+    TFileListModel* m_listModel = nullptr;
+    int m_viewStyle = 3;
+};

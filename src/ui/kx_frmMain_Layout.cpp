@@ -1,0 +1,389 @@
+// kx_frmMain_Layout.cpp: the client area, the view switches, the tabs and the stored layout
+#include "kx_frmMain.h"
+#include "kx_gui_PanelBar.h"
+#include "kx_unit_regUtils.h"
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPosKey = SettingsRoot + QStringLiteral("Pos\\frmMain");
+constexpr int kMinPanelWidth = 100;
+
+QWidget* namedPanel(const char* Name, QWidget* Parent)
+{
+    auto* w = new QWidget(Parent);
+    w->setObjectName(QString::fromLatin1(Name));
+    return w;
+}
+
+QSplitter* namedSplitter(const char* Name, Qt::Orientation Orientation, QWidget* Parent)
+{
+    auto* s = new QSplitter(Orientation, Parent);
+    s->setObjectName(QString::fromLatin1(Name));
+    s->setChildrenCollapsible(false);
+    return s;
+}
+
+QVBoxLayout* column(QWidget* W)
+{
+    auto* l = new QVBoxLayout(W);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return l;
+}
+
+QTreeView* makeTree(const char* Name, QWidget* Parent)
+{
+    auto* t = new QTreeView(Parent);
+    t->setObjectName(QString::fromLatin1(Name));
+    t->setHeaderHidden(true);
+    t->setUniformRowHeights(true);
+    t->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    t->setDragEnabled(true);
+    t->setContextMenuPolicy(Qt::CustomContextMenu);
+    t->setItemDelegate(new TNodeIconDelegate(t));
+    return t;
+}
+
+// Placement of a panel: its normal rectangle under the names of a window placement.
+void writePlacement(const QString& Key, const QWidget* W)
+{
+    const QRect r = W->geometry();
+    WriteRegValue(Key, QStringLiteral("Flags"), 0);
+    WriteRegValue(Key, QStringLiteral("ShowCmd"), W->isVisible() ? 1 : 0);
+    WriteRegValue(Key, QStringLiteral("MinPosX"), -1);
+    WriteRegValue(Key, QStringLiteral("MinPosY"), -1);
+    WriteRegValue(Key, QStringLiteral("MaxPosX"), -1);
+    WriteRegValue(Key, QStringLiteral("MaxPosY"), -1);
+    WriteRegValue(Key, QStringLiteral("NormPosLeft"), r.left());
+    WriteRegValue(Key, QStringLiteral("NormPosTop"), r.top());
+    WriteRegValue(Key, QStringLiteral("NormPosRight"), r.right() + 1);
+    WriteRegValue(Key, QStringLiteral("NormPosBottom"), r.bottom() + 1);
+}
+
+// The stored normal rectangle, when all of it is there.
+std::optional<QRect> readPlacement(const QString& Key)
+{
+    const int left = ReadRegValue(Key, QStringLiteral("NormPosLeft"), INT_MIN);
+    const int top = ReadRegValue(Key, QStringLiteral("NormPosTop"), INT_MIN);
+    const int right = ReadRegValue(Key, QStringLiteral("NormPosRight"), INT_MIN);
+    const int bottom = ReadRegValue(Key, QStringLiteral("NormPosBottom"), INT_MIN);
+    if (left == INT_MIN || top == INT_MIN || right == INT_MIN || bottom == INT_MIN || right <= left || bottom <= top)
+        return std::nullopt;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// Gives the first widget of a two-part splitter the size Size, the second the rest.
+void setFirstSize(QSplitter* S, int Size)
+{
+    const QList<int> sizes = S->sizes();
+    if (sizes.size() < 2 || Size <= 0)
+        return;
+    const int total = sizes[0] + sizes[1];
+    S->setSizes({ Size, std::max(total - Size, 1) });
+}
+
+void setSecondSize(QSplitter* S, int Size)
+{
+    const QList<int> sizes = S->sizes();
+    if (sizes.size() < 2 || Size <= 0)
+        return;
+    const int total = sizes[0] + sizes[1];
+    S->setSizes({ std::max(total - Size, 1), Size });
+}
+
+} // namespace
+
+void TfrmMain::createClient()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("panClient"));
+    QVBoxLayout* centralLayout = column(central);
+    setCentralWidget(central);
+
+    spltMsgs = namedSplitter("spltMsgs", Qt::Vertical, central);
+    centralLayout->addWidget(spltMsgs, 1);
+
+    MainPanel = namedPanel("MainPanel", spltMsgs);
+    QVBoxLayout* mainLayout = column(MainPanel);
+    SpltCol = namedSplitter("SpltCol", Qt::Horizontal, MainPanel);
+    mainLayout->addWidget(SpltCol);
+
+    // Left: tabs over the two trees, the information panel below.
+    panTree = namedPanel("panTree", SpltCol);
+    QVBoxLayout* treeLayout = column(panTree);
+    tab = new QTabBar(panTree);
+    tab->setObjectName(QStringLiteral("tab"));
+    tab->addTab(QStringLiteral("&Collection"));
+    tab->addTab(QStringLiteral("&Volume"));
+    tab->addTab(QStringLiteral("&Mixed"));
+    tab->setExpanding(false);
+    treeLayout->addWidget(tab);
+    Splitter1 = namedSplitter("Splitter1", Qt::Vertical, panTree);
+    treeLayout->addWidget(Splitter1, 1);
+    Spt = namedSplitter("Spt", Qt::Horizontal, Splitter1);
+
+    panCol = namedPanel("panCol", Spt);
+    panCol->setMinimumWidth(kMinPanelWidth);
+    QVBoxLayout* colLayout = column(panCol);
+    sb_colH = new TPanelBar(QStringLiteral("sb_colH"), { 0 }, panCol);
+    tvCol = makeTree("tvCol", panCol);
+    tvCol->setIndentation(35 / 2);
+    tvCol->setDragDropMode(QAbstractItemView::DragDrop);
+    sb_colL = new TPanelBar(QStringLiteral("sb_colL"), { 110, 0 }, panCol);
+    colLayout->addWidget(sb_colH);
+    colLayout->addWidget(tvCol, 1);
+    colLayout->addWidget(sb_colL);
+
+    panTV = namedPanel("panTV", Spt);
+    panTV->setMinimumWidth(kMinPanelWidth);
+    QVBoxLayout* tvLayout = column(panTV);
+    sb_loc = new TPanelBar(QStringLiteral("sb_loc"), { 0 }, panTV);
+    tvNodes = makeTree("tvNodes", panTV);
+    sb_tree = new TPanelBar(QStringLiteral("sb_tree"), { 110, 0 }, panTV);
+    tvLayout->addWidget(sb_loc);
+    tvLayout->addWidget(tvNodes, 1);
+    tvLayout->addWidget(sb_tree);
+    Spt->setStretchFactor(1, 1);
+
+    panInfo = namedPanel("panInfo", Splitter1);
+    QVBoxLayout* infoLayout = column(panInfo);
+    pcInfo = new QTabWidget(panInfo);
+    pcInfo->setObjectName(QStringLiteral("pcInfo"));
+    infoLayout->addWidget(pcInfo);
+    auto* general = new QWidget;
+    general->setObjectName(QStringLiteral("tsGeneral"));
+    QVBoxLayout* generalLayout = column(general);
+    generalLayout->setContentsMargins(4, 4, 4, 4);
+    generalLayout->setSpacing(2);
+    infolblLoc = new QLabel(general);
+    infolblLoc->setObjectName(QStringLiteral("infolblLoc"));
+    infolblCat = new QLabel(general);
+    infolblCat->setObjectName(QStringLiteral("infolblCat"));
+    infomemo = new QTextEdit(general);
+    infomemo->setObjectName(QStringLiteral("infomemo"));
+    infomemo->setReadOnly(true);
+    generalLayout->addWidget(infolblLoc);
+    generalLayout->addWidget(infolblCat);
+    generalLayout->addWidget(infomemo, 1);
+    pcInfo->addTab(general, QStringLiteral("&General"));
+    infovle = new QTableWidget(0, 2);
+    infovle->setObjectName(QStringLiteral("infovle"));
+    infovle->setHorizontalHeaderLabels({ QStringLiteral("Name"), QStringLiteral("Value") });
+    infovle->horizontalHeader()->setStretchLastSection(true);
+    infovle->verticalHeader()->hide();
+    infovle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pcInfo->addTab(infovle, QStringLiteral("&Tags"));
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setSizes({ 400, 160 });
+
+    // Right: path bar, file list, status bar.
+    panLV = namedPanel("panLV", SpltCol);
+    QVBoxLayout* lvLayout = column(panLV);
+    sb_fp = new TPanelBar(QStringLiteral("sb_fp"), { 0 }, panLV);
+    lvStack = new QStackedWidget(panLV);
+    lvStack->setObjectName(QStringLiteral("lvStack"));
+    lv = new QTreeView(lvStack);
+    lv->setObjectName(QStringLiteral("lv"));
+    lv->setRootIsDecorated(false);
+    lv->setItemsExpandable(false);
+    lv->setUniformRowHeights(true);
+    lv->setAllColumnsShowFocus(true);
+    lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv->setDragEnabled(true);
+    lv->setContextMenuPolicy(Qt::CustomContextMenu);
+    lv->header()->setSectionsClickable(true);
+    lv->header()->setSortIndicatorShown(false);
+    lv->header()->setStretchLastSection(false);
+    lvIcons = new QListView(lvStack);
+    lvIcons->setObjectName(QStringLiteral("lvIcons"));
+    lvIcons->setUniformItemSizes(true);
+    lvIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvIcons->setDragEnabled(true);
+    lvIcons->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvIcons->setResizeMode(QListView::Adjust);
+    lvStack->addWidget(lv);
+    lvStack->addWidget(lvIcons);
+    sb = new TPanelBar(QStringLiteral("sb"), { 140, 0 }, panLV);
+    lvLayout->addWidget(sb_fp);
+    lvLayout->addWidget(lvStack, 1);
+    lvLayout->addWidget(sb);
+    SpltCol->setStretchFactor(1, 1);
+    SpltCol->setSizes({ 320, 680 });
+
+    // Messages pane below the client panel.
+    panMessages = namedPanel("panMessages", spltMsgs);
+    QVBoxLayout* msgLayout = column(panMessages);
+    msgs = new QPlainTextEdit(panMessages);
+    msgs->setObjectName(QStringLiteral("msgs"));
+    msgs->setReadOnly(true);
+    msgs->setLineWrapMode(QPlainTextEdit::NoWrap);
+    msgLayout->addWidget(msgs);
+    spltMsgs->setStretchFactor(0, 1);
+    spltMsgs->setSizes({ 500, 120 });
+
+    // Progress panel and main status bar at the bottom.
+    infoPan = namedPanel("infoPan", central);
+    auto* progressLayout = new QHBoxLayout(infoPan);
+    progressLayout->setContentsMargins(4, 2, 4, 2);
+    lblPB = new QLabel(QStringLiteral(" "), infoPan);
+    lblPB->setObjectName(QStringLiteral("lblPB"));
+    pb = new QProgressBar(infoPan);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setRange(0, 0);
+    pb->setTextVisible(false);
+    progressLayout->addWidget(lblPB);
+    progressLayout->addWidget(pb, 1);
+    infoPan->hide();
+    centralLayout->addWidget(infoPan);
+    sb_main = new TPanelBar(QStringLiteral("sb_main"), { 300, 0 }, central);
+    sb_main->SetElidePaths(true);
+    centralLayout->addWidget(sb_main);
+
+    m_treeModel = new TLibTreeModel(&GlobalData->VolumeTree, &lv_Standard, &TfrmMain::VolumeNodeImage, this);
+    m_colModel = new TLibTreeModel(&GlobalData->CollectionTree, &lv_StandardCol, &TfrmMain::CollectionNodeImage, this);
+    m_listModel = new TFileListModel(&GlobalData->VolumeTree, &fImages, this);
+    tvNodes->setModel(m_treeModel);
+    tvCol->setModel(m_colModel);
+    lv->setModel(m_listModel);
+    lvIcons->setModel(m_listModel);
+    lvIcons->setSelectionModel(lv->selectionModel());
+    // The column widths that have no stored value yet.
+    for (int i = 0; i < flcCount; ++i)
+        lv->setColumnWidth(i, i == flcName ? 200 : 50);
+}
+
+void TfrmMain::ApplyView()
+{
+    tb->setVisible(Action(QStringLiteral("miViewToolbar"))->isChecked());
+    sb_main->setVisible(Action(QStringLiteral("miViewStatusbar"))->isChecked());
+    panInfo->setVisible(Action(QStringLiteral("miInfobar"))->isChecked());
+    // The splitter bar of the messages pane shows and hides with the pane.
+    panMessages->setVisible(Action(QStringLiteral("miViewMessages"))->isChecked());
+    Action(QStringLiteral("tbStop"))->setEnabled(!GlobalData->Stopped);
+    for (const QString& name : IdleOnlyMenus())
+        Action(name)->setEnabled(MenuItemCount(name) > 0 && GlobalData->Stopped);
+}
+
+void TfrmMain::miViewToolbarClick()
+{
+    ApplyView();
+}
+
+void TfrmMain::miInfobarClick()
+{
+    ApplyView();
+}
+
+void TfrmMain::tabChange()
+{
+    ApplyTab();
+}
+
+void TfrmMain::ApplyTab()
+{
+    TGlobalData& g = *GlobalData;
+    if (g.LastTab == 2 && panCol->isVisible() && panTV->isVisible()) {
+        g.TreeWidth = panTV->width();
+        g.CollectionWidth = panCol->width();
+    }
+    const int t = tab->currentIndex();
+    panCol->setVisible(t == 0 || t == 2);
+    panTV->setVisible(t == 1 || t == 2);
+    if (t == 2 && g.CollectionWidth > 0)
+        setFirstSize(Spt, std::max(g.CollectionWidth, kMinPanelWidth));
+    g.LastTab = t;
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* Event)
+{
+    QMainWindow::resizeEvent(Event);
+    if (GlobalData && tab)
+        ApplyTab();
+}
+
+void TfrmMain::LoadPositions()
+{
+    TGlobalData& g = *GlobalData;
+    if (g.FirstRun) {
+        if (const QScreen* s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
+    g.TreeWidth = ReadRegValue(kPosKey, QStringLiteral("TV"), g.TreeWidth);
+    g.CollectionWidth = ReadRegValue(kPosKey, QStringLiteral("Collection"), g.CollectionWidth);
+    g.LastTab = -1;
+    if (g.CollectionWidth > 0)
+        setFirstSize(Spt, std::max(g.CollectionWidth, kMinPanelWidth));
+    if (const auto r = readPlacement(kPosKey))
+        setGeometry(*r);
+    if (ReadRegValue(kPosKey, QStringLiteral("ShowCmd"), 1) == 3)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    if (const auto r = readPlacement(kPosKey + QStringLiteral("\\TAB")))
+        setFirstSize(SpltCol, r->width());
+    if (const auto r = readPlacement(kPosKey + QStringLiteral("\\Msg")))
+        setSecondSize(spltMsgs, r->height());
+    if (const auto r = readPlacement(kPosKey + QStringLiteral("\\Info")))
+        setSecondSize(Splitter1, r->height());
+    for (int i = 0; i < flcCount; ++i) {
+        const QString key = kPosKey + QStringLiteral("\\LV\\") + QString::number(i);
+        lv->setColumnWidth(i, ReadRegValue(key, QStringLiteral("Width"), lv->columnWidth(i)));
+    }
+    const int sortColumn
+        = ReadRegValue(SettingsRoot + QStringLiteral("frmMain"), QStringLiteral("LVSortIndex"), int(g.SortColumn));
+    g.SortColumn = quint8(std::clamp(sortColumn, 0, flcCount - 1));
+    g.SortDirections[g.SortColumn] = 2;
+    SortList(g.SortColumn, false);
+    setArrangeChecks(g.SortColumn);
+    ApplyTab();
+}
+
+void TfrmMain::SavePositions()
+{
+    TGlobalData& g = *GlobalData;
+    if (g.LastTab == 2 && panCol->isVisible() && panTV->isVisible()) {
+        g.TreeWidth = panTV->width();
+        g.CollectionWidth = panCol->width();
+    }
+    WriteRegValue(kPosKey, QStringLiteral("TV"), int(g.TreeWidth));
+    WriteRegValue(kPosKey, QStringLiteral("Collection"), int(g.CollectionWidth));
+    const QRect normal = normalGeometry();
+    WriteRegValue(kPosKey, QStringLiteral("Flags"), 0);
+    WriteRegValue(kPosKey, QStringLiteral("ShowCmd"), isMaximized() ? 3 : (isMinimized() ? 2 : 1));
+    WriteRegValue(kPosKey, QStringLiteral("NormPosLeft"), normal.left());
+    WriteRegValue(kPosKey, QStringLiteral("NormPosTop"), normal.top());
+    WriteRegValue(kPosKey, QStringLiteral("NormPosRight"), normal.right() + 1);
+    WriteRegValue(kPosKey, QStringLiteral("NormPosBottom"), normal.bottom() + 1);
+    writePlacement(kPosKey + QStringLiteral("\\TAB"), panTree);
+    writePlacement(kPosKey + QStringLiteral("\\LV"), panLV);
+    writePlacement(kPosKey + QStringLiteral("\\Msg"), panMessages);
+    writePlacement(kPosKey + QStringLiteral("\\Info"), panInfo);
+    if (!Action(QStringLiteral("miAutoResizeColumns"))->isChecked()) {
+        for (int i = 0; i < flcCount; ++i) {
+            if (lv->columnWidth(i) > 0)
+                WriteRegValue(kPosKey + QStringLiteral("\\LV\\") + QString::number(i), QStringLiteral("Width"),
+                    lv->columnWidth(i));
+        }
+    }
+    WriteRegValue(SettingsRoot + QStringLiteral("frmMain"), QStringLiteral("LVSortIndex"), int(g.SortColumn));
+}
