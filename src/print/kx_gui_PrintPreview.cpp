@@ -59,6 +59,7 @@ TPrintPreview::TPrintPreview(QWidget* Parent)
     setBackgroundRole(QPalette::Dark);
     setAlignment(Qt::AlignCenter);
     setWidget(m_sheet);
+    m_font.setPointSize(10);
     updateZoom();
 }
 
