@@ -29,7 +29,8 @@ class TGlobalData
 {
 public:
     /// Every setting at its default, an empty library, empty lists, Stopped true. The list
-    /// files are not read here.
+    /// files are not read here. Becomes GlobalData when none is installed; the destructor
+    /// uninstalls it, so GlobalData never points at a destroyed object.
     TGlobalData();
     ~TGlobalData();
     TGlobalData(const TGlobalData&) = delete;
@@ -157,6 +158,7 @@ private:
         bool Unreadable = false; // the file exists but could not be read: never overwrite it
     };
     std::array<TListFile, 4> m_listFiles;
+    int m_progressMax = 0; // the bar's maximum, kept when a total of 0 begins an action
     QElapsedTimer m_actionClock;
     QElapsedTimer m_eventsClock;
 };
@@ -166,6 +168,9 @@ extern TGlobalData* GlobalData;
 
 /// GlobalData->GetText(Key), or empty without GlobalData.
 QString GetText(const QString& Key);
+/// A language text with its "%s" places filled by Args in order ("%%" is a "%"); a place
+/// without an argument stays empty.
+QString FormatText(const QString& Format, const QStringList& Args);
 
 /// An elapsed time in the locale's long time format, on a 24-hour clock and without a time
 /// zone (it is a duration, not a time of day).
