@@ -70,7 +70,7 @@ private Q_SLOTS:
         QTest::newRow("stub cut before the serial") << stub(3, 171, 750, 15000).left(20) << true << ""
                                                     << ""
                                                     << "" << 0 << 0.0 << 0.0;
-        QTest::newRow("stub cut after the serial") << stub(3, 171, 750, 15000).left(30) << true << "Third Song"
+        QTest::newRow("stub cut after the serial") << stub(3, 171, 750, 15000).left(28) << true << "Third Song"
                                                    << "Band"
                                                    << "The Album" << 3 << 0.0 << 0.0;
         QTest::newRow("empty") << QByteArray() << false << ""
