@@ -1,0 +1,171 @@
+// kx_unit_BuiltInTexts.cpp: the table of message texts that the language engine translates
+#include "kx_unit_BuiltInTexts.h"
+
+// Texts with a double quote are stored quoted, inner quotes doubled.
+static const char* const kBuiltInTexts[] = {
+    "MLStringList=translation",
+    "infoRun=Application already running!",
+    "infoOldDB=Previous database version detected. File will be Converted!",
+    "infoDefNewMemo=Memo",
+    "infoItems=Items: %s",
+    "infoDefNewFile=New File",
+    "infoDefNewFol=New Folder",
+    "infoDefNewCol=New Collection",
+    "infoCancel=Operation Canceled",
+    "infoCom=Comments: %s",
+    "InfoCat=Category: %s",
+    "InfoLoc=Location: %s",
+    "infoVol=Volumes: %s",
+    "infoSize=Size: %s",
+    "infoFiles=Files: %s",
+    "infoFol=Folders: %s",
+    "infoFindResults=Results: %s",
+    "infoCol=Collections: %s",
+    "infoStrKB=KB",
+    "infoStrMB=MB",
+    "",
+    "errAssigned=\"Already assigned as \"\"%s\"\"\"",
+    "errStop=Stop current process first.",
+    "errFNF=File not found: %s",
+    "errUnknownFile=Unknown File Version!",
+    "errWrongFile=Wrong file version!",
+    "errFileEmpty=File name not specified.",
+    "",
+    "expCaptRes=Export Search Results",
+    "expCaptVol=Export Volume/Folder",
+    "expCaptLib=Export Library",
+    "",
+    "confFindReplace=Replace found items?",
+    "confContinue=Continue?",
+    "confSerDup=\"Found Volumes with Serial \"\"%s\"\":\"",
+    "confCreateFav=Create Favorites File?",
+    "confClose=Close Current Library?",
+    "confLoad=\"Load Library \"\"%s\"\" ?\"",
+    "confImport=\"Import Library \"\"%s\"\" ?\"",
+    "confReplace=\"Replace existing \"\"%s\"\" ?\"",
+    "confReload=Reload Current Library?",
+    "confSave=Save changes?",
+    "confExit=Exit?",
+    "confAddFav=\"Add \"\"%s\"\" to favorites?\"",
+    "confCreate=Create New?",
+    "confDelete=Delete %s",
+    "",
+    "msgsMp3err=Mp3 extract error: %s : %s",
+    "msgsAdded=Added %s",
+    "msgsLoaded=Loaded %s",
+    "msgsLoading=Loading %s",
+    "msgsLoadingCat=Loading Categories.. %s",
+    "msgsLoadingCol=Loading Collections.. %s",
+    "msgsSaved=Saved %s",
+    "msgsSavingCat=Saving Categories.. %s",
+    "msgsSavingCol=Saving Collections.. %s",
+    "msgsSaving=Saving %s",
+    "msgsRefreshed=Refreshed %s",
+    "msgsRefreshing=Refreshing.. %s",
+    "msgsUpdated=Updated %s",
+    "msgsDeleted=Deleted: %s files",
+    "msgsDeleting=Deleting non existings.. %s",
+    "msgsStopped=Stopped by user.",
+    "msgsZipMsg=Zip msg: %s : %s",
+    "msgsChecking=Checking.. %s",
+    "msgsAnalyzed=Analyzed: %s files",
+    "msgsAnalyzing=Analyzing.. %s",
+    "msgsNodeDel=Node deleted: %s",
+    "msgsFree=Free data.. %s",
+    "msgsAdding=Adding %s",
+    "msgsInfo=Volumes: %s Folders: %s Files: %s Size: %s Time: %s",
+    "msgsZipErr=Zip error: %s",
+    "msgsUpdating=Updating.. %s",
+    "msgsFindSearching=Searching.. %s",
+    "msgsExporting=Exporting.. %s",
+    "msgsExported=Exported: %s",
+    "msgsExportFailed=Export failed: %s",
+    "msgsRarErr=RAR error: %s",
+    "msgsFileErr=Unknown error: %s",
+    "msgsImporting=Importing.. %s",
+    "msgsImported=Imported: %s",
+    "msgsImportFailed=Import failed: %s",
+    "msgsImpErr=Import Error %s",
+    "",
+    "txtRarMSG1=Error on close",
+    "txtRarMSG2=No Password!",
+    "txtRarMSG3=Used Pass is: ",
+    "txtRarMSG4=UnRar.Dll not loaded",
+    "txtRarMSG5=corrupt data",
+    "txtRarMSG6=Bad Archive",
+    "txtRarMSG7=unknown format",
+    "txtRarMSG8=Volumn-Error",
+    "txtRarMSG9=error on create file",
+    "txtRarMSG10=error on closing file",
+    "txtRarMSG11=read error",
+    "txtRarMSG12=write error",
+    "txtRarMSG14=no memory",
+    "txtRarMSG16=buffer to small",
+    "txtRarMSG17=File Haeder corrupt",
+    "txtRarVOLDLGCAPTION=Next Archive: ...",
+    "txtRarPASSDLGCAPTION=Password: ...",
+    "txtRarCANCELCAPTION=Cancel",
+    "txtRarOKCAPTION=Ok",
+    "",
+    "txtzipmsg1=No valid zip entries found",
+    "txtzipmsg2=Error reading Zip File",
+    "txtzipmsg3=Error 2 reading Zip file",
+    "txtzipmsg4=Error 3 reading Zip file",
+    "txtzipmsg5=Error 4 reading Zip file",
+    "txtzipmsg6=Error 5 reading Zip file",
+    "txtzipmsg7=Enter Password",
+    "txtzipmsg8=Confirm Password",
+    "txtzipmsg9=Error - passwords do NOT match. Password ignored",
+    "txtzipmsg10=Enter Password",
+    "txtzipmsg11=UNZ DLL Loaded",
+    "txtzipmsg12=UnzDllExec function not found in UNZDLL.DLL",
+    "txtzipmsg13=GetZipDllVersion function not found in UNZDLL.DLL",
+    "txtzipmsg14=UNZDLL.DLL not found",
+};
+
+QStringList TBuiltInTexts::DefaultLines()
+{
+    QStringList lines;
+    lines.reserve(int(std::size(kBuiltInTexts)));
+    for (const char* line : kBuiltInTexts)
+        lines << QString::fromLatin1(line);
+    return lines;
+}
+
+TBuiltInTexts::TBuiltInTexts()
+    : m_lines(DefaultLines())
+{
+    rebuildIndex();
+}
+
+void TBuiltInTexts::SetLines(const QStringList& Lines)
+{
+    m_lines = Lines;
+    rebuildIndex();
+}
+
+void TBuiltInTexts::NormalizeTextKeys()
+{
+    for (QString& line : m_lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0)
+            line = line.left(eq).toUpper() + line.mid(eq);
+    }
+}
+
+QString TBuiltInTexts::Stored(const QString& Key) const
+{
+    const int line = m_index.value(Key.toCaseFolded(), -1);
+    return line < 0 ? QString() : m_lines[line].mid(m_lines[line].indexOf(u'=') + 1);
+}
+
+void TBuiltInTexts::rebuildIndex()
+{
+    m_index.clear();
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const qsizetype eq = m_lines[i].indexOf(u'=');
+        const QString key = eq > 0 ? m_lines[i].left(eq).toCaseFolded() : QString();
+        if (eq > 0 && !m_index.contains(key))
+            m_index.insert(key, i); // the first occurrence wins
+    }
+}

@@ -1,0 +1,198 @@
+// kx_unit_LibClasses.cpp: life cycle of the library classes and the collection links
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_fileUtils.h"
+#include <algorithm>
+
+// ---- TLinkTarget -----------------------------------------------------------------------
+
+TLinkTarget::~TLinkTarget()
+{
+    DeleteLinks();
+}
+
+TLibNode* TLinkTarget::CollectionNode() const
+{
+    for (auto it = m_links.rbegin(); it != m_links.rend(); ++it) {
+        if ((*it)->Node)
+            return (*it)->Node;
+    }
+    return nullptr;
+}
+
+void TLinkTarget::DeleteLinks()
+{
+    // Deleting a node destroys its item, and the item takes itself out of m_links.
+    while (!m_links.empty()) {
+        TLibColItem* item = m_links.back();
+        if (item->Node)
+            item->Node->Delete();
+        else
+            item->Unlink();
+    }
+}
+
+// ---- TLibFolder ------------------------------------------------------------------------
+
+TLibFolder::TLibFolder(const QString& Path, QChar Separator)
+    : Name(LastPathPart(Path, Separator))
+{
+}
+
+TLibFolder::~TLibFolder()
+{
+    m_items.Clear();
+    DeleteLinks();
+}
+
+TLibFolderItem* TLibFolder::Add(std::unique_ptr<TLibFolderItem>&& Entry)
+{
+    TLibFolderItem* added = m_items.Add(std::move(Entry));
+    if (added)
+        added->Parent = this;
+    return added;
+}
+
+std::unique_ptr<TLibFolderItem> TLibFolder::Extract(TLibFolderItem* Entry)
+{
+    std::unique_ptr<TLibFolderItem> extracted = m_items.Extract(Entry);
+    if (extracted)
+        extracted->Parent = nullptr;
+    return extracted;
+}
+
+// ---- TLibFolderItem --------------------------------------------------------------------
+
+TLibFolderItem::TLibFolderItem()
+    : Tags(std::make_unique<TTagInfo>(GlobalData ? &GlobalData->Tags : nullptr))
+{
+}
+
+std::unique_ptr<TLibFolderItem> TLibFolderItem::NewFile(
+    const QString& Path, qint64 Size, TDateTime Date, QChar Separator)
+{
+    auto entry = std::make_unique<TLibFolderItem>();
+    entry->Name = LastPathPart(Path, Separator);
+    entry->Size = Size;
+    entry->Date = Date;
+    return entry;
+}
+
+std::unique_ptr<TLibFolderItem> TLibFolderItem::NewFolder(const QString& Path, TDateTime Date, QChar Separator)
+{
+    auto entry = std::make_unique<TLibFolderItem>();
+    entry->Name = LastPathPart(Path, Separator);
+    entry->Date = Date;
+    entry->IsFolder = true;
+    return entry;
+}
+
+TLibFolderItem::~TLibFolderItem()
+{
+    DeleteLinks();
+    if (Parent && Size != 0) {
+        TLibFolder* folder = EntryFolder(this);
+        folder->Size -= Size;
+        if (!IsVolumeRoot(folder))
+            RootFolder(folder)->Size -= Size;
+    }
+}
+
+// ---- TLibColItem -----------------------------------------------------------------------
+
+TLibColItem::TLibColItem(const QString& Caption)
+    : Caption(Caption)
+{
+}
+
+TLibColItem::~TLibColItem()
+{
+    Unlink();
+}
+
+TLinkTarget* TLibColItem::target() const
+{
+    if (m_linkedItem)
+        return m_linkedItem;
+    return m_linkedFolder;
+}
+
+TLibFolder* TLibColItem::LinkedFolder() const
+{
+    return m_linkedItem ? m_linkedItem->Parent : m_linkedFolder;
+}
+
+void TLibColItem::LinkFolder(TLibFolder* Folder)
+{
+    Unlink();
+    if (!Folder)
+        return;
+    m_linkedFolder = Folder;
+    Folder->m_links.push_back(this);
+}
+
+void TLibColItem::LinkItem(TLibFolderItem* Entry)
+{
+    Unlink();
+    if (!Entry)
+        return;
+    m_linkedItem = Entry;
+    Entry->m_links.push_back(this);
+}
+
+void TLibColItem::Unlink()
+{
+    if (TLinkTarget* t = target())
+        std::erase(t->m_links, this);
+    m_linkedFolder = nullptr;
+    m_linkedItem = nullptr;
+}
+
+// ---- TLibObj ---------------------------------------------------------------------------
+
+TLibObj::TLibObj() = default;
+
+TLibObj::TLibObj(TLibTree* Tree, TLibTree* ColTree, const QString& Version)
+    : Version(Version)
+    , Tree(Tree)
+    , ColTree(ColTree)
+{
+    for (TLibTree* t : { Tree, ColTree }) {
+        if (t)
+            t->AddObserver(this);
+    }
+}
+
+TLibObj::~TLibObj()
+{
+    for (TLibTree* t : { Tree, ColTree }) {
+        if (t)
+            t->RemoveObserver(this);
+    }
+}
+
+void TLibObj::BeforeDestroy(TLibNode* Node)
+{
+    for (TLibNode** cursor : { &VolumeNode, &FolderNode, &ArchiveNode }) {
+        if (*cursor && (!Node || *cursor == Node || (*cursor)->HasAsParent(Node)))
+            *cursor = nullptr;
+    }
+}
+
+void TLibObj::TreeDestroyed(TLibTree* Destroyed)
+{
+    BeforeDestroy(nullptr);
+    if (Tree == Destroyed)
+        Tree = nullptr;
+    if (ColTree == Destroyed)
+        ColTree = nullptr;
+}
+
+TLibNode* AddFolderNode(TLibTree* Tree, TLibNode* Parent, std::unique_ptr<TLibFolder> Folder)
+{
+    Folder->Parent = Parent ? Parent->Folder() : nullptr;
+    Folder->IsSubfolder = Folder->Parent ? 1 : 0;
+    const QString text = Folder->Name;
+    return Tree->Add(Parent, text, std::move(Folder));
+}

@@ -1,0 +1,210 @@
+// kx_unit_LibClasses.h: the library in memory: library object, folders, entries, collection items
+#pragma once
+#include "kx_unit_LibEntryList.h"
+#include "kx_unit_LibTree.h"
+#include "kx_unit_StringList.h"
+#include "kx_unit_utils.h"
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TTagInfo;
+class TLibFolder;
+class TLibFolderItem;
+
+/// A folder or entry that collection items may link to. Every linking item is remembered, so
+/// destroying the target deletes every link node and no collection item is left pointing at
+/// freed memory, however many nodes link to it.
+class TLinkTarget
+{
+public:
+    TLinkTarget() = default;
+    TLinkTarget(const TLinkTarget&) = delete;
+    TLinkTarget& operator=(const TLinkTarget&) = delete;
+
+    /// The collections node that linked to this object last, among those still linking.
+    TLibNode* CollectionNode() const;
+    const std::vector<TLibColItem*>& Links() const { return m_links; }
+
+protected:
+    ~TLinkTarget();
+    /// Deletes every linking collections node (an item without node is only unlinked).
+    void DeleteLinks();
+
+private:
+    friend class TLibColItem;
+    std::vector<TLibColItem*> m_links; // not owned; in the order they linked
+};
+
+/// A volume root, a folder, or an archive's contents. Owned by its volume-tree node.
+class TLibFolder final : public TNodeData, public TLinkTarget
+{
+public:
+    TLibFolder() = default;
+    /// Name is the last component of Path after one trailing separator is dropped.
+    explicit TLibFolder(const QString& Path, QChar Separator = u'\\');
+    ~TLibFolder() override;
+    TLibFolder* AsFolder() override { return this; }
+
+    QString Name;
+    QString Serial;
+    TDateTime Date = 0;
+    QString Category;
+    QString Comments;
+    qint32 IsSubfolder = 0;
+    QString Location;
+    qint32 ItemCount = 0;
+    QString SourcePath; // roots: a real path ending in "/"
+    TLibFolder* Parent = nullptr; // not owned
+    qint64 Size = 0;
+    bool Marked = false;
+    qint32 Level = 0;
+    qint32 AbsoluteIndex = -1;
+
+    // The entries (Items), sorted by name with CompareText, one per name.
+    int Count() const { return m_items.Count(); }
+    TLibFolderItem* Items(int Index) const { return m_items.Items(Index); }
+    /// Takes Entry and sets its Parent, or returns nullptr leaving Entry with the caller when
+    /// the name is already present.
+    TLibFolderItem* Add(std::unique_ptr<TLibFolderItem>&& Entry);
+    TLibFolderItem* Find(QStringView Name) const { return m_items.Find(Name); }
+    int IndexOf(const TLibFolderItem* Entry) const { return m_items.IndexOf(Entry); }
+    void Delete(TLibFolderItem* Entry) { m_items.Delete(Entry); }
+    /// Gives Entry back to the caller without destroying it; its Parent becomes nullptr.
+    std::unique_ptr<TLibFolderItem> Extract(TLibFolderItem* Entry);
+
+private:
+    TLibEntryList m_items;
+};
+
+/// One entry of a folder: a file, a subfolder, an archive file or an archive member.
+class TLibFolderItem final : public TLinkTarget
+{
+public:
+    TLibFolderItem();
+    /// A file entry named after the file-name part of Path.
+    static std::unique_ptr<TLibFolderItem> NewFile(
+        const QString& Path, qint64 Size, TDateTime Date, QChar Separator = u'\\');
+    /// A folder entry (size 0) named after the file-name part of Path.
+    static std::unique_ptr<TLibFolderItem> NewFolder(const QString& Path, TDateTime Date, QChar Separator = u'\\');
+    /// Subtracts its size as the size rules say and deletes every collections node linking to it.
+    ~TLibFolderItem();
+
+    QString Name;
+    TDateTime Date = 0;
+    qint64 Size = 0;
+    QString Category;
+    QString Comments;
+    bool IsFolder = false;
+    bool Seen = false;
+    TLibFolder* Parent = nullptr; // not owned: the folder whose Items hold this entry
+    std::unique_ptr<TTagInfo> Tags;
+};
+
+/// One node of the collections tree: an own item (Kind -1) or a link (0 volume, 1 folder,
+/// 2 file entry, 3 archive folder).
+class TLibColItem final : public TNodeData
+{
+public:
+    explicit TLibColItem(const QString& Caption = QString());
+    ~TLibColItem() override;
+    TLibColItem* AsColItem() override { return this; }
+
+    qint32 Kind = -1;
+    QString Caption;
+    QString Memo;
+    QString Url;
+    QString LinkedPath;
+    qint32 Level = 0;
+    qint32 ImageIndex = -1;
+    qint32 LinkedFolderIndex = -1;
+
+    /// Kinds 0, 1, 3: the linked folder; kind 2: the folder holding the linked entry.
+    TLibFolder* LinkedFolder() const;
+    TLibFolderItem* LinkedItem() const { return m_linkedItem; }
+    /// Links to a folder or to an entry (replacing any previous link); the target records
+    /// this item so that destroying the target removes this item's node.
+    void LinkFolder(TLibFolder* Folder);
+    void LinkItem(TLibFolderItem* Entry);
+    void Unlink();
+
+private:
+    TLinkTarget* target() const;
+    TLibFolder* m_linkedFolder = nullptr; // not owned
+    TLibFolderItem* m_linkedItem = nullptr; // not owned
+};
+
+/// The open library. The two trees are its containers, owned by the global state; this object
+/// only points at them.
+class TLibObj final : public TTreeObserver
+{
+public:
+    TLibObj(TLibTree* Tree, TLibTree* ColTree, const QString& Version);
+    /// Detached, for reading a file header or exporting: no trees, no version.
+    TLibObj();
+    ~TLibObj() override;
+    TLibObj(const TLibObj&) = delete;
+    TLibObj& operator=(const TLibObj&) = delete;
+
+    QString Version;
+    QString FileName;
+    QString Comments;
+    QString Category;
+    TStringList Categories { true, TDuplicates::Ignore };
+    TStringList Locations { true, TDuplicates::Ignore };
+    bool Modified = false;
+    TLibTree* Tree = nullptr; // not owned: the volume tree
+    TLibTree* ColTree = nullptr; // not owned: the collections tree
+    qint32 VolumeCount = 0;
+    qint32 FolderCount = 0;
+    qint32 FileCount = 0;
+    qint64 TotalSize = 0;
+    bool CountsValid = false;
+    qint32 VolumeNodeCount = 0;
+    qint32 CollectionNodeCount = 0;
+    qint32 CategoryCount = 0;
+    // Scan cursors into the volume tree; set to nullptr when their node leaves the tree.
+    TLibNode* VolumeNode = nullptr;
+    TLibNode* FolderNode = nullptr;
+    TLibNode* ArchiveNode = nullptr;
+
+    void Recount();
+
+    void BeforeDestroy(TLibNode* Node) override;
+    void TreeDestroyed(TLibTree* Tree) override;
+};
+
+// Paths. Library and display paths use "\"; a real path starts with the volume's SourcePath
+// and joins folder names with "/".
+QString LibraryPath(const TLibFolder* Folder);
+QString RealPath(const TLibFolder* Folder);
+QString DisplayPath(const TLibFolder* Folder);
+QString EntryLibraryPath(const TLibFolderItem* Entry);
+QString EntryRealPath(const TLibFolderItem* Entry);
+/// Empty for folders and archives; otherwise the extension without its dot, lower case.
+QString EntryTypeText(const TLibFolderItem* Entry);
+
+bool IsArchiveFolder(const TLibFolder* Folder);
+bool IsVolumeRoot(const TLibFolder* Folder);
+TLibFolder* RootFolder(const TLibFolder* Folder);
+TLibNode* RootNode(TLibNode* Node);
+/// First node in pre-order from Start (Start first) whose folder's RealPath or LibraryPath is Path.
+TLibNode* FindFolderNode(TLibNode* Start, const QString& Path);
+/// First node in absolute-index order whose text is Text exactly.
+TLibNode* FindNodeByText(const TLibTree* Tree, const QString& Text);
+
+/// Folder entries: the first child node of the parent's node named exactly as the entry;
+/// otherwise (and for files) the entry's Parent.
+TLibFolder* EntryFolder(const TLibFolderItem* Entry);
+TLibNode* EntryNode(const TLibFolderItem* Entry);
+TLibFolder* EntryVolume(const TLibFolderItem* Entry);
+
+/// Adds a new entry's size to its Parent and, below the root, to the root as well.
+void AddEntrySize(const TLibFolderItem* Entry);
+qint64 FolderEntriesSize(const TLibFolder* Folder);
+qint64 FolderDisplaySize(const TLibFolder* Folder);
+void ApplyFolderTexts(TLibFolder* Folder, bool Overwrite);
+
+/// Appends a node for Folder below Parent (a root when nullptr), with the folder's name as
+/// text, and keeps Parent, IsSubfolder and the node link consistent.
+TLibNode* AddFolderNode(TLibTree* Tree, TLibNode* Parent, std::unique_ptr<TLibFolder> Folder);

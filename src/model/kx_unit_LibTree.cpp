@@ -1,0 +1,296 @@
+// kx_unit_LibTree.cpp: the node tree behind the volume and collections views
+#include "kx_unit_LibTree.h"
+#include "kx_unit_TextCompare.h"
+#include <algorithm>
+
+void TTreeObserver::BeforeInsert(TLibNode*, int, int) { }
+void TTreeObserver::AfterInsert(TLibNode*, int, int) { }
+void TTreeObserver::BeforeRemove(TLibNode*, int, int) { }
+void TTreeObserver::AfterRemove(TLibNode*, int, int) { }
+void TTreeObserver::BeforeReset() { }
+void TTreeObserver::AfterReset() { }
+void TTreeObserver::BeforeLayoutChange() { }
+void TTreeObserver::AfterLayoutChange() { }
+void TTreeObserver::DataChanged(TLibNode*) { }
+void TTreeObserver::BeforeDestroy(TLibNode*) { }
+void TTreeObserver::TreeDestroyed(TLibTree*) { }
+
+// ---- TLibNode --------------------------------------------------------------------------
+
+TLibNode::TLibNode(TLibTree* Tree)
+    : m_tree(Tree)
+{
+}
+
+TLibNode::~TLibNode()
+{
+    // The data goes first while the node still hangs below its parent, so a folder being
+    // destroyed can still find its volume (its entries subtract their sizes there).
+    m_data.reset();
+}
+
+TLibNode* TLibNode::Parent() const
+{
+    return m_parent == &m_tree->m_root ? nullptr : m_parent;
+}
+
+int TLibNode::AbsoluteIndex() const
+{
+    m_tree->refreshOrder();
+    return m_absIndex;
+}
+
+TLibNode* TLibNode::GetNext() const
+{
+    if (!m_children.empty())
+        return m_children.front().get();
+    for (const TLibNode* n = this; n->m_parent; n = n->m_parent) {
+        if (TLibNode* sibling = n->GetNextSibling())
+            return sibling;
+    }
+    return nullptr;
+}
+
+TLibNode* TLibNode::GetNextSibling() const
+{
+    if (!m_parent || m_index + 1 >= m_parent->Count())
+        return nullptr;
+    return m_parent->Item(m_index + 1);
+}
+
+TLibNode* TLibNode::GetPrevSibling() const
+{
+    if (!m_parent || m_index == 0)
+        return nullptr;
+    return m_parent->Item(m_index - 1);
+}
+
+bool TLibNode::HasAsParent(const TLibNode* Ancestor) const
+{
+    for (const TLibNode* n = m_parent; n; n = n->m_parent) {
+        if (n == Ancestor)
+            return true;
+    }
+    return false;
+}
+
+void TLibNode::SetText(const QString& Text)
+{
+    m_text = Text;
+    m_tree->notifyChanged(this);
+}
+
+void TLibNode::SetImageIndex(int Index)
+{
+    m_imageIndex = Index;
+    m_tree->notifyChanged(this);
+}
+
+void TLibNode::SetSelectedIndex(int Index)
+{
+    m_selectedIndex = Index;
+    m_tree->notifyChanged(this);
+}
+
+void TLibNode::Delete()
+{
+    m_tree->Delete(this);
+}
+
+// ---- TLibTree --------------------------------------------------------------------------
+
+TLibTree::TLibTree()
+{
+    m_root.m_level = -1;
+}
+
+TLibTree::~TLibTree()
+{
+    // Observers hear of the end, not of every node: they may be half torn down themselves.
+    const auto observers = m_observers;
+    m_observers.clear();
+    for (TTreeObserver* o : observers)
+        o->TreeDestroyed(this);
+    Clear();
+}
+
+template <typename F> void TLibTree::notify(F&& Call)
+{
+    // By index: an observer may remove itself while it is called.
+    for (size_t i = 0; i < m_observers.size(); ++i)
+        Call(m_observers[i]);
+}
+
+void TLibTree::notifyChanged(TLibNode* Node)
+{
+    if (m_updating == 0 && Node != &m_root)
+        notify([Node](TTreeObserver* o) { o->DataChanged(Node); });
+}
+
+void TLibTree::AddObserver(TTreeObserver* Observer)
+{
+    if (std::find(m_observers.begin(), m_observers.end(), Observer) == m_observers.end())
+        m_observers.push_back(Observer);
+}
+
+void TLibTree::RemoveObserver(TTreeObserver* Observer)
+{
+    std::erase(m_observers, Observer);
+}
+
+const std::vector<TLibNode*>& TLibTree::Items() const
+{
+    refreshOrder();
+    return m_order;
+}
+
+void TLibTree::refreshOrder() const
+{
+    if (m_orderValid)
+        return;
+    m_order.clear();
+    m_order.reserve(size_t(m_count));
+    for (TLibNode* n = FirstNode(); n; n = n->GetNext()) {
+        n->m_absIndex = int(m_order.size());
+        m_order.push_back(n);
+    }
+    m_orderValid = true;
+}
+
+TLibNode* TLibTree::Add(TLibNode* Parent, const QString& Text, std::unique_ptr<TNodeData> Data)
+{
+    return Insert(Parent, ChildCount(Parent), Text, std::move(Data));
+}
+
+TLibNode* TLibTree::Insert(TLibNode* Parent, int Row, const QString& Text, std::unique_ptr<TNodeData> Data)
+{
+    TLibNode* parent = Parent ? Parent : &m_root;
+    Row = std::clamp(Row, 0, parent->Count());
+    // A node that ends up last in pre-order (loading appends this way) keeps the order cache;
+    // its pre-order predecessor is the deepest last node of what stands before it.
+    TLibNode* predecessor = parent;
+    if (Row > 0) {
+        predecessor = parent->Item(Row - 1);
+        while (predecessor->Count())
+            predecessor = predecessor->m_children.back().get();
+    }
+    const bool appendsOrder = m_orderValid && Row == parent->Count()
+        && (m_order.empty() ? parent == &m_root : m_order.back() == predecessor);
+
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->BeforeInsert(Parent, Row, Row); });
+    auto owned = std::unique_ptr<TLibNode>(new TLibNode(this));
+    TLibNode* node = owned.get();
+    node->m_parent = parent;
+    node->m_level = parent->m_level + 1;
+    node->m_text = Text;
+    node->m_data = std::move(Data);
+    if (node->m_data)
+        node->m_data->Node = node;
+    parent->m_children.insert(parent->m_children.begin() + Row, std::move(owned));
+    for (int i = Row; i < parent->Count(); ++i)
+        parent->m_children[size_t(i)]->m_index = i;
+    ++m_count;
+    if (appendsOrder) {
+        node->m_absIndex = int(m_order.size());
+        m_order.push_back(node);
+    } else {
+        invalidateOrder();
+    }
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->AfterInsert(Parent, Row, Row); });
+    return node;
+}
+
+void TLibTree::Delete(TLibNode* Node)
+{
+    if (!Node || Node->m_tree != this || Node == &m_root)
+        return;
+    TLibNode* parent = Node->m_parent;
+    TLibNode* publicParent = Node->Parent();
+    const int row = Node->m_index;
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->BeforeRemove(publicParent, row, row); });
+    std::unique_ptr<TLibNode> owned = std::move(parent->m_children[size_t(row)]);
+    parent->m_children.erase(parent->m_children.begin() + row);
+    for (int i = row; i < parent->Count(); ++i)
+        parent->m_children[size_t(i)]->m_index = i;
+    invalidateOrder();
+    notify([Node](TTreeObserver* o) { o->BeforeDestroy(Node); });
+    destroySubtree(std::move(owned));
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->AfterRemove(publicParent, row, row); });
+}
+
+// Deepest nodes first, without recursion: a damaged library file may describe a very deep
+// tree. Each node keeps its parent pointer while it is destroyed.
+void TLibTree::destroySubtree(std::unique_ptr<TLibNode> Top)
+{
+    TLibNode* n = Top.get();
+    for (;;) {
+        while (!n->m_children.empty())
+            n = n->m_children.back().get();
+        if (n == Top.get())
+            break;
+        TLibNode* parent = n->m_parent;
+        std::unique_ptr<TLibNode> leaf = std::move(parent->m_children.back());
+        parent->m_children.pop_back();
+        leaf.reset();
+        --m_count;
+        n = parent;
+    }
+    Top.reset();
+    --m_count;
+}
+
+void TLibTree::Clear()
+{
+    if (m_updating == 0)
+        notify([](TTreeObserver* o) { o->BeforeReset(); });
+    notify([](TTreeObserver* o) { o->BeforeDestroy(nullptr); });
+    while (!m_root.m_children.empty()) {
+        std::unique_ptr<TLibNode> top = std::move(m_root.m_children.back());
+        m_root.m_children.pop_back();
+        destroySubtree(std::move(top));
+    }
+    m_order.clear();
+    m_orderValid = true;
+    if (m_updating == 0)
+        notify([](TTreeObserver* o) { o->AfterReset(); });
+}
+
+void TLibTree::Sort(TLibNode* Parent, bool Recurse)
+{
+    if (m_updating == 0)
+        notify([](TTreeObserver* o) { o->BeforeLayoutChange(); });
+    const auto byText = [](const std::unique_ptr<TLibNode>& a, const std::unique_ptr<TLibNode>& b) {
+        return CompareText(a->m_text, b->m_text) < 0;
+    };
+    std::vector<TLibNode*> pending { Parent ? Parent : &m_root };
+    while (!pending.empty()) {
+        TLibNode* p = pending.back();
+        pending.pop_back();
+        std::stable_sort(p->m_children.begin(), p->m_children.end(), byText);
+        for (int i = 0; i < p->Count(); ++i) {
+            TLibNode* child = p->m_children[size_t(i)].get();
+            child->m_index = i;
+            if (Recurse && child->Count())
+                pending.push_back(child);
+        }
+    }
+    invalidateOrder();
+    if (m_updating == 0)
+        notify([](TTreeObserver* o) { o->AfterLayoutChange(); });
+}
+
+void TLibTree::BeginUpdate()
+{
+    if (m_updating++ == 0)
+        notify([](TTreeObserver* o) { o->BeforeReset(); });
+}
+
+void TLibTree::EndUpdate()
+{
+    if (m_updating > 0 && --m_updating == 0)
+        notify([](TTreeObserver* o) { o->AfterReset(); });
+}

@@ -1,0 +1,214 @@
+// kx_unit_Globals.cpp: the program's shared state: settings, lists, texts, library and icons
+#include "kx_unit_Globals.h"
+#include "kx_unit_AppPaths.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Text8.h"
+#include "kx_unit_TextCompare.h"
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcKxState, "kavorex.state", QtWarningMsg)
+
+TGlobalData* GlobalData = nullptr;
+
+namespace {
+
+const QString kLibraryVersion = QStringLiteral("Kavorex 2.3");
+
+// The extension with its dot, upper case, from the last "." after the last path separator.
+QString upperExtension(const QString& FileName)
+{
+    const qsizetype dot = FileName.lastIndexOf(u'.');
+    const qsizetype sep
+        = std::max({ FileName.lastIndexOf(u'/'), FileName.lastIndexOf(u'\\'), FileName.lastIndexOf(u':') });
+    return dot > sep ? FileName.mid(dot).toUpper() : QString();
+}
+
+} // namespace
+
+TGlobalData::TGlobalData()
+    : m_listFiles { { { &Favorites, &FavoritesFile, {}, false }, { &Tags, &TagsFile, {}, false },
+        { &Locations, &LocationsFile, {}, false }, { &Categories, &CategoriesFile, {}, false } } }
+{
+    if (!GlobalData)
+        GlobalData = this;
+    ResetSettings();
+    NewLibrary(false);
+}
+
+TGlobalData::~TGlobalData()
+{
+    // Entries are destroyed while GlobalData still points here: their tag records may use it.
+    Library.reset();
+    VolumeTree.Clear();
+    CollectionTree.Clear();
+    if (GlobalData == this)
+        GlobalData = nullptr;
+}
+
+void TGlobalData::ResetSettings()
+{
+    SetDefaultFileNames();
+    LanguageName.clear();
+    AlphaSort = ShowIcons = DisableControls = ActionEndBeep = CheckSerial = true;
+    MultiApps = LoadLast = SaveSettingsOnExit = LocateMain = true;
+    ConfirmDeleteFile = ConfirmDeleteFolder = ConfirmDeleteVolume = ConfirmDeleteCollection = true;
+    ConfirmReplace = ConfirmNew = ConfirmSaveChanges = ConfirmExit = ConfirmReload = ConfirmClose = true;
+    AddTagsToGlobals = AddLocationsToGlobals = AddCategoriesToGlobals = true;
+    FoldersOnly = false;
+    SizeUnit = 0;
+    SortColumn = 0;
+    CommentNewLine = QStringLiteral(";");
+    RecentMax = 5;
+    Stopped = true;
+    SortDirections.fill(0);
+}
+
+QString TGlobalData::DefaultFileName(int Kind) const
+{
+    switch (Kind) {
+    case dfFavorites:
+        return DataFolder() + QStringLiteral("Favorites.txt");
+    case dfTags:
+        return DataFolder() + QStringLiteral("Tags.txt");
+    case dfLocations:
+        return DataFolder() + QStringLiteral("Locations.txt");
+    case dfCategories:
+        return DataFolder() + QStringLiteral("Categories.txt");
+    case dfOriginalLanguage:
+        return QStringLiteral("OriginalLanguage.bab");
+    default:
+        return QString();
+    }
+}
+
+void TGlobalData::SetDefaultFileNames()
+{
+    QString* names[] = { &FavoritesFile, &TagsFile, &LocationsFile, &CategoriesFile, &ImagesFile };
+    for (int kind = dfFavorites; kind <= dfImages; ++kind) {
+        if (names[kind]->isEmpty())
+            *names[kind] = DefaultFileName(kind);
+    }
+    OriginalLanguageFile = DefaultFileName(dfOriginalLanguage);
+}
+
+void TGlobalData::LoadLists()
+{
+    for (TListFile& lf : m_listFiles) {
+        lf.List->Clear();
+        lf.HeldLines.clear();
+        lf.Unreadable = false;
+        if (lf.FileName->isEmpty())
+            continue;
+        QFile file(*lf.FileName);
+        if (!file.exists())
+            continue;
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            qCWarning(lcKxState) << "cannot read" << *lf.FileName << file.errorString();
+            lf.Unreadable = true;
+            continue;
+        }
+        for (const QString& line : SplitTextLines(DecodeText8(bytes))) {
+            if (line.isEmpty() || lf.List->Add(line) >= 0)
+                continue;
+            // Refused as equal to a line already held: keep it unless it is the very same text.
+            int existing = -1;
+            lf.List->Find(line, existing);
+            if (lf.List->Strings(existing) != line && !lf.HeldLines.contains(line))
+                lf.HeldLines << line;
+        }
+    }
+}
+
+void TGlobalData::SaveLists()
+{
+    QString firstError;
+    for (const TListFile& lf : m_listFiles) {
+        if (lf.FileName->isEmpty() || lf.Unreadable)
+            continue;
+        QStringList lines = lf.List->ToStringList() + lf.HeldLines;
+        std::stable_sort(
+            lines.begin(), lines.end(), [](const QString& a, const QString& b) { return CompareText(a, b) < 0; });
+        QString text;
+        for (const QString& line : lines)
+            text += line + QStringLiteral("\r\n");
+        QSaveFile file(*lf.FileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(EncodeText8(text)) < 0 || !file.commit()) {
+            if (firstError.isEmpty())
+                firstError = *lf.FileName + QStringLiteral(": ") + file.errorString();
+        }
+    }
+    if (!firstError.isEmpty())
+        throw EKavorex(firstError);
+}
+
+QString TGlobalData::GetText(const QString& Key) const
+{
+    QString text = BuiltInTexts.Stored(Key);
+    if (text.contains(u'"')) {
+        text = text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
+        text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    }
+    return text;
+}
+
+void TGlobalData::NewLibrary(bool Modified)
+{
+    Library.reset(); // the old library stops observing the trees first
+    Library = std::make_unique<TLibObj>(&VolumeTree, &CollectionTree, kLibraryVersion);
+    Library->Modified = Modified;
+}
+
+int TGlobalData::FileIconIndex(const QString& FileName)
+{
+    if (!ShowIcons)
+        return 2;
+    const QString ext = upperExtension(FileName);
+    if (ext == u".EXE" || ext == u".COM")
+        return 3;
+    int cached = -1;
+    if (IconCache.Find(ext, cached))
+        return static_cast<const TextObj*>(IconCache.Objects(cached))->Index;
+    TIconHandle icon = FileTypeIcon(FileName);
+    if (icon == NoIcon)
+        icon = ShellIcon(0);
+    const int index = icon != NoIcon && IconSink ? std::max(IconSink->AddIcon(icon), -1) : -1;
+    // Cached also when no icon was obtained, so the type is not looked up again for every file.
+    IconCache.Add(ext, std::make_unique<TextObj>(index));
+    return index;
+}
+
+QString GetText(const QString& Key)
+{
+    return GlobalData ? GlobalData->GetText(Key) : QString();
+}
+
+QString FormatText(const QString& Format, const QStringList& Args)
+{
+    QString out;
+    out.reserve(Format.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < Format.size(); ++i) {
+        if (Format[i] == u'%' && i + 1 < Format.size()) {
+            if (Format[i + 1] == u's') {
+                if (next < Args.size())
+                    out += Args[next];
+                ++next;
+                ++i;
+                continue;
+            }
+            if (Format[i + 1] == u'%') {
+                out += u'%';
+                ++i;
+                continue;
+            }
+        }
+        out += Format[i];
+    }
+    return out;
+}

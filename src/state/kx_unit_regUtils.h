@@ -1,0 +1,28 @@
+// kx_unit_regUtils.h: reading and writing settings in the key store, with the read rules of settings
+#pragma once
+#include <QString>
+
+/// The root key of all settings of the program.
+inline const QString SettingsRoot = QStringLiteral("\\software\\Orvandel\\Kavorex\\");
+
+// Reads never fail: a missing key, a missing value or a value of another type than the
+// default's gives the default. Booleans are integers (true when not 0); bool, int and qint64
+// all read integer values. Writes create the key when needed; failures are not reported.
+bool ReadRegValue(const QString& Key, const QString& Name, bool Default);
+int ReadRegValue(const QString& Key, const QString& Name, int Default);
+qint64 ReadRegValue(const QString& Key, const QString& Name, qint64 Default);
+double ReadRegValue(const QString& Key, const QString& Name, double Default);
+QString ReadRegValue(const QString& Key, const QString& Name, const QString& Default);
+// A literal would otherwise pick the bool overload.
+QString ReadRegValue(const QString& Key, const QString& Name, const char* Default);
+
+void WriteRegValue(const QString& Key, const QString& Name, bool Value);
+void WriteRegValue(const QString& Key, const QString& Name, int Value);
+void WriteRegValue(const QString& Key, const QString& Name, qint64 Value);
+void WriteRegValue(const QString& Key, const QString& Name, double Value);
+void WriteRegValue(const QString& Key, const QString& Name, const QString& Value);
+void WriteRegValue(const QString& Key, const QString& Name, const char* Value);
+
+bool RegKeyExists(const QString& Key);
+/// Deletes the key with all its subkeys.
+void DeleteRegKey(const QString& Key);

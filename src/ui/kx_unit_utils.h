@@ -1,0 +1,41 @@
+// kx_unit_utils.h: text, size and date helpers shared by the windows, search, export and import
+#pragma once
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class TStringList;
+
+// Days since 1899-12-30, the fraction being the time of day. A TDateTime is a wall clock
+// without a time zone: file times are kept in UTC, times the program takes itself are local.
+using TDateTime = double;
+
+// The wall clock of D as a QDateTime in UTC (a zone-free carrier: never shift it); invalid
+// when D is not finite or lies beyond the calendar QDate handles.
+QDateTime ToQDateTime(TDateTime D);
+// The date and time of Value as they stand, without any time-zone conversion.
+TDateTime FromQDateTime(const QDateTime& Value);
+// The current local date and time.
+TDateTime NowDateTime();
+
+// Bytes for unit 0, kilobytes for 1, megabytes for 2; any other unit counts as bytes.
+double ScaleSize(int Unit, double Bytes);
+// GroupedNumber of the scaled size, and for units 1 and 2 a blank and the unit's language text.
+QString SizeText(int Unit, double Bytes);
+// Short date (year always four digits) and long time of the locale; no time at exactly midnight.
+QString DateText(TDateTime D);
+QString DateText(TDateTime D, const QLocale& Locale);
+// The lines of a multi-line text joined by the "New Line" setting.
+QString CommentLine(const QString& Text);
+QString JoinLines(const QStringList& Lines, const QString& Separator);
+// Extension (with its dot, from the last "." after the last "\", "/" or ":") compared without
+// regard to case with each of Extensions.
+bool ExtensionIn(const QString& Name, const QStringList& Extensions);
+bool IsArchiveName(const QString& Name); // .RAR or .ZIP
+// Adds Name to the sorted Target unless present and returns its index there (-1 for an empty
+// name); also adds it to Global when one is given that lacks it.
+int AddUnique(TStringList& Target, TStringList* Global, const QString& Name);
+QString RemoveSpaces(const QString& Text);
+// Opens a URL, file or folder with the desktop's default program; failures are not reported.
+void OpenLink(const QString& Text);
