@@ -1,7 +1,8 @@
 // kx_tagFLAC.cpp: FLAC reader
 #include "kx_tagFLAC.h"
 #include "kx_unit_ByteReader.h"
-#include <QFile>
+#include "kx_unit_TagIO.h"
+#include <QIODevice>
 
 namespace {
 // "fLaC", the 4-byte block header and the STREAMINFO fields up to the sample count.
@@ -11,8 +12,7 @@ constexpr qint64 kHeadSize = 42;
 bool TFLACfile::Read(const QString& FileName)
 {
     Reset();
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) && Read(file);
+    return ReadTagFile(FileName, [this](QIODevice& Device) { return Read(Device); });
 }
 
 bool TFLACfile::Read(QIODevice& Device)

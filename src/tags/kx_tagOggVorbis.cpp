@@ -1,10 +1,10 @@
 // kx_tagOggVorbis.cpp: Ogg Vorbis reader
 #include "kx_tagOggVorbis.h"
+#include "kx_tagAPEtag.h"
 #include "kx_unit_ByteReader.h"
 #include "kx_unit_DeviceReader.h"
-#include "kx_unit_TagText.h"
-#include "kx_unit_Text8.h"
-#include <QFile>
+#include "kx_unit_TagIO.h"
+#include <QIODevice>
 #include <cmath>
 
 namespace {
@@ -53,25 +53,12 @@ struct TRawComments
     }
 };
 
-// "3/12" and " 3 " give 3; anything that is not a number gives 0.
-uint8_t trackNumber(const QByteArray& Raw)
-{
-    QString text = TrimBlanks(DecodeText8(Raw));
-    const qsizetype slash = text.indexOf(u'/');
-    if (slash >= 0)
-        text = TrimBlanks(text.left(slash));
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    return ok ? static_cast<uint8_t>(number & 0xFF) : 0;
-}
-
 } // namespace
 
 bool TOggVorbis::Read(const QString& FileName)
 {
     Reset();
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) && Read(file);
+    return ReadTagFile(FileName, [this](QIODevice& Device) { return Read(Device); });
 }
 
 bool TOggVorbis::Read(QIODevice& Device)
@@ -122,14 +109,14 @@ void TOggVorbis::readComments(QIODevice& Device)
             raw.Offer(entry);
     }
 
-    Title = DecodeText8(raw.Title);
-    Artist = DecodeText8(raw.Artist);
-    Album = DecodeText8(raw.Album);
-    Date = DecodeText8(raw.Date);
-    Genre = DecodeText8(raw.Genre);
-    Comment = DecodeText8(raw.Comment);
-    Vendor = DecodeText8(raw.Vendor);
-    Track = trackNumber(raw.Track);
+    Title = DecodeUTF8(raw.Title);
+    Artist = DecodeUTF8(raw.Artist);
+    Album = DecodeUTF8(raw.Album);
+    Date = DecodeUTF8(raw.Date);
+    Genre = DecodeUTF8(raw.Genre);
+    Comment = DecodeUTF8(raw.Comment);
+    Vendor = DecodeUTF8(raw.Vendor);
+    Track = static_cast<uint8_t>(LeadingNumber(TrimControls(DecodeUTF8(raw.Track))) & 0xFF);
 }
 
 void TOggVorbis::findSamples(QIODevice& Device)

@@ -2,9 +2,9 @@
 #include "kx_tagTwinVQ.h"
 #include "kx_unit_ByteReader.h"
 #include "kx_unit_DeviceReader.h"
-#include "kx_unit_TagText.h"
+#include "kx_unit_TagIO.h"
 #include "kx_unit_Text8.h"
-#include <QFile>
+#include <QIODevice>
 #include <algorithm>
 #include <cmath>
 
@@ -29,8 +29,7 @@ uint16_t field(const QByteArray& Header, int Offset)
 bool TTwinVQ::Read(const QString& FileName)
 {
     Reset();
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) && Read(file);
+    return ReadTagFile(FileName, [this](QIODevice& Device) { return Read(Device); });
 }
 
 bool TTwinVQ::Read(QIODevice& Device)

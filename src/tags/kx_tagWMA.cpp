@@ -1,8 +1,8 @@
 // kx_tagWMA.cpp: WMA reader
 #include "kx_tagWMA.h"
 #include "kx_unit_DeviceReader.h"
-#include "kx_unit_TagText.h"
-#include <QFile>
+#include "kx_unit_TagIO.h"
+#include <QIODevice>
 #include <array>
 
 namespace {
@@ -51,7 +51,7 @@ int extendedTagIndex(const QString& Name)
 {
     static const char* const names[]
         = { "WM/TITLE", "WM/AUTHOR", "WM/ALBUMTITLE", "WM/TRACK", "WM/YEAR", "WM/GENRE", "WM/DESCRIPTION" };
-    const QString upper = TrimBlanks(Name).toUpper();
+    const QString upper = TrimControls(Name).toUpper();
     for (int i = 0; i < ttCount; ++i) {
         if (upper == QLatin1StringView(names[i]))
             return i;
@@ -137,8 +137,7 @@ bool readData(QIODevice& Device, TFileData& Data)
 bool TWMAfile::Read(const QString& FileName)
 {
     Reset();
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) && Read(file);
+    return ReadTagFile(FileName, [this](QIODevice& Device) { return Read(Device); });
 }
 
 bool TWMAfile::Read(QIODevice& Device)
@@ -158,14 +157,14 @@ bool TWMAfile::Read(QIODevice& Device)
     SampleRate = static_cast<int32_t>(data.SampleRate);
     Duration = double(FileSize) * 8 / data.MaxBitRate;
     BitRate = static_cast<int32_t>(data.ByteRate * 8 / 1000);
-    Title = TrimBlanks(data.Tags[ttTitle]);
-    Artist = TrimBlanks(data.Tags[ttArtist]);
-    Album = TrimBlanks(data.Tags[ttAlbum]);
-    Year = TrimBlanks(data.Tags[ttYear]);
-    Genre = TrimBlanks(data.Tags[ttGenre]);
-    Comment = TrimBlanks(data.Tags[ttComment]);
+    Title = TrimControls(data.Tags[ttTitle]);
+    Artist = TrimControls(data.Tags[ttArtist]);
+    Album = TrimControls(data.Tags[ttAlbum]);
+    Year = TrimControls(data.Tags[ttYear]);
+    Genre = TrimControls(data.Tags[ttGenre]);
+    Comment = TrimControls(data.Tags[ttComment]);
     bool ok = false;
-    Track = TrimBlanks(data.Tags[ttTrack]).toInt(&ok);
+    Track = TrimControls(data.Tags[ttTrack]).toInt(&ok);
     if (!ok)
         Track = 0;
     return true;
