@@ -1,7 +1,7 @@
 // tst_kx_tagFLAC.cpp: the FLAC reader on built STREAMINFO blocks, damaged files and real files
 #include "kx_tagFLAC.h"
 #include "kx_testAudioManifest.h"
-#include <QBuffer>
+#include "kx_testTagBytes.h"
 #include <QDir>
 #include <QTest>
 
@@ -20,14 +20,6 @@ QByteArray flac(uint32_t SampleRate, int Channels, int Bits, uint64_t Samples)
         f += char(Samples >> shift);
     f += QByteArray(16, '\x5A'); // checksum
     return f;
-}
-
-bool readBytes(TFLACfile& Flac, const QByteArray& Bytes)
-{
-    QBuffer buffer;
-    buffer.setData(Bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return Flac.Read(buffer);
 }
 
 } // namespace
@@ -69,7 +61,7 @@ private Q_SLOTS:
         QFETCH(qint64, samples);
         QFETCH(double, duration);
         TFLACfile f;
-        QTEST(readBytes(f, bytes), "result");
+        QTEST(ReadFromBytes(f, bytes), "result");
         QTEST(int(f.SampleRate), "sampleRate");
         QTEST(int(f.Channels), "channels");
         QTEST(int(f.BitsPerSample), "bits");
@@ -82,7 +74,7 @@ private Q_SLOTS:
     void resetAndMissingFile()
     {
         TFLACfile f;
-        QVERIFY(readBytes(f, flac(44100, 2, 16, 441000)));
+        QVERIFY(ReadFromBytes(f, flac(44100, 2, 16, 441000)));
         QVERIFY(f.Valid());
         QVERIFY(!f.Read(QDir::temp().filePath("kx-no-such-file.flac")));
         QVERIFY(!f.Valid());

@@ -1,29 +1,19 @@
 // tst_kx_tagOggVorbis.cpp: the Ogg Vorbis reader on built streams, damaged files and real files
 #include "kx_tagOggVorbis.h"
 #include "kx_testAudioManifest.h"
-#include <QBuffer>
+#include "kx_testTagBytes.h"
 #include <QDir>
 #include <QTest>
-#include <QtEndian>
 
 namespace {
-
-QByteArray le32(uint32_t v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
 
 QByteArray pageHeader(uint64_t granule, int segments)
 {
     QByteArray h("OggS");
     h += '\0';
     h += '\0';
-    QByteArray g(8, '\0');
-    qToLittleEndian(granule, g.data());
-    h += g;
-    h += le32(0x1234) + le32(0) + le32(0); // serial, sequence, checksum
+    h += LE32(uint32_t(granule)) + LE32(uint32_t(granule >> 32));
+    h += LE32(0x1234) + LE32(0) + LE32(0); // serial, sequence, checksum
     h += char(segments);
     return h;
 }
@@ -43,29 +33,21 @@ struct TStream
 QByteArray build(const TStream& s)
 {
     QByteArray f = pageHeader(0, 1) + char(30);
-    f += QByteArray("\x01vorbis", 7) + le32(0) + char(s.Channels) + le32(s.SampleRate) + le32(0) + le32(s.Nominal)
-        + le32(0) + char(0xB8) + char(1);
+    f += QByteArray("\x01vorbis", 7) + LE32(0) + char(s.Channels) + LE32(s.SampleRate) + LE32(0) + LE32(s.Nominal)
+        + LE32(0) + char(0xB8) + char(1);
     f += pageHeader(0, 3) + QByteArray(3, char(0xFF)) + QByteArray("\x03vorbis", 7);
     for (qsizetype i = 0; i < s.Comments.size(); ++i) {
         if (i == 1)
-            f += le32(s.CommentCount == UINT32_MAX ? uint32_t(s.Comments.size() - 1) : s.CommentCount);
-        f += le32(uint32_t(s.Comments[i].size())) + s.Comments[i];
+            f += LE32(s.CommentCount == UINT32_MAX ? uint32_t(s.Comments.size() - 1) : s.CommentCount);
+        f += LE32(uint32_t(s.Comments[i].size())) + s.Comments[i];
     }
     if (s.Comments.size() == 1)
-        f += le32(s.CommentCount == UINT32_MAX ? 0 : s.CommentCount);
+        f += LE32(s.CommentCount == UINT32_MAX ? 0 : s.CommentCount);
     f += char(1);
     f.resize(std::max<qint64>(s.Size, f.size()), '\0');
     if (s.LastPageFromEnd > 0)
         f.replace(f.size() - s.LastPageFromEnd, 27, pageHeader(s.Granule, 1));
     return f;
-}
-
-bool readBytes(TOggVorbis& Ogg, const QByteArray& Bytes)
-{
-    QBuffer buffer;
-    buffer.setData(Bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return Ogg.Read(buffer);
 }
 
 } // namespace
@@ -127,7 +109,7 @@ private Q_SLOTS:
         QFETCH(TStream, stream);
         QFETCH(int, channelModeId);
         TOggVorbis ogg;
-        QVERIFY(readBytes(ogg, build(stream)));
+        QVERIFY(ReadFromBytes(ogg, build(stream)));
         QVERIFY(ogg.Valid);
         QCOMPARE(int(ogg.ChannelModeID), channelModeId);
         QTEST(int(ogg.SampleRate), "sampleRate");
@@ -181,7 +163,7 @@ private Q_SLOTS:
         s.CommentCount = count;
         s.Size = 2000;
         TOggVorbis ogg;
-        QVERIFY(readBytes(ogg, build(s)));
+        QVERIFY(ReadFromBytes(ogg, build(s)));
         QCOMPARE(
             QStringList({ ogg.Title, ogg.Artist, ogg.Album, ogg.Date, ogg.Genre, ogg.Comment, ogg.Vendor }), expected);
         QTEST(int(ogg.Track), "track");
@@ -210,7 +192,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TOggVorbis ogg;
-        QTEST(readBytes(ogg, bytes), "result");
+        QTEST(ReadFromBytes(ogg, bytes), "result");
         QTEST(ogg.Valid, "valid");
         QVERIFY(ogg.Title.isEmpty());
         if (!ogg.Valid)
@@ -222,9 +204,9 @@ private Q_SLOTS:
         TStream s;
         s.Comments = { "v", "TITLE=t" };
         TOggVorbis ogg;
-        QVERIFY(readBytes(ogg, build(s)));
+        QVERIFY(ReadFromBytes(ogg, build(s)));
         QCOMPARE(ogg.Title, QString("t"));
-        QVERIFY(readBytes(ogg, QByteArray(100, 'x')));
+        QVERIFY(ReadFromBytes(ogg, QByteArray(100, 'x')));
         QVERIFY(!ogg.Valid);
         QVERIFY(ogg.Title.isEmpty());
         QCOMPARE(ogg.SampleRate, 0);

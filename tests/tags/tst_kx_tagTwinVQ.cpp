@@ -1,23 +1,15 @@
 // tst_kx_tagTwinVQ.cpp: the TwinVQ reader on built headers, damaged files and the real file
 #include "kx_tagTwinVQ.h"
 #include "kx_testAudioManifest.h"
-#include <QBuffer>
+#include "kx_testTagBytes.h"
 #include <QDir>
 #include <QTest>
-#include <QtEndian>
 
 namespace {
 
-QByteArray be32(uint32_t v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
 QByteArray chunk(const QByteArray& Id, const QByteArray& Body)
 {
-    return Id + be32(uint32_t(Body.size())) + Body;
+    return Id + BE32(uint32_t(Body.size())) + Body;
 }
 
 // The 40-byte header, then text chunks, a DATA chunk and audio bytes up to FileSize.
@@ -25,18 +17,10 @@ QByteArray vqf(uint32_t ChannelMode, uint32_t BitRate, uint32_t SampleRate, cons
     qint64 FileSize = 0, uint32_t HeaderSize = 100)
 {
     QByteArray f
-        = "TWIN97012000" + be32(HeaderSize) + "COMM" + be32(16) + be32(ChannelMode) + be32(BitRate) + be32(SampleRate);
-    f += be32(0) + Chunks + "DATA";
+        = "TWIN97012000" + BE32(HeaderSize) + "COMM" + BE32(16) + BE32(ChannelMode) + BE32(BitRate) + BE32(SampleRate);
+    f += BE32(0) + Chunks + "DATA";
     f.resize(std::max<qint64>(FileSize, f.size()), '\x55');
     return f;
-}
-
-bool readBytes(TTwinVQ& Vqf, const QByteArray& Bytes)
-{
-    QBuffer buffer;
-    buffer.setData(Bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return Vqf.Read(buffer);
 }
 
 } // namespace
@@ -71,7 +55,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TTwinVQ reader;
-        QVERIFY(readBytes(reader, bytes));
+        QVERIFY(ReadFromBytes(reader, bytes));
         QVERIFY(reader.Valid);
         QTEST(int(reader.ChannelModeID), "channelModeId");
         QTEST(int(reader.BitRate), "bitRate");
@@ -110,7 +94,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, chunks);
         QFETCH(QStringList, expected);
         TTwinVQ reader;
-        QVERIFY(readBytes(reader, vqf(0, 20, 22, chunks)));
+        QVERIFY(ReadFromBytes(reader, vqf(0, 20, 22, chunks)));
         QCOMPARE(QStringList({ reader.Title, reader.Comment, reader.Author, reader.Copyright, reader.OriginalFile }),
             expected);
     }
@@ -134,7 +118,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TTwinVQ reader;
-        QTEST(readBytes(reader, bytes), "result");
+        QTEST(ReadFromBytes(reader, bytes), "result");
         QTEST(reader.Valid, "valid");
         QVERIFY(reader.Title.isEmpty());
         if (!reader.Valid)

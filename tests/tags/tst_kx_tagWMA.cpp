@@ -1,7 +1,7 @@
 // tst_kx_tagWMA.cpp: the WMA reader on built ASF headers, damaged files and real files
 #include "kx_tagWMA.h"
 #include "kx_testAudioManifest.h"
-#include <QBuffer>
+#include "kx_testTagBytes.h"
 #include <QDir>
 #include <QTest>
 #include <QtEndian>
@@ -94,14 +94,6 @@ QList<QByteArray> audio(
     return { fileProperties(MaxBitRate), streamProperties(Channels, Rate, ByteRate) };
 }
 
-bool readBytes(TWMAfile& Wma, const QByteArray& Bytes)
-{
-    QBuffer buffer;
-    buffer.setData(Bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return Wma.Read(buffer);
-}
-
 } // namespace
 
 class TestWMA : public QObject
@@ -144,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
         TWMAfile wma;
-        QVERIFY(readBytes(wma, bytes));
+        QVERIFY(ReadFromBytes(wma, bytes));
         QCOMPARE(wma.Valid, valid);
         QTEST(int(wma.ChannelModeID), "channelModeId");
         QTEST(wma.SampleRate, "sampleRate");
@@ -193,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, objects);
         QFETCH(QStringList, expected);
         TWMAfile wma;
-        QVERIFY(readBytes(wma, asf(audio() + objects, 5000)));
+        QVERIFY(ReadFromBytes(wma, asf(audio() + objects, 5000)));
         QVERIFY(wma.Valid);
         QCOMPARE(QStringList({ wma.Title, wma.Artist, wma.Album, wma.Year, wma.Genre, wma.Comment }), expected);
         QTEST(wma.Track, "track");
@@ -220,7 +212,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TWMAfile wma;
-        QTEST(readBytes(wma, bytes), "result");
+        QTEST(ReadFromBytes(wma, bytes), "result");
         QVERIFY(!wma.Valid);
         QVERIFY(wma.Title.isEmpty());
         QCOMPARE(wma.SampleRate, 0);
