@@ -104,6 +104,8 @@ void TAPEtag::readItems(QIODevice& Device, qint64 Begin, qint64 End, uint32_t Co
             return;
         const qint64 valueSize = PeekU32LE(head, 0);
         const qint64 valuePos = pos + nul + 1;
+        if (valueSize > End - valuePos)
+            return; // the value would run into the footer
         const QByteArray value = ReadAt(Device, valuePos, std::min(valueSize, kMaxValue));
         offer(TrimControls(QByteArrayView(head).sliced(8, nul - 8)), TrimControls(QByteArrayView(value)));
         pos = valuePos + valueSize;

@@ -1,10 +1,10 @@
 // kx_tagCDAtrack.cpp: the stub file of an audio CD track
 #include "kx_tagCDAtrack.h"
+#include "kx_unit_AppPaths.h"
 #include "kx_unit_ByteReader.h"
 #include "kx_unit_Profile.h"
 #include "kx_unit_TagIO.h"
 #include <QIODevice>
-#include <QStandardPaths>
 
 namespace {
 constexpr qint64 kStubSize = 44;
@@ -13,8 +13,7 @@ constexpr double kFramesPerSecond = 75;
 
 QString CdPlayerDatabasePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Orvandel/Kavorex/cdplayer.ini");
+    return DataFolder() + QStringLiteral("cdplayer.ini");
 }
 
 bool TCDAtrack::Read(const QString& FileName)

@@ -149,16 +149,16 @@ TComment commentParts(QByteArrayView Content)
 }
 
 // "(17)" and, in 2.4 tags, "17" name a genre of the ID3v1 list; "(17)Rock" names it twice.
-QString genreText(QString Text)
+QString genreText(const QString& Text)
 {
-    QString rest = Text.mid(Text.lastIndexOf(QLatin1Char(')')) + 1);
-    if (!rest.isEmpty())
-        return rest;
-    if (Text.startsWith(QLatin1Char('(')) && Text.endsWith(QLatin1Char(')')))
-        Text = Text.mid(1, Text.size() - 2);
+    const qsizetype close = Text.lastIndexOf(QLatin1Char(')'));
+    if (close >= 0 && close + 1 < Text.size())
+        return Text.mid(close + 1);
     bool number = false;
-    const int id = Text.toInt(&number);
-    return number ? ID3v1GenreName(id) : QString();
+    const int id = (close >= 0 ? Text.left(close).mid(1) : Text).toInt(&number);
+    if (number)
+        return ID3v1GenreName(id);
+    return close >= 0 ? QString() : Text;
 }
 
 } // namespace
