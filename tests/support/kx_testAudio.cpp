@@ -2,6 +2,7 @@
 #include "kx_testAudio.h"
 #include "kx_testSupport.h"
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace {
@@ -104,4 +105,34 @@ QHash<QString, QHash<QString, QString>> AudioManifest()
         rows[cells.value(0)] = row;
     }
     return rows;
+}
+
+QByteArray LE16(quint16 Value)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(Value, b.data());
+    return b;
+}
+
+QByteArray LE32(quint32 Value)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(Value, b.data());
+    return b;
+}
+
+QByteArray BE32(quint32 Value)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(Value, b.data());
+    return b;
+}
+
+QString WriteAudioFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes)
+{
+    const QString path = Dir.filePath(Name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Bytes) != Bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }

@@ -36,3 +36,12 @@ QByteArray MpegFrames(const QByteArray& Header, int FrameLength, int Count);
 // The real audio files: file name -> column -> value, empty when the folder is absent.
 QHash<QString, QHash<QString, QString>> AudioManifest();
 QString AudioFixture(const QString& Name);
+
+// Numbers as the file formats store them.
+QByteArray LE16(quint16 Value);
+QByteArray LE32(quint32 Value);
+QByteArray BE32(quint32 Value);
+
+class QTemporaryDir;
+// Writes Bytes to the file Name of Dir and returns its path; stops the test program when it cannot.
+QString WriteAudioFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes);

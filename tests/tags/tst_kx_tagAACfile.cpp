@@ -1,8 +1,11 @@
 // tst_kx_tagAACfile.cpp: the AAC reader on built ADIF and ADTS streams, damaged files and real files
 #include "kx_tagAACfile.h"
-#include "kx_testAudioManifest.h"
-#include "kx_testTagBytes.h"
+#include "kx_testAudio.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_TagFill.h"
 #include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -64,6 +67,8 @@ class TestAACfile : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void adts_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -85,11 +90,12 @@ private Q_SLOTS:
             << 48000 << 1 << 2 << int(std::nearbyint(48000.0 * 1200 * 8 / 1024 / 3));
         // The look at the ID3v1 block counts as a frame looked at.
         QTest::newRow("VBR walk ending at an ID3v1 block")
-            << adtsFrame(300) + adtsFrame(500) + ID3v1TagBytes("v1") << 2 << 2 << 44100 << 2 << 2
+            << adtsFrame(300) + adtsFrame(500) + ID3v1Block("v1", "", "", "", "", 0, 255) << 2 << 2 << 44100 << 2 << 2
             << int(std::nearbyint(44100.0 * 800 * 8 / 1024 / 3));
         QTest::newRow("after an ID3v2 tag")
-            << ID3v2TagBytes("t", 500) + adtsFrame(400, false, false) + QByteArray(200, 'x') << 2 << 2 << 44100 << 2
-            << 1 << int(std::nearbyint(44100.0 * 400 * 8 / 1024));
+            << ID3v2Tag(3, ID3v2Frame(3, "TIT2", QByteArray("\0t", 2)), 0, 500) + adtsFrame(400, false, false)
+                + QByteArray(200, 'x')
+            << 2 << 2 << 44100 << 2 << 1 << int(std::nearbyint(44100.0 * 400 * 8 / 1024));
         QTest::newRow("SSR, 8 kHz, rate index 12 is unknown")
             << adtsFrame(200, true, false, 12, 6, 2) + QByteArray(200, 'x') << 1 << 3 << 0 << 6 << 1 << 0;
         // Frame lengths shorter than a header end the walk instead of stepping a byte at a time.
@@ -103,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(int, bitRate);
         TAACfile aac;
-        QVERIFY(ReadFromBytes(aac, bytes));
+        QVERIFY(ReadBytes(aac, bytes));
         QCOMPARE(int(aac.HeaderTypeID), 2);
         QTEST(int(aac.MPEGVersionID), "version");
         QTEST(int(aac.ProfileID), "profile");
@@ -135,7 +141,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TAACfile aac;
-        QVERIFY(ReadFromBytes(aac, bytes));
+        QVERIFY(ReadBytes(aac, bytes));
         QCOMPARE(int(aac.HeaderTypeID), 1);
         QCOMPARE(int(aac.MPEGVersionID), 2);
         QTEST(int(aac.BitRateTypeID), "rateType");
@@ -148,15 +154,15 @@ private Q_SLOTS:
     void names()
     {
         TAACfile aac;
-        QVERIFY(ReadFromBytes(aac, adtsFrame(300, true, false, 4, 2, 3) + QByteArray(300, 'x')));
+        QVERIFY(ReadBytes(aac, adtsFrame(300, true, false, 4, 2, 3) + QByteArray(300, 'x')));
         QCOMPARE(aac.MPEGVersionName(), QString("MPEG-2"));
         QCOMPARE(aac.ProfileName(), QString("AAC LTP"));
         QCOMPARE(aac.BitRateTypeName(), QString("CBR"));
-        QVERIFY(ReadFromBytes(aac, adtsFrame(300) + adtsFrame(300)));
+        QVERIFY(ReadBytes(aac, adtsFrame(300) + adtsFrame(300)));
         QCOMPARE(aac.MPEGVersionName(), QString("MPEG-4"));
         QCOMPARE(aac.ProfileName(), QString("AAC LC"));
         QCOMPARE(aac.BitRateTypeName(), QString("VBR"));
-        QVERIFY(ReadFromBytes(aac, adtsFrame(300, false, true, 4, 2, 0).repeated(2)));
+        QVERIFY(ReadBytes(aac, adtsFrame(300, false, true, 4, 2, 0).repeated(2)));
         QCOMPARE(aac.ProfileName(), QString("AAC Main"));
     }
 
@@ -179,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(int, headerType);
         TAACfile aac;
-        QTEST(ReadFromBytes(aac, bytes), "result");
+        QTEST(ReadBytes(aac, bytes), "result");
         QCOMPARE(int(aac.HeaderTypeID), headerType);
         if (headerType == 0) {
             QCOMPARE(aac.MPEGVersionName(), QString("Unknown"));
@@ -198,12 +204,12 @@ private Q_SLOTS:
     void realFiles()
     {
         QFETCH(QString, file);
-        const QString dir = SharedAudioDir();
-        if (dir.isEmpty())
+        const auto manifest = AudioManifest();
+        if (manifest.isEmpty())
             QSKIP("shared audio fixtures absent");
-        const auto row = AudioManifestRow(file);
+        const auto row = manifest.value(file);
         TAACfile aac;
-        QVERIFY(aac.Read(QDir(dir).filePath(file)));
+        QVERIFY(aac.Read(AudioFixture(file)));
         QCOMPARE(int(aac.HeaderTypeID), 2);
         QCOMPARE(aac.ProfileName(), QString("AAC LC"));
         QCOMPARE(aac.BitRateTypeName(), QString("VBR"));
@@ -216,16 +222,43 @@ private Q_SLOTS:
 
     void realADIF()
     {
-        const QString dir = SharedAudioDir();
-        if (dir.isEmpty())
+        const auto manifest = AudioManifest();
+        if (manifest.isEmpty())
             QSKIP("shared audio fixtures absent");
         TAACfile aac;
-        QVERIFY(aac.Read(QDir(dir).filePath("aac_adif.aac")));
+        QVERIFY(aac.Read(AudioFixture("aac_adif.aac")));
         QCOMPARE(int(aac.HeaderTypeID), 1);
         QCOMPARE(aac.BitRateTypeName(), QString("CBR"));
         QCOMPARE(aac.BitRate, 128000);
         QCOMPARE(aac.SampleRate, 48000);
         QCOMPARE(aac.Duration(), 4096 * 8 / 128000.0);
+    }
+
+    // What the handler records, in order: zeros and empty texts are left out.
+    void handlerRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("items");
+        const QByteArray v2 = ID3v2Tag(3, ID3v2Frame(3, "TIT2", QByteArray("\0Two", 4)), 0, 40);
+        const QByteArray stream = adtsFrame(372, false, false) + QByteArray(2000, 'x');
+        QTest::newRow("ID3v1, ID3v2 (wins), stream values in bit/s")
+            << v2 + stream + ID3v1Block("One", "Artist", "", "", "", 0, 255) << true
+            << QStringList { "Artist=Artist", "Title=Two", "MPEGVersionid=2", "SampleRateHZ=44100", "BitRateKBS=128166",
+                   "MPEGVersionName=MPEG-4", "Profileid=2", "ProfileName=AAC LC", "Channels=2", "BitrateTypeid=1",
+                   "BitrateTypeName=CBR",
+                   "DurationSec=" + QString::number((stream.size() + 128) * 8 / 128166.0, 'g', 15) };
+        QTest::newRow("unknown stream") << QByteArray(300,
+            'x') << true << QStringList { "MPEGVersionName=Unknown", "ProfileName=Unknown", "BitrateTypeName=Unknown" };
+        QTest::newRow("too short") << QByteArray(127, 'x') << false << QStringList();
+    }
+    void handlerRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        TTagInfo tags(nullptr);
+        QTEST(FillAAC(WriteAudioFile(dir, "input", bytes), tags), "result");
+        QTEST(tags.Items, "items");
     }
 };
 

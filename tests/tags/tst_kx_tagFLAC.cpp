@@ -1,8 +1,11 @@
 // tst_kx_tagFLAC.cpp: the FLAC reader on built STREAMINFO blocks, damaged files and real files
 #include "kx_tagFLAC.h"
-#include "kx_testAudioManifest.h"
-#include "kx_testTagBytes.h"
+#include "kx_testAudio.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_TagFill.h"
 #include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -28,6 +31,8 @@ class TestFLAC : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void streamInfo_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -61,7 +66,7 @@ private Q_SLOTS:
         QFETCH(qint64, samples);
         QFETCH(double, duration);
         TFLACfile f;
-        QTEST(ReadFromBytes(f, bytes), "result");
+        QTEST(ReadBytes(f, bytes), "result");
         QTEST(int(f.SampleRate), "sampleRate");
         QTEST(int(f.Channels), "channels");
         QTEST(int(f.BitsPerSample), "bits");
@@ -74,7 +79,7 @@ private Q_SLOTS:
     void resetAndMissingFile()
     {
         TFLACfile f;
-        QVERIFY(ReadFromBytes(f, flac(44100, 2, 16, 441000)));
+        QVERIFY(ReadBytes(f, flac(44100, 2, 16, 441000)));
         QVERIFY(f.Valid());
         QVERIFY(!f.Read(QDir::temp().filePath("kx-no-such-file.flac")));
         QVERIFY(!f.Valid());
@@ -91,17 +96,40 @@ private Q_SLOTS:
     void realFiles()
     {
         QFETCH(QString, file);
-        const QString dir = SharedAudioDir();
-        if (dir.isEmpty())
+        const auto manifest = AudioManifest();
+        if (manifest.isEmpty())
             QSKIP("shared audio fixtures absent");
-        const auto row = AudioManifestRow(file);
+        const auto row = manifest.value(file);
         TFLACfile f;
-        QVERIFY(f.Read(QDir(dir).filePath(file)));
+        QVERIFY(f.Read(AudioFixture(file)));
         QVERIFY(f.Valid());
         QVERIFY(qAbs(f.Duration() - row["duration_s"].toDouble()) < 0.000001);
         QCOMPARE(f.SampleRate, row["sample_rate"].toInt());
         QCOMPARE(int(f.Channels), row["channels"].toInt());
         QCOMPARE(int(f.BitsPerSample), 16);
+    }
+
+    // What the handler records, in order: zeros and empty texts are left out.
+    void handlerRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("items");
+        // The comment block after the stream information is not read.
+        QTest::newRow("stream values, key with a trailing blank")
+            << flac(44100, 2, 16, 441000) + QByteArray("\x84\0\0\x1B\x05\0\0\0vendo\x01\0\0\0\x07\0\0\0TITLE=x", 31)
+            << true
+            << QStringList { "Channels=2", "SampleRateHZ=44100", "BitsPerSample=16", "Samples =441000",
+                   "DurationSec=10" };
+        QTest::newRow("not FLAC") << QByteArray(100, 'x') << false << QStringList();
+    }
+    void handlerRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        TTagInfo tags(nullptr);
+        QTEST(FillFLAC(WriteAudioFile(dir, "input", bytes), tags), "result");
+        QTEST(tags.Items, "items");
     }
 };
 

@@ -1,8 +1,11 @@
 // tst_kx_tagOggVorbis.cpp: the Ogg Vorbis reader on built streams, damaged files and real files
 #include "kx_tagOggVorbis.h"
-#include "kx_testAudioManifest.h"
-#include "kx_testTagBytes.h"
+#include "kx_testAudio.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_TagFill.h"
 #include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -56,6 +59,8 @@ class TestOggVorbis : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void streamValues_data()
     {
         QTest::addColumn<TStream>("stream");
@@ -109,7 +114,7 @@ private Q_SLOTS:
         QFETCH(TStream, stream);
         QFETCH(int, channelModeId);
         TOggVorbis ogg;
-        QVERIFY(ReadFromBytes(ogg, build(stream)));
+        QVERIFY(ReadBytes(ogg, build(stream)));
         QVERIFY(ogg.Valid);
         QCOMPARE(int(ogg.ChannelModeID), channelModeId);
         QTEST(int(ogg.SampleRate), "sampleRate");
@@ -163,7 +168,7 @@ private Q_SLOTS:
         s.CommentCount = count;
         s.Size = 2000;
         TOggVorbis ogg;
-        QVERIFY(ReadFromBytes(ogg, build(s)));
+        QVERIFY(ReadBytes(ogg, build(s)));
         QCOMPARE(
             QStringList({ ogg.Title, ogg.Artist, ogg.Album, ogg.Date, ogg.Genre, ogg.Comment, ogg.Vendor }), expected);
         QTEST(int(ogg.Track), "track");
@@ -192,7 +197,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TOggVorbis ogg;
-        QTEST(ReadFromBytes(ogg, bytes), "result");
+        QTEST(ReadBytes(ogg, bytes), "result");
         QTEST(ogg.Valid, "valid");
         QVERIFY(ogg.Title.isEmpty());
         if (!ogg.Valid)
@@ -204,9 +209,9 @@ private Q_SLOTS:
         TStream s;
         s.Comments = { "v", "TITLE=t" };
         TOggVorbis ogg;
-        QVERIFY(ReadFromBytes(ogg, build(s)));
+        QVERIFY(ReadBytes(ogg, build(s)));
         QCOMPARE(ogg.Title, QString("t"));
-        QVERIFY(ReadFromBytes(ogg, QByteArray(100, 'x')));
+        QVERIFY(ReadBytes(ogg, QByteArray(100, 'x')));
         QVERIFY(!ogg.Valid);
         QVERIFY(ogg.Title.isEmpty());
         QCOMPARE(ogg.SampleRate, 0);
@@ -222,12 +227,12 @@ private Q_SLOTS:
     void realFiles()
     {
         QFETCH(QString, file);
-        const QString dir = SharedAudioDir();
-        if (dir.isEmpty())
+        const auto manifest = AudioManifest();
+        if (manifest.isEmpty())
             QSKIP("shared audio fixtures absent");
-        const auto row = AudioManifestRow(file);
+        const auto row = manifest.value(file);
         TOggVorbis ogg;
-        QVERIFY(ogg.Read(QDir(dir).filePath(file)));
+        QVERIFY(ogg.Read(AudioFixture(file)));
         QVERIFY(ogg.Valid);
         QVERIFY(qAbs(ogg.Duration() - row["duration_s"].toDouble()) < 0.001);
         QCOMPARE(int(ogg.SampleRate), row["sample_rate"].toInt());
@@ -242,6 +247,34 @@ private Q_SLOTS:
         QCOMPARE(ogg.Comment, row["comment"]);
         QCOMPARE(int(ogg.Track), row["track"].toInt());
         QVERIFY(ogg.Vendor.startsWith("Xiph.Org libVorbis I"));
+    }
+
+    // What the handler records, in order: zeros and empty texts are left out.
+    void handlerRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("items");
+        TStream s;
+        s.Comments = { "Vendor text", "ARTIST=A", "TITLE=T", "ALBUM=Al", "DATE=1999", "GENRE=G", "COMMENT=C",
+            "TRACKNUMBER=3/12" };
+        s.Size = 4000000;
+        s.Granule = 8820000;
+        QTest::newRow("all keys") << build(s) << true
+                                  << QStringList { "Artist=A", "Title=T", "Album=Al", "Year=1999", "Genre=G",
+                                         "Comments=C", "Track=3", "ChannelModeid=2", "ChannelModeName=Stereo",
+                                         "SampleRateHZ=44100", "BitRateKBS=160", "DurationSec=200",
+                                         "Vendor=Vendor text" };
+        QTest::newRow("not Vorbis") << QByteArray(100, 'x') << true << QStringList { "ChannelModeName=Unknown" };
+        QTest::newRow("too short") << QByteArray(57, 'x') << false << QStringList();
+    }
+    void handlerRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        TTagInfo tags(nullptr);
+        QTEST(FillOGG(WriteAudioFile(dir, "input", bytes), tags), "result");
+        QTEST(tags.Items, "items");
     }
 };
 

@@ -1,9 +1,11 @@
 // tst_kx_tagOptimFROG.cpp: the OptimFROG reader on built headers, damaged files and real files
 #include "kx_tagOptimFROG.h"
-#include "kx_testAudioManifest.h"
-#include "kx_testTagBytes.h"
+#include "kx_testAudio.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_TagFill.h"
 #include <QDir>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -21,6 +23,8 @@ class TestOptimFROG : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void header_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -46,7 +50,8 @@ private Q_SLOTS:
         QTest::newRow("channel mode 200: nothing left of the count")
             << ofr(0xFFFFFFFF, 0xFFFF, 7, 200, 100) << 32 << "" << qint64(0) << 0.0 << "4.500";
         QTest::newRow("after an ID3v2 tag")
-            << ID3v2TagBytes("t", 64) + ofr(88200, 0, 2, 0, 44100) << 16 << "Mono" << qint64(88200) << 2.0 << "4.500";
+            << ID3v2Tag(3, ID3v2Frame(3, "TIT2", QByteArray("\0t", 2)), 0, 64) + ofr(88200, 0, 2, 0, 44100) << 16
+            << "Mono" << qint64(88200) << 2.0 << "4.500";
     }
     void header()
     {
@@ -55,7 +60,7 @@ private Q_SLOTS:
         QFETCH(double, duration);
         QFETCH(QString, version);
         TOptimFrog frog;
-        QVERIFY(ReadFromBytes(frog, bytes));
+        QVERIFY(ReadBytes(frog, bytes));
         QTEST(int(frog.Bits()), "bits");
         QTEST(frog.ChannelModeName(), "mode");
         QCOMPARE(qint64(frog.Samples()), samples);
@@ -72,7 +77,7 @@ private Q_SLOTS:
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::German));
         TOptimFrog frog;
-        QVERIFY(ReadFromBytes(frog, ofr(1, 0, 2, 0, 1, 0x100)));
+        QVERIFY(ReadBytes(frog, ofr(1, 0, 2, 0, 1, 0x100)));
         QCOMPARE(frog.EncoderVersion(), QString("4,516"));
         QLocale::setDefault(saved);
     }
@@ -89,7 +94,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TOptimFrog frog;
-        QVERIFY(!ReadFromBytes(frog, bytes));
+        QVERIFY(!ReadBytes(frog, bytes));
         QVERIFY(!frog.Read(QDir::temp().filePath("kx-no-such-file.ofr")));
         QCOMPARE(frog.Samples(), 0);
     }
@@ -108,16 +113,43 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(double, duration);
         QFETCH(QString, version);
-        const QString dir = SharedAudioDir();
-        if (dir.isEmpty())
+        const auto manifest = AudioManifest();
+        if (manifest.isEmpty())
             QSKIP("shared audio fixtures absent");
         TOptimFrog frog;
-        QVERIFY(frog.Read(QDir(dir).filePath(file)));
+        QVERIFY(frog.Read(AudioFixture(file)));
         QCOMPARE(frog.SampleRate(), 44100);
         QCOMPARE(int(frog.Bits()), 16);
         QCOMPARE(frog.ChannelModeName(), QString("Stereo"));
         QVERIFY(qAbs(frog.Duration() - duration) < 1e-9);
         QCOMPARE(frog.EncoderVersion(), version.replace('.', QLocale().decimalPoint()));
+    }
+
+    // What the handler records, in order: zeros and empty texts are left out.
+    void handlerRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("tags and header") << ID3v2Tag(3, ID3v2Frame(3, "TIT2", QByteArray("\0Two", 4)))
+                + ofr(176400, 0, 3, 1, 44100) + ID3v1Block("One", "V1 Artist", "", "", "", 2, 255)
+                                         << true
+                                         << QStringList { "Artist=V1 Artist", "Title=Two", "Track=2",
+                                                "EncoderVersion=4.500", "BitsPerSample=16", "ChannelModeName=Stereo",
+                                                "Samples=88200", "DurationSec=2", "SampleRateHZ=44100" };
+        QTest::newRow("float samples, mono")
+            << ofr(8000, 0, 9, 0, 8000) << true
+            << QStringList { "EncoderVersion=4.500", "BitsPerSample=-32", "ChannelModeName=Mono", "Samples=8000",
+                   "DurationSec=1", "SampleRateHZ=8000" };
+        QTest::newRow("not OptimFROG") << QByteArray(300, 'x') << false << QStringList();
+    }
+    void handlerRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        TTagInfo tags(nullptr);
+        QTEST(FillOFR(WriteAudioFile(dir, "input", bytes), tags), "result");
+        QTEST(tags.Items, "items");
     }
 };
 

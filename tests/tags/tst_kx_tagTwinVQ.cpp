@@ -1,8 +1,11 @@
 // tst_kx_tagTwinVQ.cpp: the TwinVQ reader on built headers, damaged files and the real file
 #include "kx_tagTwinVQ.h"
-#include "kx_testAudioManifest.h"
-#include "kx_testTagBytes.h"
+#include "kx_testAudio.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_TagFill.h"
 #include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -29,6 +32,8 @@ class TestTwinVQ : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void header_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -55,7 +60,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TTwinVQ reader;
-        QVERIFY(ReadFromBytes(reader, bytes));
+        QVERIFY(ReadBytes(reader, bytes));
         QVERIFY(reader.Valid);
         QTEST(int(reader.ChannelModeID), "channelModeId");
         QTEST(int(reader.BitRate), "bitRate");
@@ -94,7 +99,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, chunks);
         QFETCH(QStringList, expected);
         TTwinVQ reader;
-        QVERIFY(ReadFromBytes(reader, vqf(0, 20, 22, chunks)));
+        QVERIFY(ReadBytes(reader, vqf(0, 20, 22, chunks)));
         QCOMPARE(QStringList({ reader.Title, reader.Comment, reader.Author, reader.Copyright, reader.OriginalFile }),
             expected);
     }
@@ -118,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TTwinVQ reader;
-        QTEST(ReadFromBytes(reader, bytes), "result");
+        QTEST(ReadBytes(reader, bytes), "result");
         QTEST(reader.Valid, "valid");
         QVERIFY(reader.Title.isEmpty());
         if (!reader.Valid)
@@ -127,12 +132,12 @@ private Q_SLOTS:
 
     void realFile()
     {
-        const QString dir = SharedAudioDir();
-        if (dir.isEmpty())
+        const auto manifest = AudioManifest();
+        if (manifest.isEmpty())
             QSKIP("shared audio fixtures absent");
-        const auto row = AudioManifestRow("vqf_tagged.vqf");
+        const auto row = manifest.value("vqf_tagged.vqf");
         TTwinVQ reader;
-        QVERIFY(reader.Read(QDir(dir).filePath("vqf_tagged.vqf")));
+        QVERIFY(reader.Read(AudioFixture("vqf_tagged.vqf")));
         QVERIFY(reader.Valid);
         QCOMPARE(int(reader.SampleRate), row["sample_rate"].toInt());
         QCOMPARE(int(reader.ChannelModeID), row["channels"].toInt());
@@ -146,6 +151,31 @@ private Q_SLOTS:
         // The other tool shows neither the AUTH nor the (c) chunk.
         QCOMPARE(reader.Author, QString("Artist"));
         QCOMPARE(reader.Copyright, QString("Alright"));
+    }
+
+    // What the handler records, in order: zeros and empty texts are left out.
+    void handlerRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("all keys") << vqf(1, 20, 22,
+            chunk("NAME", "T") + chunk("COMT", "C") + chunk("AUTH", "A") + chunk("(c) ", "R") + chunk("FILE", "F"),
+            250120) << true
+                                  << QStringList { "Artist=A", "Title=T", "Comments=C", "Copyright=R",
+                                         "ChannelModeid=2", "ChannelModeName=Stereo", "SampleRateHZ=22050",
+                                         "BitRateKBS=20", "DurationSec=100", "OriginalFilename=F" };
+        QTest::newRow("another identifier")
+            << QByteArray(100, 'x') << true << QStringList { "ChannelModeName=Unknown" };
+        QTest::newRow("too short") << QByteArray(39, 'x') << false << QStringList();
+    }
+    void handlerRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        TTagInfo tags(nullptr);
+        QTEST(FillVQF(WriteAudioFile(dir, "input", bytes), tags), "result");
+        QTEST(tags.Items, "items");
     }
 };
 

@@ -1,8 +1,11 @@
 // tst_kx_tagWAVPack.cpp: the WavPack reader on built RIFF files and blocks, damaged files and real files
 #include "kx_tagWAVPack.h"
-#include "kx_testAudioManifest.h"
-#include "kx_testTagBytes.h"
+#include "kx_testAudio.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_TagFill.h"
 #include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -46,6 +49,8 @@ class TestWAVPack : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void streams_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -63,10 +68,12 @@ private Q_SLOTS:
         v3.resize(100000, '\x33');
         QTest::newRow("version 3, mono flag")
             << v3 << true << 3 << 1 << 44100 << 16 << 10.0 << (100000 - 28) * 8 / 10000.0;
-        QByteArray tagged = ID3v2TagBytes("t", 90) + riff(waveFormat(2, 22050, 8) + chunk("data", oldStream(0, 22050)));
+        QByteArray tagged = ID3v2Tag(3, ID3v2Frame(3, "TIT2", QByteArray("\0t", 2)), 0, 90)
+            + riff(waveFormat(2, 22050, 8) + chunk("data", oldStream(0, 22050)));
         tagged.resize(50000 - 128, '\x33');
-        tagged += ID3v1TagBytes("v1");
-        const double taggedRest = 50000 - 128 - ID3v2TagBytes("t", 90).size() - 28;
+        tagged += ID3v1Block("v1", "", "", "", "", 0, 255);
+        const double taggedRest
+            = 50000 - 128 - ID3v2Tag(3, ID3v2Frame(3, "TIT2", QByteArray("\0t", 2)), 0, 90).size() - 28;
         QTest::newRow("version 3 after an ID3v2 tag, ID3v1 at the end")
             << tagged << true << 3 << 2 << 22050 << 8 << 1.0 << taggedRest * 8 / 1000;
         QTest::newRow("format chunk first, other chunks skipped") << riff(chunk("LIST", "INFOxxxx")
@@ -99,7 +106,7 @@ private Q_SLOTS:
         QFETCH(bool, valid);
         QFETCH(double, bitRate);
         TWAVPackfile wv;
-        QVERIFY(ReadFromBytes(wv, bytes));
+        QVERIFY(ReadBytes(wv, bytes));
         QCOMPARE(wv.Valid, valid);
         QTEST(wv.Version, "version");
         QTEST(wv.Channels, "channels");
@@ -127,7 +134,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TWAVPackfile wv;
-        QVERIFY(ReadFromBytes(wv, bytes));
+        QVERIFY(ReadBytes(wv, bytes));
         QVERIFY(!wv.Valid);
         QCOMPARE(wv.Duration, 0.0);
         QCOMPARE(wv.SampleRate, 0);
@@ -155,12 +162,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(double, duration);
-        const QString dir = SharedAudioDir();
-        if (dir.isEmpty())
+        const auto manifest = AudioManifest();
+        if (manifest.isEmpty())
             QSKIP("shared audio fixtures absent");
-        const auto row = AudioManifestRow(file);
+        const auto row = manifest.value(file);
         TWAVPackfile wv;
-        QVERIFY(wv.Read(QDir(dir).filePath(file)));
+        QVERIFY(wv.Read(AudioFixture(file)));
         QVERIFY(wv.Valid);
         QCOMPARE(wv.SampleRate, row["sample_rate"].toInt());
         QCOMPARE(wv.Channels, row["channels"].toInt());
@@ -173,6 +180,30 @@ private Q_SLOTS:
         }
         QVERIFY(qAbs(wv.Duration - duration) < 0.0001);
         QTEST(wv.APEtag.Title, "apeTitle");
+    }
+
+    // What the handler records, in order: zeros and empty texts are left out.
+    void handlerRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("items");
+        // 100 000 - 128 - 23 bytes of stream in 8 s: 99.849 kbit/s, recorded rounded.
+        QByteArray v3 = riff(waveFormat(2, 44100, 16) + chunk("data", oldStream(0, 352800, 23)));
+        v3.resize(100000 - 128, '\x33');
+        v3 += ID3v1Block("V1 Title", "", "", "", "", 9, 255);
+        QTest::newRow("ID3v1 block and stream values") << v3 << true
+                                                       << QStringList { "Title=V1 Title", "Track=9", "Channels=2",
+                                                              "SampleRateHZ=44100", "BitRateKBS=100", "DurationSec=8" };
+        QTest::newRow("not WavPack") << QByteArray(300, 'x') << true << QStringList();
+    }
+    void handlerRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        TTagInfo tags(nullptr);
+        QTEST(FillWPA(WriteAudioFile(dir, "input", bytes), tags), "result");
+        QTEST(tags.Items, "items");
     }
 };
 

@@ -1,8 +1,11 @@
 // tst_kx_tagWMA.cpp: the WMA reader on built ASF headers, damaged files and real files
 #include "kx_tagWMA.h"
-#include "kx_testAudioManifest.h"
-#include "kx_testTagBytes.h"
+#include "kx_testAudio.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_TagFill.h"
 #include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -100,6 +103,8 @@ class TestWMA : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void streamValues_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -136,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
         TWMAfile wma;
-        QVERIFY(ReadFromBytes(wma, bytes));
+        QVERIFY(ReadBytes(wma, bytes));
         QCOMPARE(wma.Valid, valid);
         QTEST(int(wma.ChannelModeID), "channelModeId");
         QTEST(wma.SampleRate, "sampleRate");
@@ -185,7 +190,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, objects);
         QFETCH(QStringList, expected);
         TWMAfile wma;
-        QVERIFY(ReadFromBytes(wma, asf(audio() + objects, 5000)));
+        QVERIFY(ReadBytes(wma, asf(audio() + objects, 5000)));
         QVERIFY(wma.Valid);
         QCOMPARE(QStringList({ wma.Title, wma.Artist, wma.Album, wma.Year, wma.Genre, wma.Comment }), expected);
         QTEST(wma.Track, "track");
@@ -212,7 +217,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         TWMAfile wma;
-        QTEST(ReadFromBytes(wma, bytes), "result");
+        QTEST(ReadBytes(wma, bytes), "result");
         QVERIFY(!wma.Valid);
         QVERIFY(wma.Title.isEmpty());
         QCOMPARE(wma.SampleRate, 0);
@@ -239,12 +244,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(double, duration);
-        const QString dir = SharedAudioDir();
-        if (dir.isEmpty())
+        const auto manifest = AudioManifest();
+        if (manifest.isEmpty())
             QSKIP("shared audio fixtures absent");
-        const auto row = AudioManifestRow(file);
+        const auto row = manifest.value(file);
         TWMAfile wma;
-        QVERIFY(wma.Read(QDir(dir).filePath(file)));
+        QVERIFY(wma.Read(AudioFixture(file)));
         QVERIFY(wma.Valid);
         QCOMPARE(wma.SampleRate, row["sample_rate"].toInt());
         QCOMPARE(int(wma.ChannelModeID), row["channels"].toInt());
@@ -257,6 +262,34 @@ private Q_SLOTS:
         QTEST(wma.Year, "year");
         QTEST(wma.Comment, "comment");
         QCOMPARE(wma.Track, 0);
+    }
+
+    // What the handler records, in order: zeros and empty texts are left out.
+    void handlerRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("all keys") << asf(audio()
+                << contentDescription({ "Title", "Artist", "(c)", "Note" })
+                << extendedContent({ { "WM/AlbumTitle", 0, utf16("Album") }, { "WM/Year", 0, utf16("2001") },
+                       { "WM/Genre", 0, utf16("Pop") }, { "WM/Track", 0, utf16("7") } }),
+            3000000) << true
+                                  << QStringList { "Artist=Artist", "Title=Title", "Album=Album", "Year=2001",
+                                         "Genre=Pop", "Comments=Note", "Track=7", "ChannelModeid=2",
+                                         "ChannelModeName=Stereo", "SampleRateHZ=44100", "BitRateKBS=128",
+                                         "DurationSec=187.5" };
+        QTest::newRow("values not accepted")
+            << asf(audio(128000, 6), 1000) << true << QStringList { "ChannelModeName=Unknown" };
+        QTest::newRow("walk failed") << asf(QList { object(kPadding, {}, 0) } + audio()) << false << QStringList();
+    }
+    void handlerRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        TTagInfo tags(nullptr);
+        QTEST(FillWMA(WriteAudioFile(dir, "input", bytes), tags), "result");
+        QTEST(tags.Items, "items");
     }
 };
 
