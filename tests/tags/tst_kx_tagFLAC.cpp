@@ -117,7 +117,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("items");
         // The comment block after the stream information is not read.
         QTest::newRow("stream values, key with a trailing blank")
-            << flac(44100, 2, 16, 441000) + QByteArray("\x84\0\0\x1B\x05\0\0\0vendo\x01\0\0\0\x07\0\0\0TITLE=x", 31)
+            << flac(44100, 2, 16, 441000) + QByteArray("\x84\0\0\x18", 4) + LE32(5) + "vendo" + LE32(1) + LE32(7)
+                + "TITLE=x"
             << true
             << QStringList { "Channels=2", "SampleRateHZ=44100", "BitsPerSample=16", "Samples =441000",
                    "DurationSec=10" };
