@@ -1,6 +1,7 @@
 // kx_testAudio.cpp: byte-built audio fixtures and the manifest of the real audio files
 #include "kx_testAudio.h"
 #include "kx_testSupport.h"
+#include "kx_unit_TagClasses.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -128,11 +129,15 @@ QByteArray BE32(quint32 Value)
     return b;
 }
 
-QString WriteAudioFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes)
+QStringList FillFromBytes(TFillRoutine Fill, const QByteArray& Bytes, bool& Result)
 {
-    const QString path = Dir.filePath(Name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("input"));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Bytes) != Bytes.size())
+    if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size())
         qFatal("cannot write %s", qPrintable(path));
-    return path;
+    f.close();
+    TTagInfo tags(nullptr);
+    Result = Fill(path, tags);
+    return tags.Items;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 // Runs a reader's Read(QIODevice&) over bytes in memory.
 template <typename TReader> bool ReadBytes(TReader& Reader, QByteArray Bytes)
@@ -42,6 +43,8 @@ QByteArray LE16(quint16 Value);
 QByteArray LE32(quint32 Value);
 QByteArray BE32(quint32 Value);
 
-class QTemporaryDir;
-// Writes Bytes to the file Name of Dir and returns its path; stops the test program when it cannot.
-QString WriteAudioFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes);
+class TTagInfo;
+using TFillRoutine = bool (*)(const QString&, TTagInfo&);
+// Runs a handler's fill routine on Bytes written to a temporary file: the lines it recorded,
+// and in Result what it returned.
+QStringList FillFromBytes(TFillRoutine Fill, const QByteArray& Bytes, bool& Result);

@@ -1,11 +1,9 @@
 // tst_kx_tagAACfile.cpp: the AAC reader on built ADIF and ADTS streams, damaged files and real files
 #include "kx_tagAACfile.h"
 #include "kx_testAudio.h"
-#include "kx_unit_TagClasses.h"
 #include "kx_unit_TagFill.h"
 #include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -255,10 +253,9 @@ private Q_SLOTS:
     void handlerRecords()
     {
         QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        TTagInfo tags(nullptr);
-        QTEST(FillAAC(WriteAudioFile(dir, "input", bytes), tags), "result");
-        QTEST(tags.Items, "items");
+        bool result = false;
+        QTEST(FillFromBytes(FillAAC, bytes, result), "items");
+        QTEST(result, "result");
     }
 };
 

@@ -1,11 +1,9 @@
 // tst_kx_tagFLAC.cpp: the FLAC reader on built STREAMINFO blocks, damaged files and real files
 #include "kx_tagFLAC.h"
 #include "kx_testAudio.h"
-#include "kx_unit_TagClasses.h"
 #include "kx_unit_TagFill.h"
 #include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -127,10 +125,9 @@ private Q_SLOTS:
     void handlerRecords()
     {
         QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        TTagInfo tags(nullptr);
-        QTEST(FillFLAC(WriteAudioFile(dir, "input", bytes), tags), "result");
-        QTEST(tags.Items, "items");
+        bool result = false;
+        QTEST(FillFromBytes(FillFLAC, bytes, result), "items");
+        QTEST(result, "result");
     }
 };
 

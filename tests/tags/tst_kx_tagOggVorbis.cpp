@@ -1,11 +1,9 @@
 // tst_kx_tagOggVorbis.cpp: the Ogg Vorbis reader on built streams, damaged files and real files
 #include "kx_tagOggVorbis.h"
 #include "kx_testAudio.h"
-#include "kx_unit_TagClasses.h"
 #include "kx_unit_TagFill.h"
 #include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -271,10 +269,9 @@ private Q_SLOTS:
     void handlerRecords()
     {
         QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        TTagInfo tags(nullptr);
-        QTEST(FillOGG(WriteAudioFile(dir, "input", bytes), tags), "result");
-        QTEST(tags.Items, "items");
+        bool result = false;
+        QTEST(FillFromBytes(FillOGG, bytes, result), "items");
+        QTEST(result, "result");
     }
 };
 

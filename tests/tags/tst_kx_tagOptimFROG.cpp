@@ -1,11 +1,9 @@
 // tst_kx_tagOptimFROG.cpp: the OptimFROG reader on built headers, damaged files and real files
 #include "kx_tagOptimFROG.h"
 #include "kx_testAudio.h"
-#include "kx_unit_TagClasses.h"
 #include "kx_unit_TagFill.h"
 #include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -146,10 +144,9 @@ private Q_SLOTS:
     void handlerRecords()
     {
         QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        TTagInfo tags(nullptr);
-        QTEST(FillOFR(WriteAudioFile(dir, "input", bytes), tags), "result");
-        QTEST(tags.Items, "items");
+        bool result = false;
+        QTEST(FillFromBytes(FillOFR, bytes, result), "items");
+        QTEST(result, "result");
     }
 };
 

@@ -1,11 +1,9 @@
 // tst_kx_tagTwinVQ.cpp: the TwinVQ reader on built headers, damaged files and the real file
 #include "kx_tagTwinVQ.h"
 #include "kx_testAudio.h"
-#include "kx_unit_TagClasses.h"
 #include "kx_unit_TagFill.h"
 #include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -172,10 +170,9 @@ private Q_SLOTS:
     void handlerRecords()
     {
         QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        TTagInfo tags(nullptr);
-        QTEST(FillVQF(WriteAudioFile(dir, "input", bytes), tags), "result");
-        QTEST(tags.Items, "items");
+        bool result = false;
+        QTEST(FillFromBytes(FillVQF, bytes, result), "items");
+        QTEST(result, "result");
     }
 };
 

@@ -1,11 +1,9 @@
 // tst_kx_tagWAVPack.cpp: the WavPack reader on built RIFF files and blocks, damaged files and real files
 #include "kx_tagWAVPack.h"
 #include "kx_testAudio.h"
-#include "kx_unit_TagClasses.h"
 #include "kx_unit_TagFill.h"
 #include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -200,10 +198,9 @@ private Q_SLOTS:
     void handlerRecords()
     {
         QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        TTagInfo tags(nullptr);
-        QTEST(FillWPA(WriteAudioFile(dir, "input", bytes), tags), "result");
-        QTEST(tags.Items, "items");
+        bool result = false;
+        QTEST(FillFromBytes(FillWPA, bytes, result), "items");
+        QTEST(result, "result");
     }
 };
 

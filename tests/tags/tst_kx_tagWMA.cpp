@@ -1,11 +1,9 @@
 // tst_kx_tagWMA.cpp: the WMA reader on built ASF headers, damaged files and real files
 #include "kx_tagWMA.h"
 #include "kx_testAudio.h"
-#include "kx_unit_TagClasses.h"
 #include "kx_unit_TagFill.h"
 #include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -286,10 +284,9 @@ private Q_SLOTS:
     void handlerRecords()
     {
         QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        TTagInfo tags(nullptr);
-        QTEST(FillWMA(WriteAudioFile(dir, "input", bytes), tags), "result");
-        QTEST(tags.Items, "items");
+        bool result = false;
+        QTEST(FillFromBytes(FillWMA, bytes, result), "items");
+        QTEST(result, "result");
     }
 };
 
