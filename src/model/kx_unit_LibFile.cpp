@@ -44,8 +44,10 @@ TLibFile::TLibFile(const QString& FileName, TLibFileMode Mode)
     , m_mode(Mode)
 {
     if (Mode == TLibFileMode::Create) {
+        // Unbuffered: a short write (a full disk, a size limit) must show here, where it is
+        // checked; a buffered QSaveFile can commit a file cut short without saying so.
         m_file = std::make_unique<QSaveFile>(FileName);
-        if (!m_file->open(QIODevice::WriteOnly))
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             failed(m_file->errorString());
         m_buffer.reserve(kWriteChunk + kMaxLibText * 2);
     } else {
@@ -80,10 +82,13 @@ void TLibFile::writeRaw(const char* Data, qsizetype Count)
 
 void TLibFile::flushOut()
 {
-    if (m_buffer.isEmpty())
-        return;
-    if (m_file->write(m_buffer) != m_buffer.size())
-        failed(m_file->errorString());
+    // A short write is retried, so a lasting failure ends in an error that gives its reason.
+    for (qsizetype done = 0; done < m_buffer.size();) {
+        const qint64 written = m_file->write(m_buffer.constData() + done, m_buffer.size() - done);
+        if (written <= 0)
+            failed(m_file->errorString());
+        done += written;
+    }
     m_bufStart += m_buffer.size();
     m_buffer.clear();
 }
