@@ -675,6 +675,78 @@ private slots:
         QCOMPARE(lib().FileName, name);
     }
 
+    void openAndSaveAskFirst()
+    {
+        TAskScope ask;
+        const QString name = sampleFile();
+        const QByteArray saved = readAll(name);
+        freshLibrary();
+        ask->Answers = { TAskAnswer::Cancel };
+        OpenLibrary(lib(), name, false, true);
+        QCOMPARE(folderCount(), 0);
+        OpenLibrary(lib(), name, true, true);
+        QCOMPARE(folderCount(), 5);
+        QCOMPARE(ask->Asked,
+            QStringList({ FormatText(GetText(QStringLiteral("confLoad")), { name }),
+                FormatText(GetText(QStringLiteral("confImport")), { name }) }));
+
+        // Replacing an existing file is asked on every save; declining writes nothing.
+        ask->Asked.clear();
+        const QString copy = path(QStringLiteral("copy.kxc"));
+        QVERIFY(SaveLibraryAs(lib(), copy));
+        QVERIFY(ask->Asked.isEmpty());
+        ask->Answers = { TAskAnswer::Cancel };
+        lib().Modified = true;
+        QVERIFY(!SaveLibraryAs(lib(), name));
+        QCOMPARE(ask->Asked, QStringList({ FormatText(GetText(QStringLiteral("confReplace")), { name }) }));
+        QCOMPARE(readAll(name), saved);
+        QVERIFY(lib().Modified);
+        QVERIFY(SaveLibraryAs(lib(), name));
+        QCOMPARE(readAll(name), readAll(copy));
+    }
+
+    void saveChangesQuery_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveSucceeds");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saved");
+        const int yes = int(TAskAnswer::Yes), no = int(TAskAnswer::No), cancel = int(TAskAnswer::Cancel);
+        QTest::newRow("unmodified") << false << true << cancel << true << yes << false << false;
+        QTest::newRow("confirmation off discards") << true << false << cancel << true << yes << false << false;
+        QTest::newRow("yes saves") << true << true << yes << true << yes << true << true;
+        QTest::newRow("yes, save dialog cancelled") << true << true << yes << false << cancel << true << true;
+        QTest::newRow("no") << true << true << no << true << no << true << false;
+        QTest::newRow("cancel") << true << true << cancel << true << cancel << true << false;
+    }
+    void saveChangesQuery()
+    {
+        QFETCH(bool, modified);
+        QFETCH(bool, confirm);
+        QFETCH(int, answer);
+        QFETCH(bool, saveSucceeds);
+        QFETCH(int, expected);
+        QFETCH(bool, asked);
+        QFETCH(bool, saved);
+        TAskScope ask;
+        ask->Answers = { TAskAnswer(answer) };
+        GlobalData->ConfirmSaveChanges = confirm;
+        lib().Modified = modified;
+        bool saveRan = false;
+        const TAskAnswer result = SaveChangesQuery(lib(), [&] {
+            saveRan = true;
+            if (saveSucceeds)
+                lib().Modified = false;
+        });
+        GlobalData->ConfirmSaveChanges = true;
+        QCOMPARE(int(result), expected);
+        QCOMPARE(ask->Asked, asked ? QStringList({ GetText(QStringLiteral("confSave")) }) : QStringList());
+        QCOMPARE(saveRan, saved);
+    }
+
     void settingsAppliedWhileLoading()
     {
         const QString name = sampleFile();
