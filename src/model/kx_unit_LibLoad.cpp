@@ -227,7 +227,9 @@ void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import)
         if (g.AlphaSort)
             Library.Tree->Sort();
     }
-    Library.Recount();
+    // EndAction recounts the open library; a pass over a million entries is not made twice.
+    if (g.Library.get() != &Library)
+        Library.Recount();
     g.EndAction(FormatText(GetText(QStringLiteral("msgsLoaded")), { FileName }));
     Library.Modified = Import || loader.Version != Library.Version;
     if (error)
