@@ -13,7 +13,8 @@ public:
     virtual ~TActionView() = default;
     /// The caption label "lblPB" of the progress panel.
     virtual void SetProgressCaption(const QString& Text) = 0;
-    /// The progress bar "pb".
+    /// The progress bar "pb". A range of 0..0 means no progress to show (an empty bar, not
+    /// QProgressBar's busy indicator).
     virtual void SetProgressRange(int Minimum, int Maximum) = 0;
     virtual void SetProgressPosition(int Position) = 0;
     /// The progress panel "infoPan".
