@@ -112,19 +112,6 @@ public:
     void ProcessEvents() override { }
 };
 
-QByteArray readAll(const QString& FileName)
-{
-    QFile f(FileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& FileName, const QByteArray& Data)
-{
-    QFile f(FileName);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(Data), Data.size());
-}
-
 QString esc(QString s)
 {
     return s.replace(u'\\', QStringLiteral("\\\\"))
@@ -326,7 +313,7 @@ private slots:
         SaveLibrary(lib(), name);
         const QByteArray expected = TFileBytes().header("Kavorex 2.3", 0, 0, 0).Data;
         QCOMPARE(expected.size(), 35);
-        QCOMPARE(readAll(name), expected);
+        QCOMPARE(ReadFileBytes(name), expected);
         QCOMPARE(lib().FileName, name);
         QVERIFY(!lib().Modified);
     }
@@ -344,7 +331,7 @@ private slots:
 
         const QString second = path(QStringLiteral("again.kxc"));
         SaveLibrary(lib(), second);
-        QCOMPARE(readAll(second), readAll(first));
+        QCOMPARE(ReadFileBytes(second), ReadFileBytes(first));
     }
 
     void loadRebuildsWhatIsNotStored()
@@ -404,7 +391,7 @@ private slots:
                                    .entry("b.txt", 4, false)
                                    .Data;
         const QString name = path(QStringLiteral("old.kxc"));
-        writeAll(name, old);
+        QVERIFY(WriteFileBytes(name, old));
         OpenLibrary(lib(), name, false, false);
         TLibFolder* folder = GlobalData->VolumeTree.FirstNode()->Folder();
         QCOMPARE(folder->Count(), 2);
@@ -420,14 +407,14 @@ private slots:
                                         .entry("a.txt", 3, true)
                                         .entry("b.txt", 4, true)
                                         .Data;
-        QCOMPARE(readAll(saved), expected);
+        QCOMPARE(ReadFileBytes(saved), expected);
     }
 
     void otherVersionsAreRefusedBeforeAnythingChanges()
     {
         const QString good = sampleFile();
         const QString other = path(QStringLiteral("other.kxc"));
-        writeAll(other, TFileBytes().header("Kavorex 2.4", 0, 0, 0).Data);
+        QVERIFY(WriteFileBytes(other, TFileBytes().header("Kavorex 2.4", 0, 0, 0).Data));
         freshLibrary();
         LoadLibrary(lib(), good, false);
         const QStringList before = dumpLibrary(lib());
@@ -490,7 +477,7 @@ private slots:
                                     .col("top", -1, 0, -1, "")
                                     .Data;
         const QString name = path(QStringLiteral("levels.kxc"));
-        writeAll(name, data);
+        QVERIFY(WriteFileBytes(name, data));
         LoadLibrary(lib(), name, false);
         QStringList shape;
         for (const TLibNode* node : GlobalData->VolumeTree.Items())
@@ -535,19 +522,20 @@ private slots:
     void windowsTextsStillRead()
     {
         const QString name = path(QStringLiteral("cp1252.kxc"));
-        writeAll(name, TFileBytes().text("Kavorex 2.3").text("caf\xe9 \x80").i32(0).i32(0).text("").i32(0).Data);
+        QVERIFY(WriteFileBytes(
+            name, TFileBytes().text("Kavorex 2.3").text("caf\xe9 \x80").i32(0).i32(0).text("").i32(0).Data));
         LoadLibrary(lib(), name, false);
         QCOMPARE(lib().Comments, QStringLiteral("café €"));
     }
 
     void everyTruncationEndsWithAClearError()
     {
-        const QByteArray full = readAll(sampleFile());
+        const QByteArray full = ReadFileBytes(sampleFile());
         const int fullFolders = folderCount();
         const QString name = path(QStringLiteral("cut.kxc"));
         int previous = 0;
         for (qsizetype size = 0; size < full.size(); ++size) {
-            writeAll(name, full.left(size));
+            QVERIFY(WriteFileBytes(name, full.left(size)));
             const QString error = errorOf([&] { LoadLibrary(lib(), name, false); });
             if (error != wrongFile())
                 QFAIL(qPrintable(QStringLiteral("%1 bytes: \"%2\"").arg(size).arg(error)));
@@ -584,7 +572,7 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(int, foldersKept);
         const QString name = path(QStringLiteral("damaged.kxc"));
-        writeAll(name, data);
+        QVERIFY(WriteFileBytes(name, data));
         QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false); }), wrongFile());
         QCOMPARE(folderCount(), foldersKept);
         QVERIFY(GlobalData->Stopped);
@@ -596,7 +584,7 @@ private slots:
         const QString good = sampleFile();
         const QStringList before = dumpLibrary(lib());
         const QString empty = path(QStringLiteral("zero.kxc"));
-        writeAll(empty, QByteArray());
+        QVERIFY(WriteFileBytes(empty, QByteArray()));
         QCOMPARE(errorOf([&] { OpenLibrary(lib(), empty, false, false); }), GetText(QStringLiteral("errUnknownFile")));
 
         const QString missing = path(QStringLiteral("missing.kxc"));
@@ -635,13 +623,13 @@ private slots:
     void stoppedSaveKeepsTheOldFile()
     {
         const QString name = sampleFile();
-        const QByteArray old = readAll(name);
+        const QByteArray old = ReadFileBytes(name);
         TLibFolder* sub = GlobalData->VolumeTree.FirstNode()->Item(0)->Folder();
         addEntry(sub, QStringLiteral("new.txt"), 1);
         lib().Modified = true;
         m_view.StopOn = QStringLiteral("Disc A\\Sub\\");
         QCOMPARE(errorOf([&] { SaveLibrary(lib(), name); }), GetText(QStringLiteral("infoCancel")));
-        QCOMPARE(readAll(name), old);
+        QCOMPARE(ReadFileBytes(name), old);
         QVERIFY(lib().Modified);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "sample.kxc" }));
     }
@@ -649,7 +637,7 @@ private slots:
     void failedWriteKeepsTheOldFileAndSaysWhy()
     {
         const QString name = sampleFile();
-        const QByteArray old = readAll(name);
+        const QByteArray old = ReadFileBytes(name);
         lib().Modified = true;
         // A file-size limit makes the write fail for real; the signal it raises is ignored so
         // the write returns its error instead.
@@ -665,7 +653,7 @@ private slots:
 
         QCOMPARE(
             error, QDir::toNativeSeparators(name) + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(EFBIG)));
-        QCOMPARE(readAll(name), old);
+        QCOMPARE(ReadFileBytes(name), old);
         QVERIFY(lib().Modified);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "sample.kxc" }));
         QCOMPARE(m_view.Messages.filter(QStringLiteral("Saved ")).size(), 1); // only the first save
@@ -679,7 +667,7 @@ private slots:
     {
         TAskScope ask;
         const QString name = sampleFile();
-        const QByteArray saved = readAll(name);
+        const QByteArray saved = ReadFileBytes(name);
         freshLibrary();
         ask->Answers = { TAskAnswer::Cancel };
         OpenLibrary(lib(), name, false, true);
@@ -699,10 +687,10 @@ private slots:
         lib().Modified = true;
         QVERIFY(!SaveLibraryAs(lib(), name));
         QCOMPARE(ask->Asked, QStringList({ FormatText(GetText(QStringLiteral("confReplace")), { name }) }));
-        QCOMPARE(readAll(name), saved);
+        QCOMPARE(ReadFileBytes(name), saved);
         QVERIFY(lib().Modified);
         QVERIFY(SaveLibraryAs(lib(), name));
-        QCOMPARE(readAll(name), readAll(copy));
+        QCOMPARE(ReadFileBytes(name), ReadFileBytes(copy));
     }
 
     void saveChangesQuery_data()
