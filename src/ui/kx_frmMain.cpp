@@ -5,6 +5,7 @@
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_Ask.h"
 #include "kx_unit_Error.h"
+#include "kx_unit_LibOpen.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,11 +97,12 @@ void TfrmMain::OpenStartupLibrary(const QStringList& Arguments)
     if (fileName.isEmpty())
         return;
     try {
-        OpenLibraryAtStart(fileName);
+        OpenLibrary(*GlobalData->Library, fileName, false, false);
     } catch (const EKavorex& e) {
         // A damaged library must not keep the program from starting: say why once, go on empty.
+        GlobalData->VolumeTree.Clear();
+        GlobalData->CollectionTree.Clear();
         GlobalData->NewLibrary(false);
-        FillList(nullptr, true);
         ShowErrorText(e.Message());
     }
 }

@@ -6,8 +6,7 @@
 // "miVAdd", "pmTVAdd"), created in kx_frmMain_Actions.cpp and connected to one handler slot
 // declared below. Handlers whose work belongs to another topic have an empty body in that
 // topic's file; the owner fills the body there and adds any helpers to this header:
-//   kx_frmMain_Library.cpp      library file commands, delete, properties routing, real source,
-//                               OpenLibraryAtStart (the open used at start-up)
+//   kx_frmMain_Library.cpp      library file commands, delete, properties routing, real source
 //   kx_frmMain_Scan.cpp         adding a volume (tbAddClick)
 //   kx_frmMain_Update.cpp       updating a volume (miVUpdateClick)
 //   kx_frmMain_Collections.cpp  the collections pop-up commands (miCol*Click)
@@ -131,9 +130,6 @@ public slots:
     void pmLVOpenClick();
     void tbDelClick();
     void pmLVRealSourceClick();
-    /// Opens FileName as the library at start (no question, not as an import); throws
-    /// EKavorex when it cannot be opened.
-    void OpenLibraryAtStart(const QString& FileName);
     // Exchange (kx_frmMain_Exchange.cpp).
     void miImpTextClick();
     void miExportClick();

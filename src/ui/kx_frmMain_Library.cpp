@@ -26,5 +26,3 @@ void TfrmMain::pmLVOpenClick() { }
 void TfrmMain::tbDelClick() { }
 
 void TfrmMain::pmLVRealSourceClick() { }
-
-void TfrmMain::OpenLibraryAtStart(const QString&) { }

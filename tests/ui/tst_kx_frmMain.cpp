@@ -5,6 +5,7 @@
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
+#include "kx_unit_LibFile.h"
 #include "kx_unit_regUtils.h"
 #include <QAction>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QLockFile>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -74,6 +76,8 @@ private slots:
     void closeQuestions();
     void secondInstanceIsRefused_data();
     void secondInstanceIsRefused();
+    void startupLibrary_data();
+    void startupLibrary();
     void volumeTreePictures_data();
     void volumeTreePictures();
 
@@ -277,6 +281,58 @@ void TestFrmMain::secondInstanceIsRefused()
     TfrmMain second;
     QCOMPARE(second.InstanceRefused(), !multiApps);
     QCOMPARE(ask->Asked, multiApps ? QStringList() : QStringList { QStringLiteral("Application already running!") });
+}
+
+void TestFrmMain::startupLibrary_data()
+{
+    QTest::addColumn<QString>("argument"); // "good", "damaged", "missing" or "" for none
+    QTest::addColumn<bool>("loadLast");
+    QTest::addColumn<int>("volumes");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("argument names the library") << "good" << false << 1 << 0;
+    QTest::newRow("last library") << "" << true << 1 << 0;
+    QTest::newRow("last library, load last off") << "" << false << 0 << 0;
+    QTest::newRow("missing argument opens nothing, not the last") << "missing" << true << 0 << 0;
+    QTest::newRow("damaged library: empty, error once") << "damaged" << false << 0 << 1;
+}
+
+void TestFrmMain::startupLibrary()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, loadLast);
+    QFETCH(int, volumes);
+    QFETCH(int, errors);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.kxc"));
+    {
+        TSmallLibrary lib;
+        SaveLibrary(*GlobalData->Library, good);
+        GlobalData->VolumeTree.Clear();
+        GlobalData->NewLibrary(false);
+    }
+    const QString damaged = dir.filePath(QStringLiteral("damaged.kxc"));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QFile source(good);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    file.write(source.readAll().left(60)); // cut inside the first volume
+    file.close();
+
+    TAskScope ask;
+    GlobalData->LoadLast = loadLast;
+    GlobalData->Library->FileName = good; // as "Last Library" leaves it
+    QStringList arguments;
+    if (argument == u"good")
+        arguments << good;
+    else if (argument == u"damaged")
+        arguments << damaged;
+    else if (argument == u"missing")
+        arguments << dir.filePath(QStringLiteral("none.kxc"));
+    m_window->OpenStartupLibrary(arguments);
+    QCOMPARE(GlobalData->VolumeTree.TopCount(), volumes);
+    QCOMPARE(int(ask->Asked.size()), errors);
+    if (volumes == 0)
+        QCOMPARE(GlobalData->CollectionTree.Count(), 0);
 }
 
 void TestFrmMain::volumeTreePictures_data()
