@@ -11,6 +11,34 @@ bool nameLess(const std::unique_ptr<TLibFolderItem>& a, const std::unique_ptr<TL
     return CompareText(a->Name, b->Name) < 0;
 }
 
+// Folds code point by code point as CompareText does (a surrogate pair is one code point), so
+// names that compare equal hash equal and folded names sort in CompareText order.
+template <typename Sink> void forEachFolded(QStringView Name, Sink&& Take)
+{
+    const qsizetype n = Name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = Name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && Name[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), Name[++i].unicode());
+        Take(QChar::toCaseFolded(c));
+    }
+}
+
+QString foldedName(QStringView Name)
+{
+    QString folded;
+    folded.reserve(Name.size());
+    forEachFolded(Name, [&folded](char32_t c) {
+        if (QChar::requiresSurrogates(c)) {
+            folded.append(QChar(QChar::highSurrogate(c)));
+            folded.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            folded.append(QChar(char16_t(c)));
+        }
+    });
+    return folded;
+}
+
 } // namespace
 
 TLibEntryList::TLibEntryList() = default;
@@ -20,18 +48,10 @@ TLibEntryList::~TLibEntryList()
     Clear();
 }
 
-// Folds code point by code point as CompareText does (a surrogate pair is one code point), so
-// names that compare equal always hash equal.
 size_t TLibEntryList::NameHash(QStringView Name)
 {
     quint64 h = 14695981039346656037ULL;
-    const qsizetype n = Name.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = Name[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && Name[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), Name[++i].unicode());
-        h = (h ^ QChar::toCaseFolded(c)) * 1099511628211ULL;
-    }
+    forEachFolded(Name, [&h](char32_t c) { h = (h ^ c) * 1099511628211ULL; });
     return size_t(h ^ (h >> 29));
 }
 
@@ -50,14 +70,29 @@ bool TLibEntryList::Equal::sameName(QStringView a, QStringView b)
     return SameText(a, b);
 }
 
+// The case-insensitive comparison costs ten times a plain one, so the new entries are sorted
+// by their folded names (same order, compared as plain text) and then merged into the sorted
+// part, which takes only a linear number of real comparisons.
 void TLibEntryList::ensureSorted() const
 {
-    if (m_sortedCount == m_entries.size())
+    const size_t count = m_entries.size();
+    if (m_sortedCount == count)
         return;
+    struct Keyed
+    {
+        QString Key;
+        std::unique_ptr<TLibFolderItem> Entry;
+    };
+    std::vector<Keyed> tail;
+    tail.reserve(count - m_sortedCount);
+    for (size_t i = m_sortedCount; i < count; ++i)
+        tail.push_back({ foldedName(m_entries[i]->Name), std::move(m_entries[i]) });
+    std::sort(tail.begin(), tail.end(), [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
+    for (size_t i = 0; i < tail.size(); ++i)
+        m_entries[m_sortedCount + i] = std::move(tail[i].Entry);
     const auto middle = m_entries.begin() + qsizetype(m_sortedCount);
-    std::sort(middle, m_entries.end(), nameLess);
     std::inplace_merge(m_entries.begin(), middle, m_entries.end(), nameLess);
-    m_sortedCount = m_entries.size();
+    m_sortedCount = count;
 }
 
 TLibFolderItem* TLibEntryList::Items(int Index) const

@@ -71,6 +71,11 @@ private Q_SLOTS:
             if (i % 500 == 0) // reads in between force partial sorts and merges
                 QVERIFY(folder.Items(0));
         }
+        // Case folding decides the order: "_" sorts before letters, "Ä" with "ä".
+        for (const char* name : { "_a", "B", "\xc3\x84b", "\xc3\xa4c", "\xce\xa9", "\xcf\x891", "\xf0\x90\x90\x80" }) {
+            folder.Add(File(QString::fromUtf8(name)));
+            expected << QString::fromUtf8(name);
+        }
         std::sort(
             expected.begin(), expected.end(), [](const QString& a, const QString& b) { return CompareText(a, b) < 0; });
         QCOMPARE(Names(folder), expected);
