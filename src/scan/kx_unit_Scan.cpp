@@ -47,6 +47,13 @@ TVolumeScan::TVolumeScan(TLibObj& Lib, QChar Separator)
     Finder.OnEntry = [this](const QString& D, const TSearchRec& R) { EntryCallback(D, R); };
     Finder.OnError = [this](const QString& P, const QString& Reason) { ErrorCallback(P, Reason); };
     Finder.OnIdle = [] { GlobalData->ProcessEvents(); };
+    Zip.OnDirUpdate = [this](TZip& Reader) { AddZipMembers(Reader); };
+    Zip.OnMessage = [](TZip&, int32_t Code, const QString& Text) {
+        GlobalData->AddMessage(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
+    };
+    Rar.OnFileProcessing = [this](TRAR& Reader, const RarHeaderInfo& Header, int32_t) { AddRarMember(Header, Reader); };
+    Rar.OnError
+        = [](TRAR&, const QString& Key, int32_t) { GlobalData->AddMessage(formatted("msgsRarErr", GetText(Key))); };
 }
 
 TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial)
@@ -194,15 +201,60 @@ void TVolumeScan::addEntry(QString Directory, const QString& Name, qint64 Size, 
         setEntrySize(entry, Size, false);
 }
 
-void TVolumeScan::listArchive(const QString& Path, bool Rar)
+void TVolumeScan::listArchive(const QString& Path, bool IsRar)
 {
-    const auto& list = Rar ? ListRar : ListZip;
-    if (!list)
-        return;
     try {
-        list(Path);
+        if (IsRar) {
+            Rar.FileName = Path;
+            Rar.Mode = TRarMode::List;
+            Rar.Execute();
+        } else {
+            Zip.SetZipFilename(Path);
+        }
     } catch (...) {
-        GlobalData->AddMessage(formatted(Rar ? "msgsRarErr" : "msgsZipErr", Path));
+        GlobalData->AddMessage(formatted(IsRar ? "msgsRarErr" : "msgsZipErr", Path));
+    }
+}
+
+// Members of different inner folders that share a name are one entry, holding the values of
+// the last. Members are not counted in the folder sizes, which hold what lies on the disk.
+TLibFolderItem* TVolumeScan::archiveMember(const QString& Name, TDateTime Date, qint64 Size)
+{
+    TLibFolder* archive = Library.ArchiveNode->Folder();
+    TLibFolderItem* entry = archive->Find(Name);
+    if (!entry) {
+        // Named before it is listed: RAR member names keep their inner folders.
+        auto member = std::make_unique<TLibFolderItem>();
+        member->Name = Name;
+        entry = archive->Add(std::move(member));
+    }
+    entry->Date = Date;
+    entry->Size = Size;
+    return entry;
+}
+
+// A member's size is its uncompressed size, as for the files of the disk.
+void TVolumeScan::AddZipMembers(TZip& Reader)
+{
+    try {
+        if (!Library.ArchiveNode)
+            return;
+        for (int i = 0; i < Reader.Count(); ++i) {
+            const ZipDirEntry& member = Reader.Entries(i);
+            archiveMember(NameAfterLastSlash(member.FileName), member.MemberTime(), member.UncompressedSize);
+        }
+    } catch (...) {
+        GlobalData->AddMessage(formatted("msgsZipErr", Reader.ZipFilename()));
+    }
+}
+
+void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
+{
+    try {
+        if (Library.ArchiveNode)
+            archiveMember(Header.MemberName, Header.MemberTime, qint64(Header.UnpackedSize));
+    } catch (...) {
+        GlobalData->AddMessage(formatted("msgsRarErr", Reader.FileName));
     }
 }
 

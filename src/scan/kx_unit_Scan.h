@@ -1,6 +1,8 @@
 // kx_unit_Scan.h: turns what the directory walker reports into a volume of the library
 #pragma once
 #include "kx_comp_FileFind.h"
+#include "kx_comp_archRAR.h"
+#include "kx_comp_archZIP.h"
 #include "kx_unit_FolderIndex.h"
 #include "kx_unit_utils.h"
 #include <QString>
@@ -8,9 +10,10 @@
 
 class TLibObj;
 class TLibNode;
+class TLibFolderItem;
 
 /// One scan into a library: the library operations that create a volume, its folder nodes and
-/// its entries, and the walker whose callbacks feed them. The cursors are the library's
+/// its entries, and the walker and archive readers whose events feed them. The cursors are the library's
 /// VolumeNode, FolderNode and ArchiveNode. Settings come from GlobalData (Adding, the Scan...
 /// texts, Handlers, Stopped); messages and progress go through its action channel.
 class TVolumeScan
@@ -23,13 +26,10 @@ public:
     TVolumeScan& operator=(const TVolumeScan&) = delete;
 
     TLibObj& Library;
-    /// The walker, its callbacks bound to this scan.
+    /// The walker and the archive readers, their events bound to this scan.
     TFileSearch Finder;
-    /// The archive readers: list the archive at the path through AddZipMembers/AddRarMember
-    /// of the archive hook-up. Errors escape to AddEntry, which reports them. Unset: the
-    /// archive gets its folder node and no members.
-    std::function<void(const QString& Path)> ListRar;
-    std::function<void(const QString& Path)> ListZip;
+    TZip Zip;
+    TRAR Rar;
 
     /// A new top-level volume for SourcePath (a folder path ending in the separator).
     TLibNode* CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial);
@@ -42,6 +42,10 @@ public:
     /// a message line and the scan goes on.
     void AddEntry(const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory,
         bool ReportProgress);
+    /// The members the ZIP reader has read, into the folder of ArchiveNode.
+    void AddZipMembers(TZip& Reader);
+    /// One member the RAR reader reports, into the folder of ArchiveNode.
+    void AddRarMember(const RarHeaderInfo& Header, TRAR& Reader);
     /// FindFolderNode(VolumeNode, Path), answered from the index of the volume.
     TLibNode* FindFolder(const QString& Path);
 
@@ -52,7 +56,8 @@ public:
 
 private:
     void addEntry(QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory);
-    void listArchive(const QString& Path, bool Rar);
+    void listArchive(const QString& Path, bool IsRar);
+    TLibFolderItem* archiveMember(const QString& Name, TDateTime Date, qint64 Size);
 
     QChar m_separator;
     TFolderIndex m_index;

@@ -10,8 +10,11 @@
 #include "kx_unit_regUtils.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <archive.h>
+#include <archive_entry.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utime.h>
@@ -48,6 +51,33 @@ void makeFile(const QString& Path, qint64 Size)
     QFile f(Path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(Size, 'x'));
+}
+
+struct TZipMember
+{
+    const char* Name;
+    QByteArray Data;
+    time_t Time;
+};
+
+void writeZip(const QString& Path, const QList<TZipMember>& Members)
+{
+    archive* zip = archive_write_new();
+    QVERIFY(archive_write_set_format_zip(zip) == ARCHIVE_OK);
+    QVERIFY(archive_write_open_filename(zip, QFile::encodeName(Path).constData()) == ARCHIVE_OK);
+    for (const TZipMember& m : Members) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, m.Name);
+        archive_entry_set_size(entry, m.Data.size());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_mtime(entry, m.Time, 0);
+        QVERIFY(archive_write_header(zip, entry) == ARCHIVE_OK);
+        QCOMPARE(archive_write_data(zip, m.Data.constData(), size_t(m.Data.size())), m.Data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
 }
 
 QStringList nodePaths(const TLibTree& Tree)
@@ -377,39 +407,42 @@ void TestScan::stopKeepsWhatWasAdded()
 
 void TestScan::archivesGetFolderNodes()
 {
-    makeFile(m_source + QStringLiteral("/sub1/pack.zip"), 40);
-    makeFile(m_source + QStringLiteral("/songs.rar"), 20);
-    QStringList listed;
-    m_scan->ListZip = [&](const QString& Path) {
-        listed << Path;
-        throw EKavorex(QStringLiteral("damaged"));
-    };
-    m_scan->ListRar = [&](const QString& Path) {
-        listed << Path;
-        TLibFolder* archive = m_global->Library->ArchiveNode->Folder();
-        auto member = TLibFolderItem::NewFile(QStringLiteral("inner\\x.mp3"), 99, 0);
-        archive->Add(std::move(member));
-    };
+    // a/x.txt and b/x.txt are one member x.txt with the values of the second.
+    writeZip(m_source + QStringLiteral("/sub1/pack.zip"),
+        { { "a/x.txt", QByteArray(3, 'a'), 1000000000 }, { "b/x.txt", QByteArray(5, 'b'), 1100000000 } });
+    makeFile(m_source + QStringLiteral("/broken.zip"), 64);
+    const qint64 zipSize = QFileInfo(m_source + QStringLiteral("/sub1/pack.zip")).size();
+    const QString rarFixture = SharedFixturesDir() + QStringLiteral("/rar/rar4_basic_dirs_symlink.rar");
+    const bool withRar = !SharedFixturesDir().isEmpty();
+    if (withRar)
+        QVERIFY(QFile::copy(rarFixture, m_source + QStringLiteral("/songs.rar")));
+
     TLibNode* volume = add();
-    listed.sort();
-    QCOMPARE(
-        listed, (QStringList { m_source + QStringLiteral("/songs.rar"), m_source + QStringLiteral("/sub1/pack.zip") }));
-    TLibNode* rar = FindFolderNode(volume, QStringLiteral("Disc\\songs.rar\\"));
-    QVERIFY(rar);
-    QCOMPARE(rar->Parent(), volume);
-    QVERIFY(IsArchiveFolder(rar->Folder()));
-    QCOMPARE(rar->Folder()->Count(), 1);
-    QVERIFY(FindFolderNode(volume, m_source + QStringLiteral("/sub1/pack.zip/")));
-    QVERIFY(volume->Folder()->Find(u"songs.rar")->IsFolder);
-    QCOMPARE(volume->Folder()->Size, 5 + 3 + 7 + 40 + 20);
-    QCOMPARE(m_view.Messages.filter(QStringLiteral("Zip error: ")),
-        QStringList { QStringLiteral("Zip error: ") + m_source + QStringLiteral("/sub1/pack.zip") });
+    TLibNode* zip = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\pack.zip\\"));
+    QVERIFY(zip);
+    QCOMPARE(zip->Parent()->Folder()->Name, QStringLiteral("sub1"));
+    QVERIFY(IsArchiveFolder(zip->Folder()));
+    QVERIFY(FindFolderNode(volume, m_source + QStringLiteral("/sub1/pack.zip/")) == zip);
+    QCOMPARE(entryNames(zip->Folder()), QStringList { "x.txt" });
+    const TLibFolderItem* member = zip->Folder()->Items(0);
+    QCOMPARE(member->Size, 5);
+    QCOMPARE(member->Date, FileTimeToDateTime(1100000000));
+    const TLibFolder* sub1 = zip->Parent()->Folder();
+    QVERIFY(sub1->Find(u"pack.zip")->IsFolder);
+    // The archive file counts in the sizes, its members do not.
+    QCOMPARE(sub1->Size, 3 + zipSize);
+    QVERIFY(FindFolderNode(volume, QStringLiteral("Disc\\broken.zip\\")));
+    QCOMPARE(m_view.Messages.filter(m_source + QStringLiteral("/broken.zip")).size(), 0);
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Zip msg: 1 : ")).size(), 1);
+    if (withRar) {
+        TLibNode* rar = FindFolderNode(volume, QStringLiteral("Disc\\songs.rar\\"));
+        QVERIFY(rar);
+        QVERIFY(rar->Folder()->Count() > 0);
+    }
 
     // With the ZIP handler off a .zip is a plain file.
     m_global->Handlers.Find(u"ZIP")->Active = false;
-    listed.clear();
     TLibNode* second = add();
-    QCOMPARE(listed, QStringList { m_source + QStringLiteral("/songs.rar") });
     QVERIFY(!FindFolderNode(second, m_source + QStringLiteral("/sub1/pack.zip/")));
     QVERIFY(!FindFolderNode(second, m_source + QStringLiteral("/sub1/"))->Folder()->Find(u"pack.zip")->IsFolder);
 }
