@@ -2,6 +2,7 @@
 #include "kx_unit_Globals.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_Error.h"
+#include "kx_unit_LibFile.h"
 #include "kx_unit_Text8.h"
 #include "kx_unit_TextCompare.h"
 #include <QFile>
@@ -14,8 +15,6 @@ Q_LOGGING_CATEGORY(lcKxState, "kavorex.state", QtWarningMsg)
 TGlobalData* GlobalData = nullptr;
 
 namespace {
-
-const QString kLibraryVersion = QStringLiteral("Kavorex 2.3");
 
 // The extension with its dot, upper case, from the last "." after the last path separator.
 QString upperExtension(const QString& FileName)
