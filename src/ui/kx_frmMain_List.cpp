@@ -45,8 +45,8 @@ void TfrmMain::updateBars(TLibNode* Node)
     sb->SetText(1,
         FormatText(GetText(QStringLiteral("infoSize")), { SizeText(g.SizeUnit, double(FolderEntriesSize(folder))) }));
     sb_main->SetText(0, g.Library->FileName);
-    g.Library->Recount();
-    sb_tree->SetText(0, FormatText(GetText(QStringLiteral("infoVol")), { QString::number(g.Library->VolumeCount) }));
+    // The volumes are the top-level nodes; a full recount would walk every entry on each click.
+    sb_tree->SetText(0, FormatText(GetText(QStringLiteral("infoVol")), { QString::number(g.VolumeTree.TopCount()) }));
     sb_tree->SetText(1,
         FormatText(GetText(QStringLiteral("infoSize")), { SizeText(g.SizeUnit, double(FolderDisplaySize(folder))) }));
     sb_colL->SetText(
