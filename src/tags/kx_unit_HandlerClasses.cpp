@@ -19,7 +19,7 @@ using TFillRoutine = bool (*)(const QString& FileName, TTagInfo& Tags);
 struct TReaderStep
 {
     const char16_t* Title;
-    TFillRoutine Fill; // nullptr: the reader of this handler is not part of the program yet
+    TFillRoutine Fill;
 };
 
 // The order in which readers run; a later reader's value replaces an earlier one under the
@@ -27,15 +27,15 @@ struct TReaderStep
 constexpr std::array<TReaderStep, 12> kReaders { {
     { u"MP3", FillMP3 },
     { u"MPG", FillMPG },
-    { u"WMA", nullptr },
-    { u"WPA", nullptr },
+    { u"WMA", FillWMA },
+    { u"WPA", FillWPA },
     { u"WAV", FillWAV },
-    { u"OGG", nullptr },
+    { u"OGG", FillOGG },
     { u"APE", FillAPE },
-    { u"VQF", nullptr },
-    { u"AAC", nullptr },
-    { u"FLAC", nullptr },
-    { u"OFR", nullptr },
+    { u"VQF", FillVQF },
+    { u"AAC", FillAAC },
+    { u"FLAC", FillFLAC },
+    { u"OFR", FillOFR },
     { u"CDA", FillCDA },
 } };
 
@@ -216,7 +216,7 @@ void THandlerList::ProcessFile(const QString& FileName, TLibFolderItem& Entry) c
     for (const TReaderStep& step : kReaders) {
         const bool claimed = std::any_of(
             claiming.begin(), claiming.end(), [&](const THandler* h) { return SameText(h->Title, step.Title); });
-        if (claimed && step.Fill)
+        if (claimed)
             step.Fill(FileName, *Entry.Tags);
     }
 }
