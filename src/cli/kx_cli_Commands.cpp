@@ -1,0 +1,185 @@
+// kx_cli_Commands.cpp: add, info and list: they call the program's own open, scan and save
+#include "kx_cli_Commands.h"
+#include "kx_cli_Console.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibFile.h"
+#include "kx_unit_LibOpen.h"
+#include "kx_unit_Scan.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_fileUtils.h"
+#include "kx_unit_regUtils.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+// Tests set it to hold the first folder of an add until SIGINT arrives, so an interrupted
+// add can be checked without depending on the machine's speed.
+const char* const kHoldVariable = "KAVOREX_CLI_HOLD_FIRST_FOLDER";
+
+void throwIfInterrupted(const TInterruptWatch& Interrupt)
+{
+    if (Interrupt.Interrupted())
+        throw EKavorex(GetText(QStringLiteral("infoCancel")));
+}
+
+// Opens an existing library; a missing one is an error.
+void openLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
+{
+    if (!LibraryFileExists(FileName, false))
+        throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
+    OpenLibrary(*GlobalData->Library, FileName, false, false);
+    throwIfInterrupted(Interrupt);
+}
+
+// Checked before a long scan, so a library that cannot be written fails at once.
+void checkWritableLibrary(const QFileInfo& Info)
+{
+    if (!Info.exists()) {
+        if (!Info.absoluteDir().exists())
+            throw EKavorex(QStringLiteral("Folder not found: %1").arg(Info.absolutePath()));
+        return;
+    }
+    // The owner's write bit too: for root every file passes the access check.
+    if (!Info.isFile() || !Info.isWritable() || !(Info.permissions() & QFileDevice::WriteOwner))
+        throw EKavorex(QStringLiteral("Library file is not writable: %1").arg(Info.filePath()));
+}
+
+QString sourceFolder(const QString& Source)
+{
+    const QFileInfo info(Source);
+    if (!info.isDir())
+        throw EKavorex(QStringLiteral("Not a folder: %1").arg(Source));
+    if (!QDir(info.absoluteFilePath()).isReadable())
+        throw EKavorex(QStringLiteral("Folder cannot be read: %1").arg(Source));
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+// As the add dialog: the volume label for a mount point, the folder text otherwise.
+QString defaultTitle(const QString& Folder)
+{
+    const QString label = DriveRoot(Folder) == ScanSourcePath(Folder) ? VolumeText(Folder, 0) : QString();
+    return label.isEmpty() ? Folder : label;
+}
+
+void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt)
+{
+    Scan.Finder.OnDirectory = [&Scan, &Interrupt, held = false](const QString& D, const TSearchRec& R) mutable {
+        if (!held) {
+            held = true;
+            std::fprintf(stderr, "holding %s\n", qUtf8Printable(D));
+            std::fflush(stderr);
+            while (!Interrupt.Interrupted())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        Scan.DirectoryCallback(D, R);
+    };
+}
+
+QString dateText(TDateTime Date)
+{
+    return ToQDateTime(Date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+void listFolder(const TLibFolder& Folder, bool WithTags, QTextStream& Out)
+{
+    for (int i = 0; i < Folder.Count(); ++i) {
+        const TLibFolderItem* entry = Folder.Items(i);
+        Out << FieldText(EntryLibraryPath(entry)) << '\t' << entry->Size << '\t' << dateText(entry->Date) << '\t'
+            << (entry->IsFolder ? 'D' : 'F') << '\t' << FieldText(entry->Category) << '\t' << FieldText(entry->Comments)
+            << '\n';
+        if (WithTags && entry->Tags) {
+            for (const QString& line : entry->Tags->Items)
+                Out << '\t' << FieldText(line) << '\n';
+        }
+    }
+}
+
+} // namespace
+
+QString FieldText(const QString& Text)
+{
+    QString result = Text;
+    result.replace(u'\t', QStringLiteral("\\t"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'\r', QStringLiteral("\\r"));
+    return result;
+}
+
+void LoadCliSettings()
+{
+    TGlobalData& g = *GlobalData;
+    const QString defaults = SettingsRoot + QStringLiteral("Defaults");
+    g.AlphaSort = ReadRegValue(defaults, QStringLiteral("Sort"), g.AlphaSort);
+    g.CheckSerial = ReadRegValue(defaults, QStringLiteral("Check Serial"), g.CheckSerial);
+    g.Handlers.LoadFromRegistry();
+}
+
+void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
+{
+    const QString folder = sourceFolder(Options.Source);
+    const QFileInfo libraryInfo(Options.Library);
+    checkWritableLibrary(libraryInfo);
+    if (libraryInfo.exists())
+        openLibrary(Options.Library, Interrupt);
+
+    TGlobalData& g = *GlobalData;
+    g.ScanCategory = Options.Category;
+    g.ScanComments = Options.Comments;
+    g.ScanLocation = Options.Location;
+    g.ScanFolders = Options.FolderTexts;
+    g.ScanFiles = Options.FileTexts;
+    g.FoldersOnly = Options.FoldersOnly;
+
+    TVolumeScan scan(*g.Library);
+    if (qEnvironmentVariableIsSet(kHoldVariable))
+        holdFirstFolder(scan, Interrupt);
+    TAddVolumeRequest request;
+    request.Folder = folder;
+    request.Title = Options.TitleGiven ? Options.Title : defaultTitle(folder);
+    request.Serial = VolumeText(DriveRoot(folder), 1);
+    request.Levels = Options.Levels;
+    request.FoldersOnly = Options.FoldersOnly;
+    AddVolume(scan, request);
+    throwIfInterrupted(Interrupt);
+    SaveLibrary(*g.Library, libraryInfo.absoluteFilePath());
+}
+
+void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt)
+{
+    openLibrary(Library, Interrupt);
+    TLibObj& library = *GlobalData->Library;
+    library.Recount();
+    Out << "Version\t" << FieldText(library.Version) << '\n'
+        << "Comments\t" << FieldText(library.Comments) << '\n'
+        << "Category\t" << FieldText(library.Category) << '\n'
+        << "Volumes\t" << library.VolumeCount << '\n'
+        << "Folders\t" << library.FolderCount << '\n'
+        << "Files\t" << library.FileCount << '\n'
+        << "Size\t" << library.TotalSize << '\n';
+}
+
+void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
+    const TInterruptWatch& Interrupt)
+{
+    openLibrary(Library, Interrupt);
+    bool volumeFound = VolumeTitle.isEmpty();
+    // Folders in the tree's pre-order, each with its entries in their sorted order.
+    for (TLibNode* node : GlobalData->VolumeTree.Items()) {
+        const TLibFolder* folder = node->Folder();
+        if (!folder)
+            continue;
+        if (!VolumeTitle.isEmpty()) {
+            if (RootNode(node)->Folder()->Name != VolumeTitle)
+                continue;
+            volumeFound = true;
+        }
+        listFolder(*folder, WithTags, Out);
+    }
+    if (!volumeFound)
+        throw EKavorex(QStringLiteral("Volume not found: %1").arg(VolumeTitle));
+}

@@ -1,0 +1,38 @@
+// kx_cli_Commands.h: the commands of kavorex-cli over the library and scan code of the program
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+class QTextStream;
+class TInterruptWatch;
+
+/// The values of the add command; the library and source as given on the command line.
+struct TAddOptions
+{
+    QString Library;
+    QString Source;
+    QString Title; // empty: the default title of the add dialog
+    bool TitleGiven = false;
+    QString Category;
+    QString Comments;
+    QString Location;
+    quint16 Levels = 0;
+    bool FoldersOnly = false;
+    bool FolderTexts = false; // new folders get the category and comments
+    bool FileTexts = false; // new files get them
+};
+
+/// Reads the settings and the handler list the commands use from the user's key store.
+void LoadCliSettings();
+
+// Each command throws EKavorex with a one-line message when it fails. The library file is
+// written by add alone, and only when the whole command succeeded.
+void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt);
+void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt);
+/// VolumeTitle empty: every volume.
+void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
+    const TInterruptWatch& Interrupt);
+
+/// A text as one field of a tab-separated line: tab, line feed and carriage return become
+/// "\t", "\n" and "\r".
+QString FieldText(const QString& Text);

@@ -1,0 +1,126 @@
+// kx_cli_Console.cpp: progress line on a terminal and SIGINT as the Stop command
+#include "kx_cli_Console.h"
+#include "kx_unit_Globals.h"
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kRedrawMs = 100;
+int interruptPipe[2] = { -1, -1 };
+
+void onInterrupt(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(interruptPipe[1], &byte, 1);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+void writeErr(const QString& Text)
+{
+    const QByteArray bytes = Text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+TConsoleView::TConsoleView()
+    : m_terminal(::isatty(STDERR_FILENO) == 1)
+{
+}
+
+TConsoleView::~TConsoleView()
+{
+    clearLine();
+}
+
+void TConsoleView::SetProgressCaption(const QString& Text)
+{
+    m_caption = Text.trimmed();
+}
+
+void TConsoleView::SetProgressPosition(int Position)
+{
+    m_bytes = Position;
+    showProgress();
+}
+
+void TConsoleView::SetProgressVisible(bool Visible)
+{
+    if (Visible) {
+        m_entries = 0;
+        m_bytes = 0;
+        m_folder.clear();
+    } else {
+        clearLine();
+    }
+}
+
+// Panel 1 of the main status bar names the file being added or the folder being read.
+void TConsoleView::SetPanelText(const QString& StatusBar, int Panel, const QString& Text)
+{
+    if (StatusBar != QStringLiteral("sb_main") || Panel != 1 || Text.isEmpty())
+        return;
+    ++m_entries;
+    m_folder = Text.left(Text.lastIndexOf(u'/') + 1);
+    showProgress();
+}
+
+void TConsoleView::AppendMessage(const QString& Line)
+{
+    if (!m_terminal)
+        return;
+    clearLine();
+    writeErr(Line + u'\n');
+}
+
+void TConsoleView::showProgress()
+{
+    if (!m_terminal || (m_shown.isValid() && m_shown.elapsed() < kRedrawMs))
+        return;
+    m_shown.start();
+    writeErr(
+        QStringLiteral("\r\x1b[K%1 %2 entries, %3 bytes %4").arg(m_caption).arg(m_entries).arg(m_bytes).arg(m_folder));
+    m_lineShown = true;
+}
+
+void TConsoleView::clearLine()
+{
+    if (!m_lineShown)
+        return;
+    writeErr(QStringLiteral("\r\x1b[K"));
+    m_lineShown = false;
+}
+
+TInterruptWatch::TInterruptWatch()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptPipe) != 0)
+        return;
+    m_notifier = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { received(); });
+    std::signal(SIGINT, onInterrupt);
+}
+
+TInterruptWatch::~TInterruptWatch()
+{
+    std::signal(SIGINT, SIG_DFL);
+    delete m_notifier;
+    for (int& fd : interruptPipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+void TInterruptWatch::received()
+{
+    char byte = 0;
+    [[maybe_unused]] const ssize_t read = ::read(interruptPipe[0], &byte, 1);
+    m_interrupted = true;
+    if (GlobalData)
+        GlobalData->RequestStop();
+}

@@ -1,0 +1,58 @@
+// kx_cli_Console.h: what a long action shows on a terminal, and Ctrl-C as the Stop command
+#pragma once
+#include "kx_unit_ActionView.h"
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+/// The action channel's view for the command line: a progress line (entries, bytes and the
+/// current folder) and the message lines on stderr, only when stderr is a terminal, so
+/// scripts that read stderr see nothing but failures.
+class TConsoleView final : public TActionView
+{
+public:
+    TConsoleView();
+    ~TConsoleView() override;
+
+    void SetProgressCaption(const QString& Text) override;
+    void SetProgressRange(int, int) override { }
+    void SetProgressPosition(int Position) override;
+    void SetProgressVisible(bool Visible) override;
+    void SetPanelText(const QString& StatusBar, int Panel, const QString& Text) override;
+    QString PanelText(const QString&, int) const override { return QString(); }
+    void AppendMessage(const QString& Line) override;
+    void SetControlEnabled(const QString&, bool) override { }
+    int MenuItemCount(const QString&) const override { return 0; }
+    void Beep() override { }
+
+private:
+    void showProgress();
+    void clearLine();
+
+    bool m_terminal;
+    bool m_lineShown = false;
+    QString m_caption;
+    QString m_folder;
+    qint64 m_entries = 0;
+    qint64 m_bytes = 0;
+    QElapsedTimer m_shown;
+};
+
+/// Turns SIGINT into a stop request on the event loop: the signal handler only writes to a
+/// pipe; the next processing of events sets Interrupted and asks GlobalData to stop. A second
+/// SIGINT ends the program at once, as usual.
+class TInterruptWatch final : public QObject
+{
+public:
+    TInterruptWatch();
+    ~TInterruptWatch() override;
+    bool Interrupted() const { return m_interrupted; }
+
+private:
+    void received();
+
+    QSocketNotifier* m_notifier = nullptr;
+    bool m_interrupted = false;
+};

@@ -1,0 +1,166 @@
+// kx_cli_main.cpp: the kavorex-cli program body: arguments, headless global state, exit codes
+#include "kx_cli_Commands.h"
+#include "kx_cli_Console.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum TExitCode { ecSuccess = 0, ecFailure = 1, ecUsage = 2 };
+
+const char* const kUsage
+    = "Usage:\n"
+      "  kavorex-cli add LIBRARY SOURCE [--title T] [--category C] [--comments C]\n"
+      "              [--location L] [--levels N] [--folders-only] [--folder-texts] [--file-texts]\n"
+      "  kavorex-cli info LIBRARY\n"
+      "  kavorex-cli list LIBRARY [--volume TITLE] [--tags]\n"
+      "Every command takes --config DIR (settings and data folder) and --help.\n";
+
+struct TUsageError
+{
+    QString Message;
+};
+
+void printErr(const QString& Line)
+{
+    std::fprintf(stderr, "kavorex-cli: %s\n", qUtf8Printable(Line));
+}
+
+struct TCommand
+{
+    const char* Name;
+    int Positionals;
+    QList<QCommandLineOption> Options;
+};
+
+const QCommandLineOption kConfig(QStringLiteral("config"), QString(), QStringLiteral("DIR"));
+const QCommandLineOption kHelp(QStringLiteral("help"));
+
+QList<TCommand> commands()
+{
+    auto value = [](const char* Name, const char* ValueName) {
+        return QCommandLineOption(QString::fromLatin1(Name), QString(), QString::fromLatin1(ValueName));
+    };
+    auto flag = [](const char* Name) { return QCommandLineOption(QString::fromLatin1(Name)); };
+    return {
+        { "add", 2,
+            { value("title", "T"), value("category", "C"), value("comments", "C"), value("location", "L"),
+                value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts") } },
+        { "info", 1, {} },
+        { "list", 1, { value("volume", "TITLE"), flag("tags") } },
+    };
+}
+
+quint16 levelsValue(const QString& Text)
+{
+    bool ok = false;
+    const uint levels = Text.toUInt(&ok);
+    if (!ok || levels > 0xFFFF)
+        throw TUsageError { QStringLiteral("--levels takes a number from 0 to 65535") };
+    return quint16(levels);
+}
+
+TAddOptions addOptions(const QCommandLineParser& Parser)
+{
+    TAddOptions options;
+    options.Library = Parser.positionalArguments().at(0);
+    options.Source = Parser.positionalArguments().at(1);
+    options.TitleGiven = Parser.isSet(QStringLiteral("title"));
+    options.Title = Parser.value(QStringLiteral("title"));
+    options.Category = Parser.value(QStringLiteral("category"));
+    options.Comments = Parser.value(QStringLiteral("comments"));
+    options.Location = Parser.value(QStringLiteral("location"));
+    if (Parser.isSet(QStringLiteral("levels")))
+        options.Levels = levelsValue(Parser.value(QStringLiteral("levels")));
+    options.FoldersOnly = Parser.isSet(QStringLiteral("folders-only"));
+    options.FolderTexts = Parser.isSet(QStringLiteral("folder-texts"));
+    options.FileTexts = Parser.isSet(QStringLiteral("file-texts"));
+    return options;
+}
+
+// Settings and the data folder follow the XDG variables, read when they are used.
+void pointConfigAt(const QString& Folder)
+{
+    const QByteArray path = QDir(Folder).absolutePath().toLocal8Bit();
+    qputenv("XDG_CONFIG_HOME", path);
+    qputenv("XDG_DATA_HOME", path);
+}
+
+int run(const QStringList& Arguments)
+{
+    if (Arguments.size() < 2)
+        throw TUsageError { QStringLiteral("no command given") };
+    const QString name = Arguments.at(1);
+    if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) {
+        std::fputs(kUsage, stdout);
+        return ecSuccess;
+    }
+    const QList<TCommand> all = commands();
+    const auto command
+        = std::find_if(all.begin(), all.end(), [&](const TCommand& C) { return name == QLatin1String(C.Name); });
+    if (command == all.end())
+        throw TUsageError { QStringLiteral("unknown command: %1").arg(name) };
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(command->Options);
+    parser.addOption(kConfig);
+    parser.addOption(kHelp);
+    QStringList rest = Arguments;
+    rest.removeAt(1);
+    if (!parser.parse(rest))
+        throw TUsageError { parser.errorText() };
+    if (parser.isSet(kHelp)) {
+        std::fputs(kUsage, stdout);
+        return ecSuccess;
+    }
+    if (parser.positionalArguments().size() != command->Positionals)
+        throw TUsageError { QStringLiteral("%1 takes %2 argument(s)").arg(name).arg(command->Positionals) };
+    if (parser.isSet(kConfig))
+        pointConfigAt(parser.value(kConfig));
+    const TAddOptions add = name == QStringLiteral("add") ? addOptions(parser) : TAddOptions();
+
+    TGlobalData globals;
+    TConsoleView view;
+    globals.View = &view;
+    TInterruptWatch interrupt;
+    LoadCliSettings();
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    const QString library = parser.positionalArguments().at(0);
+    if (name == QStringLiteral("add"))
+        RunAdd(add, interrupt);
+    else if (name == QStringLiteral("info"))
+        RunInfo(library, out, interrupt);
+    else
+        RunList(library, parser.value(QStringLiteral("volume")), parser.isSet(QStringLiteral("tags")), out, interrupt);
+    out.flush();
+    return ecSuccess;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kavorex-cli"));
+    try {
+        return run(QCoreApplication::arguments());
+    } catch (const TUsageError& e) {
+        printErr(e.Message);
+        std::fputs(kUsage, stderr);
+        return ecUsage;
+    } catch (const EKavorex& e) {
+        printErr(e.Message());
+        return ecFailure;
+    } catch (const std::exception& e) {
+        printErr(QString::fromLocal8Bit(e.what()));
+        return ecFailure;
+    }
+}

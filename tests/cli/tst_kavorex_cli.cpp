@@ -1,0 +1,400 @@
+// tst_kavorex_cli.cpp: runs the built kavorex-cli on temporary trees and libraries
+#include "kx_testSupport.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_HandlerClasses.h"
+#include "kx_unit_LibOpen.h"
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+struct TRun
+{
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun runCli(const QString& Config, const QStringList& Arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(KX_CLI_EXE), Arguments + QStringList { QStringLiteral("--config"), Config });
+    TRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void writeFile(const QString& Path, const QByteArray& Bytes, const QDateTime& Modified = {})
+{
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    QVERIFY(WriteFileBytes(Path, Bytes));
+    if (Modified.isValid()) {
+        QFile file(Path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(Modified, QFileDevice::FileModificationTime));
+    }
+}
+
+// Every file below Root with its bytes, to show that a failed command changed nothing.
+QMap<QString, QByteArray> snapshot(const QString& Root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(Root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, ReadFileBytes(path));
+    }
+    return files;
+}
+
+// "info" output as name -> value.
+QMap<QString, QString> infoValues(const QString& Out)
+{
+    QMap<QString, QString> values;
+    for (const QString& line : Out.split(u'\n', Qt::SkipEmptyParts))
+        values.insert(line.section(u'\t', 0, 0), line.section(u'\t', 1));
+    return values;
+}
+
+} // namespace
+
+class TestKavorexCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& Name) const { return m_dir.filePath(Name); }
+    QString config() const { return path(QStringLiteral("config")); }
+    // src: a.txt (3 bytes), sub/b.bin (1000 bytes), sub/deep/c.dat (empty), with known dates.
+    void makeTree(const QString& Root);
+    QString zipFlag(const QString& Config);
+
+private slots:
+    void init();
+    void addThenListShowsEveryFile();
+    void addTwiceGivesTwoVolumes();
+    void addOptions_data();
+    void addOptions();
+    void handlersComeFromTheKeyStore();
+    void badInput_data();
+    void badInput();
+    void help();
+    void interruptedAddLeavesLibraryAsItWas_data();
+    void interruptedAddLeavesLibraryAsItWas();
+};
+
+void TestKavorexCli::makeTree(const QString& Root)
+{
+    const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    writeFile(Root + QStringLiteral("/a.txt"), "abc", when);
+    writeFile(Root + QStringLiteral("/sub/b.bin"), QByteArray(1000, 'x'), when.addDays(1));
+    writeFile(Root + QStringLiteral("/sub/deep/c.dat"), QByteArray(), when.addDays(2));
+}
+
+void TestKavorexCli::init()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_dir.path()));
+    makeTree(path(QStringLiteral("src")));
+}
+
+void TestKavorexCli::addThenListShowsEveryFile()
+{
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const TRun add = runCli(config(),
+        { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+            QStringLiteral("Disc 1") });
+    QCOMPARE(add.ExitCode, 0);
+    QCOMPARE(add.Err, QString()); // stderr is no terminal: no progress
+    const TRun list = runCli(config(), { QStringLiteral("list"), lib });
+    QCOMPARE(list.ExitCode, 0);
+    // Folder dates are the folders' own, set by the file system when the tree was made: "*".
+    const QStringList expected {
+        QStringLiteral("Disc 1\\a.txt\t3\t2021-03-04T05:06:07\tF\t\t"),
+        QStringLiteral("Disc 1\\sub\t0\t*\tD\t\t"),
+        QStringLiteral("Disc 1\\sub\\b.bin\t1000\t2021-03-05T05:06:07\tF\t\t"),
+        QStringLiteral("Disc 1\\sub\\deep\t0\t*\tD\t\t"),
+        QStringLiteral("Disc 1\\sub\\deep\\c.dat\t0\t2021-03-06T05:06:07\tF\t\t"),
+    };
+    const QStringList lines = list.Out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), expected.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QStringList fields = lines[i].split(u'\t');
+        QCOMPARE(fields.size(), 6);
+        if (fields[3] == QStringLiteral("D")) {
+            QVERIFY(QDateTime::fromString(fields[2], Qt::ISODate).isValid());
+            fields[2] = QStringLiteral("*");
+        }
+        QCOMPARE(fields.join(u'\t'), expected[i]);
+    }
+}
+
+void TestKavorexCli::addTwiceGivesTwoVolumes()
+{
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const QString src = path(QStringLiteral("src"));
+    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, src }).ExitCode, 0);
+    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, src, QStringLiteral("--title"), QStringLiteral("Second") })
+                 .ExitCode,
+        0);
+
+    const TRun info = runCli(config(), { QStringLiteral("info"), lib });
+    QCOMPARE(info.ExitCode, 0);
+    const QMap<QString, QString> values = infoValues(info.Out);
+    QCOMPARE(values.value(QStringLiteral("Volumes")), QStringLiteral("2"));
+    QCOMPARE(values.value(QStringLiteral("Files")), QStringLiteral("6"));
+    QCOMPARE(values.value(QStringLiteral("Size")), QStringLiteral("2006"));
+
+    // Without --title the volume is named after the folder, as the add dialog names it.
+    const TRun first = runCli(config(), { QStringLiteral("list"), lib, QStringLiteral("--volume"), src });
+    QCOMPARE(first.ExitCode, 0);
+    QCOMPARE(first.Out.count(u'\n'), 5);
+    QVERIFY(first.Out.startsWith(src + QStringLiteral("\\a.txt\t")));
+    const TRun second
+        = runCli(config(), { QStringLiteral("list"), lib, QStringLiteral("--volume"), QStringLiteral("Second") });
+    QCOMPARE(second.Out.count(u'\n'), 5);
+    QVERIFY(!second.Out.contains(src));
+
+    // The window's own loader reads what the command line wrote, with the same counts.
+    TGlobalData globals;
+    OpenLibrary(*globals.Library, lib, false, false);
+    globals.Library->Recount();
+    QCOMPARE(QString::number(globals.Library->VolumeCount), values.value(QStringLiteral("Volumes")));
+    QCOMPARE(QString::number(globals.Library->FolderCount), values.value(QStringLiteral("Folders")));
+    QCOMPARE(QString::number(globals.Library->FileCount), values.value(QStringLiteral("Files")));
+    QCOMPARE(QString::number(globals.Library->TotalSize), values.value(QStringLiteral("Size")));
+}
+
+void TestKavorexCli::addOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // path, flag, category, comments of each line
+
+    const QStringList texts { QStringLiteral("--category"), QStringLiteral("Music"), QStringLiteral("--comments"),
+        QStringLiteral("one\ntwo\tthree") };
+    QTest::newRow("no texts on entries by default")
+        << texts
+        << QStringList { QStringLiteral("V\\a.txt|F||"), QStringLiteral("V\\sub|D||"),
+               QStringLiteral("V\\sub\\b.bin|F||"), QStringLiteral("V\\sub\\deep|D||"),
+               QStringLiteral("V\\sub\\deep\\c.dat|F||") };
+    QTest::newRow("file texts") << texts + QStringList { QStringLiteral("--file-texts") }
+                                << QStringList { QStringLiteral("V\\a.txt|F|Music|one\\ntwo\\tthree"),
+                                       QStringLiteral("V\\sub|D||"),
+                                       QStringLiteral("V\\sub\\b.bin|F|Music|one\\ntwo\\tthree"),
+                                       QStringLiteral("V\\sub\\deep|D||"),
+                                       QStringLiteral("V\\sub\\deep\\c.dat|F|Music|one\\ntwo\\tthree") };
+    QTest::newRow("folder texts") << texts + QStringList { QStringLiteral("--folder-texts") }
+                                  << QStringList { QStringLiteral("V\\a.txt|F||"),
+                                         QStringLiteral("V\\sub|D|Music|one\\ntwo\\tthree"),
+                                         QStringLiteral("V\\sub\\b.bin|F||"),
+                                         QStringLiteral("V\\sub\\deep|D|Music|one\\ntwo\\tthree"),
+                                         QStringLiteral("V\\sub\\deep\\c.dat|F||") };
+    QTest::newRow("folders only") << QStringList { QStringLiteral("--folders-only") }
+                                  << QStringList { QStringLiteral("V\\sub|D||"), QStringLiteral("V\\sub\\deep|D||") };
+    QTest::newRow("one level") << QStringList { QStringLiteral("--levels"), QStringLiteral("1") }
+                               << QStringList { QStringLiteral("V\\a.txt|F||"), QStringLiteral("V\\sub|D||") };
+}
+
+void TestKavorexCli::addOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const TRun add = runCli(config(),
+        QStringList {
+            QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V") }
+            + arguments);
+    QCOMPARE(add.ExitCode, 0);
+    const TRun list = runCli(config(), { QStringLiteral("list"), lib });
+    QCOMPARE(list.ExitCode, 0);
+    QStringList got;
+    for (const QString& line : list.Out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        QCOMPARE(f.size(), 6);
+        got << QStringList { f[0], f[3], f[4], f[5] }.join(u'|');
+    }
+    QCOMPARE(got, expected);
+}
+
+// The type flag of pack.zip after adding src with the settings of Config: "D" when it was
+// taken as an archive; empty on failure.
+QString TestKavorexCli::zipFlag(const QString& Config)
+{
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    QFile::remove(lib);
+    const QStringList add { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+        QStringLiteral("V") };
+    if (runCli(Config, add).ExitCode != 0)
+        return QString();
+    const TRun list = runCli(Config, { QStringLiteral("list"), lib });
+    for (const QString& line : list.Out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("V\\pack.zip\t")))
+            return line.section(u'\t', 3, 3);
+    }
+    return QString();
+}
+
+void TestKavorexCli::handlersComeFromTheKeyStore()
+{
+    // An empty ZIP archive: only its end-of-directory record.
+    writeFile(path(QStringLiteral("src/pack.zip")), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    QCOMPARE(zipFlag(config()), QStringLiteral("D"));
+
+    // The ZIP handler made to claim other files, stored as the window's handler dialog stores it.
+    const QString changed = path(QStringLiteral("config-changed"));
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", changed.toLocal8Bit());
+    THandlerList handlers;
+    handlers.LoadDefaultHandlers();
+    handlers.Find(u"ZIP")->Extensions.SetText(QStringLiteral(".JAR"));
+    handlers.SaveToRegistry();
+    qputenv("XDG_CONFIG_HOME", previous);
+    QCOMPARE(zipFlag(changed), QStringLiteral("F"));
+}
+
+void TestKavorexCli::badInput_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "LIB", "DAMAGED", "RO", "SRC" stand for the files below
+    QTest::addColumn<int>("exitCode");
+
+    const QString add = QStringLiteral("add");
+    QTest::newRow("info of a missing library")
+        << QStringList { QStringLiteral("info"), QStringLiteral("MISSING") } << 1;
+    QTest::newRow("list of a missing library")
+        << QStringList { QStringLiteral("list"), QStringLiteral("MISSING") } << 1;
+    QTest::newRow("info of a damaged library")
+        << QStringList { QStringLiteral("info"), QStringLiteral("DAMAGED") } << 1;
+    QTest::newRow("info of an empty file") << QStringList { QStringLiteral("info"), QStringLiteral("EMPTY") } << 1;
+    QTest::newRow("add to a damaged library")
+        << QStringList { add, QStringLiteral("DAMAGED"), QStringLiteral("SRC") } << 1;
+    QTest::newRow("source is a file") << QStringList { add, QStringLiteral("LIB"), QStringLiteral("SRC/a.txt") } << 1;
+    QTest::newRow("source is missing") << QStringList { add, QStringLiteral("LIB"), QStringLiteral("SRC/none") } << 1;
+    QTest::newRow("library in a missing folder")
+        << QStringList { add, QStringLiteral("NOFOLDER/lib.kxc"), QStringLiteral("SRC") } << 1;
+    QTest::newRow("library is a folder") << QStringList { add, QStringLiteral("SRC"), QStringLiteral("SRC") } << 1;
+    QTest::newRow("read-only library") << QStringList { add, QStringLiteral("RO"), QStringLiteral("SRC") } << 1;
+    QTest::newRow("unknown volume") << QStringList { QStringLiteral("list"), QStringLiteral("LIB"),
+        QStringLiteral("--volume"), QStringLiteral("X") }
+                                    << 1;
+    QTest::newRow("no command") << QStringList {} << 2;
+    QTest::newRow("unknown command") << QStringList { QStringLiteral("remove"), QStringLiteral("LIB") } << 2;
+    QTest::newRow("add without source") << QStringList { add, QStringLiteral("LIB") } << 2;
+    QTest::newRow("levels not a number") << QStringList { add, QStringLiteral("LIB"), QStringLiteral("SRC"),
+        QStringLiteral("--levels"), QStringLiteral("x") }
+                                         << 2;
+    QTest::newRow("negative levels") << QStringList { add, QStringLiteral("LIB"), QStringLiteral("SRC"),
+        QStringLiteral("--levels"), QStringLiteral("-1") }
+                                     << 2;
+    QTest::newRow("option of another command")
+        << QStringList { QStringLiteral("info"), QStringLiteral("LIB"), QStringLiteral("--tags") } << 2;
+}
+
+void TestKavorexCli::badInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, path(QStringLiteral("src")) }).ExitCode, 0);
+    writeFile(path(QStringLiteral("damaged.kxc")), ReadFileBytes(lib).left(40));
+    writeFile(path(QStringLiteral("empty.kxc")), QByteArray());
+    const QString readOnly = path(QStringLiteral("ro.kxc"));
+    QVERIFY(QFile::copy(lib, readOnly));
+    QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QMap<QString, QString> stand { { QStringLiteral("LIB"), lib },
+        { QStringLiteral("MISSING"), path(QStringLiteral("missing.kxc")) },
+        { QStringLiteral("DAMAGED"), path(QStringLiteral("damaged.kxc")) },
+        { QStringLiteral("EMPTY"), path(QStringLiteral("empty.kxc")) }, { QStringLiteral("RO"), readOnly },
+        { QStringLiteral("SRC"), path(QStringLiteral("src")) },
+        { QStringLiteral("NOFOLDER"), path(QStringLiteral("nofolder")) } };
+    for (QString& argument : arguments) {
+        for (auto it = stand.begin(); it != stand.end(); ++it) {
+            if (argument == it.key() || argument.startsWith(it.key() + u'/'))
+                argument.replace(0, it.key().size(), it.value());
+        }
+    }
+    const QString config = path(QStringLiteral("config"));
+    QDir().mkpath(config);
+    const QMap<QString, QByteArray> before = snapshot(m_dir.path());
+
+    const TRun run = runCli(config, arguments);
+    QCOMPARE(run.ExitCode, exitCode);
+    if (exitCode == 1) {
+        QCOMPARE(run.Err.count(u'\n'), 1); // one line
+        QVERIFY(run.Err.startsWith(QStringLiteral("kavorex-cli: ")));
+    } else {
+        QVERIFY(run.Err.contains(QStringLiteral("Usage:")));
+    }
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(snapshot(m_dir.path()), before);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing.kxc"))));
+}
+
+void TestKavorexCli::help()
+{
+    const TRun run = runCli(config(), { QStringLiteral("--help") });
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY(run.Out.contains(QStringLiteral("kavorex-cli add LIBRARY SOURCE")));
+    QVERIFY(run.Out.contains(QStringLiteral("kavorex-cli list LIBRARY")));
+}
+
+void TestKavorexCli::interruptedAddLeavesLibraryAsItWas_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("existing library") << true;
+    QTest::newRow("new library") << false;
+}
+
+// The add holds at its first folder (a test switch of the program) until SIGINT arrives, so
+// the signal always lands in the middle of the scan, however fast the machine is.
+void TestKavorexCli::interruptedAddLeavesLibraryAsItWas()
+{
+    QFETCH(bool, existing);
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    if (existing)
+        QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, path(QStringLiteral("src")) }).ExitCode, 0);
+    for (int i = 0; i < 20; ++i)
+        writeFile(path(QStringLiteral("big/d%1/f%1.txt").arg(i)), QByteArray(i, 'y'));
+    const QMap<QString, QByteArray> before = snapshot(m_dir.path());
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KAVOREX_CLI_HOLD_FIRST_FOLDER"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KX_CLI_EXE),
+        { QStringLiteral("add"), lib, path(QStringLiteral("big")), QStringLiteral("--config"), config() });
+    QVERIFY(process.waitForStarted());
+    QByteArray err;
+    const QDeadlineTimer deadline(120000);
+    while (!err.contains("holding ") && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        err += process.readAllStandardError();
+    }
+    QVERIFY2(err.contains("holding "), err.constData());
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    QVERIFY(process.waitForFinished(120000));
+    err += process.readAllStandardError();
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains("Operation Canceled"), err.constData());
+    QCOMPARE(snapshot(m_dir.path()), before); // no new file, no temporary left, old bytes kept
+}
+
+QTEST_GUILESS_MAIN(TestKavorexCli)
+#include "tst_kavorex_cli.moc"
