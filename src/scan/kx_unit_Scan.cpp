@@ -78,7 +78,7 @@ TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Ti
 TLibNode* TVolumeScan::FindFolder(const QString& Path)
 {
     if (!m_matchSource.isEmpty() && Path.startsWith(m_matchSource))
-        return m_index.Find(Library.VolumeNode, m_matchTarget + QStringView(Path).mid(m_matchSource.size()));
+        return m_index.Find(Library.VolumeNode, m_matchTarget + Path.mid(m_matchSource.size()));
     return m_index.Find(Library.VolumeNode, Path);
 }
 
