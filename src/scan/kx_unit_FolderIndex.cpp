@@ -1,7 +1,6 @@
 // kx_unit_FolderIndex.cpp: path index of the volume being scanned
 #include "kx_unit_FolderIndex.h"
 #include "kx_unit_LibClasses.h"
-#include <vector>
 
 TFolderIndex::TFolderIndex(TLibTree* Tree)
     : m_tree(Tree)
@@ -56,29 +55,16 @@ void TFolderIndex::TreeDestroyed(TLibTree*)
     m_valid = false;
 }
 
-// The paths of a node are those of its parent and its name, so each is one concatenation.
 void TFolderIndex::rebuild(TLibNode* Start)
 {
     m_nodes.clear();
     m_start = Start;
     m_treeCount = m_tree ? m_tree->Count() : 0;
-    struct Pending
-    {
-        TLibNode* Node;
-        QString Real;
-        QString Library;
-    };
-    std::vector<Pending> pending { { Start, RealPath(Start->Folder()), LibraryPath(Start->Folder()) } };
-    while (!pending.empty()) {
-        Pending p = std::move(pending.back());
-        pending.pop_back();
-        for (int i = 0; i < p.Node->Count(); ++i) {
-            TLibNode* child = p.Node->Item(i);
-            if (const TLibFolder* f = child->Folder())
-                pending.push_back({ child, p.Real + f->Name + u'/', p.Library + f->Name + u'\\' });
+    for (TLibNode* node = Start; node && (node == Start || node->HasAsParent(Start)); node = node->GetNext()) {
+        if (const TLibFolder* folder = node->Folder()) {
+            insert(RealPath(folder), node);
+            insert(LibraryPath(folder), node);
         }
-        insert(p.Real, p.Node);
-        insert(p.Library, p.Node);
     }
     m_valid = true;
 }

@@ -3,6 +3,7 @@
 #include "kx_unit_Error.h"
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_TagClasses.h"
+#include "kx_unit_TagFill.h"
 #include "kx_unit_TextCompare.h"
 #include "kx_unit_regUtils.h"
 #include <QFileInfo>
@@ -24,18 +25,18 @@ struct TReaderStep
 // The order in which readers run; a later reader's value replaces an earlier one under the
 // same key. "MPP", "RAR" and "ZIP" have no reader here: archives are listed by the scanner.
 constexpr std::array<TReaderStep, 12> kReaders { {
-    { u"MP3", nullptr },
-    { u"MPG", nullptr },
+    { u"MP3", FillMP3 },
+    { u"MPG", FillMPG },
     { u"WMA", nullptr },
     { u"WPA", nullptr },
-    { u"WAV", nullptr },
+    { u"WAV", FillWAV },
     { u"OGG", nullptr },
-    { u"APE", nullptr },
+    { u"APE", FillAPE },
     { u"VQF", nullptr },
     { u"AAC", nullptr },
     { u"FLAC", nullptr },
     { u"OFR", nullptr },
-    { u"CDA", nullptr },
+    { u"CDA", FillCDA },
 } };
 
 struct TDefaultRow

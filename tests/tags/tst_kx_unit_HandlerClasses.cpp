@@ -2,7 +2,10 @@
 #include "kx_unit_Error.h"
 #include "kx_unit_HandlerClasses.h"
 #include "kx_unit_KeyStore.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_TagClasses.h"
 #include "kx_unit_regUtils.h"
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestHandlerClasses : public QObject
@@ -22,7 +25,27 @@ private slots:
     void loadWithoutKeyInstallsDefaults();
     void loadWithDuplicateTitlesFails();
     void defaultsDeleteTheStoredList();
+    void processFileRunsTheClaimingReaders_data();
+    void processFileRunsTheClaimingReaders();
 };
+
+namespace {
+
+// Ten MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, 417 bytes each) and an ID3v1 tag: title
+// "Song", artist "Band".
+QByteArray taggedAudio()
+{
+    QByteArray tag("TAG");
+    tag += QByteArray("Song").leftJustified(30, '\0');
+    tag += QByteArray("Band").leftJustified(30, '\0');
+    tag += QByteArray(30, '\0') + QByteArray("1999") + QByteArray(30, '\0') + char(255);
+    QByteArray frames;
+    for (int i = 0; i < 10; ++i)
+        frames += QByteArray::fromHex("fffb9000") + QByteArray(413, '\0');
+    return frames + tag;
+}
+
+} // namespace
 
 void TestHandlerClasses::init()
 {
@@ -216,6 +239,49 @@ void TestHandlerClasses::defaultsDeleteTheStoredList()
     list.LoadDefaultHandlers();
     QVERIFY(!RegKeyExists(THandlerList::RegistryKey));
     QVERIFY(list.isExtHandlerActive(u"MP3"));
+}
+
+void TestHandlerClasses::processFileRunsTheClaimingReaders_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("off");
+    QTest::addColumn<bool>("tagged");
+    QTest::newRow("mp3 by the ID3 readers") << "song.mp3"
+                                            << "" << true;
+    QTest::newRow("mp3 with its handler off") << "song.mp3"
+                                              << "MP3" << false;
+    QTest::newRow("MPEG by the MPEG audio reader") << "clip.MPEG"
+                                                   << "MP3" << true;
+    QTest::newRow("mpc has no reader") << "track.mpc"
+                                       << "" << false;
+    QTest::newRow("unclaimed extension") << "song.txt"
+                                         << "" << false;
+    QTest::newRow("file that is not there") << ""
+                                            << "" << false;
+}
+
+void TestHandlerClasses::processFileRunsTheClaimingReaders()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, off);
+    QFETCH(bool, tagged);
+    QTemporaryDir dir;
+    const QString path = dir.path() + u'/' + (name.isEmpty() ? QStringLiteral("gone.mp3") : name);
+    if (!name.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(taggedAudio());
+    }
+    THandlerList list;
+    list.LoadDefaultHandlers();
+    if (!off.isEmpty())
+        list.Find(off)->Active = false;
+    auto entry = TLibFolderItem::NewFile(path, 0, 0, u'/');
+    list.ProcessFile(path, *entry);
+    QCOMPARE(entry->Tags->Items.contains(QStringLiteral("Title=Song")), tagged);
+    QCOMPARE(entry->Tags->Items.contains(QStringLiteral("Artist=Band")), tagged);
+    if (!tagged)
+        QVERIFY(entry->Tags->Items.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHandlerClasses)
