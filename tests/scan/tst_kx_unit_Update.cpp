@@ -154,6 +154,7 @@ void TestUpdate::deletedNewAndChangedFiles()
     QCOMPARE(sub->Count(), 0);
     const TLibFolderItem* song = sub->Folder()->Find(u"new.mp3");
     QVERIFY(song);
+    QVERIFY2(song->Tags->Text().contains(QStringLiteral("Title=New Song")), qPrintable(song->Tags->Text()));
     QVERIFY(m_global->Library->Modified);
     QVERIFY(!m_global->Adding);
 
