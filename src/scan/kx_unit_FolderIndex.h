@@ -24,6 +24,8 @@ public:
     TLibNode* Find(TLibNode* Start, const QString& Path);
     /// Node was just added below the start node of the last Find.
     void Added(TLibNode* Node);
+    /// The paths of the nodes changed (a volume's SourcePath): rebuilt on the next Find.
+    void Invalidate() { m_valid = false; }
 
     void BeforeReset() override;
     void BeforeDestroy(TLibNode* Node) override;

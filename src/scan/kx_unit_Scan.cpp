@@ -77,7 +77,22 @@ TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Ti
 
 TLibNode* TVolumeScan::FindFolder(const QString& Path)
 {
+    if (!m_matchSource.isEmpty() && Path.startsWith(m_matchSource))
+        return m_index.Find(Library.VolumeNode, m_matchTarget + Path.mid(m_matchSource.size()));
     return m_index.Find(Library.VolumeNode, Path);
+}
+
+void TVolumeScan::MatchSource(const QString& Source, TLibNode* Target)
+{
+    // The volume's SourcePath may have changed, and with it every real path the index holds.
+    m_index.Invalidate();
+    m_matchSource.clear();
+    m_matchTarget.clear();
+    const QString target = Target ? RealPath(Target->Folder()) : QString();
+    if (Target && Source != target) {
+        m_matchSource = Source;
+        m_matchTarget = target;
+    }
 }
 
 void TVolumeScan::EnsureFolderNode(const QString& Directory, TDateTime Date)
@@ -163,7 +178,8 @@ void TVolumeScan::addEntry(QString Directory, const QString& Name, qint64 Size, 
         if (TLibNode* sub = FindFolder(Directory + Name + m_separator)) {
             TLibFolder* parent = sub->Folder()->Parent;
             entry = parent ? parent->Find(Name) : nullptr;
-        } else {
+        } else if (!(entry = current->Find(Name))) {
+            // Known without a node when an earlier walk stopped at a level limit.
             entry = current->Add(TLibFolderItem::NewFolder(Name, Date, m_separator));
         }
         if (entry) {
@@ -188,7 +204,11 @@ void TVolumeScan::addEntry(QString Directory, const QString& Name, qint64 Size, 
         entry->IsFolder = true;
         if (scanTexts)
             applyScanTexts(entry->Category, entry->Comments);
-        CreateFolderNode(Library.VolumeNode, path, Library.ArchiveNode);
+        // An update lists the archive again into the folder it already has.
+        if (TLibNode* known = FindFolder(path + m_separator))
+            Library.ArchiveNode = known;
+        else
+            CreateFolderNode(Library.VolumeNode, path, Library.ArchiveNode);
         listArchive(path, rar);
     } else {
         if (GlobalData->Adding && GlobalData->ScanFiles)
@@ -230,6 +250,7 @@ TLibFolderItem* TVolumeScan::archiveMember(const QString& Name, TDateTime Date, 
     }
     entry->Date = Date;
     entry->Size = Size;
+    entry->Seen = true;
     return entry;
 }
 

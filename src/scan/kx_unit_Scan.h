@@ -48,6 +48,10 @@ public:
     void AddRarMember(const RarHeaderInfo& Header, TRAR& Reader);
     /// FindFolderNode(VolumeNode, Path), answered from the index of the volume.
     TLibNode* FindFolder(const QString& Path);
+    /// From now on paths below Source are looked up as if Source were the real path of Target,
+    /// so an update walk of any folder is matched against the folder it updates. Also to be
+    /// called after a volume's SourcePath changed. Target nullptr ends the mapping.
+    void MatchSource(const QString& Source, TLibNode* Target);
 
     // The walker's callbacks.
     void DirectoryCallback(const QString& Directory, const TSearchRec& Record);
@@ -61,6 +65,8 @@ private:
 
     QChar m_separator;
     TFolderIndex m_index;
+    QString m_matchSource; // empty: paths are looked up as they stand
+    QString m_matchTarget;
 };
 
 /// "Disc 009" -> "Disc 010", "CD9" -> "CD10", "99" -> "910", "Disc" -> "Disc1".

@@ -1,4 +1,5 @@
 // tst_kx_unit_Scan.cpp: adding real temporary folders as volumes, headless
+#include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "kx_unit_ActionView.h"
 #include "kx_unit_Error.h"
@@ -13,72 +14,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utime.h>
 
 namespace {
-
-// Keeps the messages pane and presses Stop, as a user would, while a progress report lets
-// window events through.
-class TScanView final : public TActionView
-{
-public:
-    QStringList Messages;
-    int StopAfterReports = -1;
-    int Reports = 0;
-
-    void SetProgressCaption(const QString&) override { }
-    void SetProgressRange(int, int) override { }
-    void SetProgressPosition(int Position) override
-    {
-        if (Position > 0 && ++Reports == StopAfterReports)
-            GlobalData->RequestStop();
-    }
-    void SetProgressVisible(bool) override { }
-    void SetPanelText(const QString&, int, const QString&) override { }
-    QString PanelText(const QString&, int) const override { return {}; }
-    void AppendMessage(const QString& Line) override { Messages << Line; }
-    void SetControlEnabled(const QString&, bool) override { }
-    int MenuItemCount(const QString&) const override { return 0; }
-    void Beep() override { }
-};
-
-void makeFile(const QString& Path, qint64 Size)
-{
-    QFile f(Path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(Size, 'x'));
-}
-
-struct TZipMember
-{
-    const char* Name;
-    QByteArray Data;
-    time_t Time;
-};
-
-void writeZip(const QString& Path, const QList<TZipMember>& Members)
-{
-    archive* zip = archive_write_new();
-    QVERIFY(archive_write_set_format_zip(zip) == ARCHIVE_OK);
-    QVERIFY(archive_write_open_filename(zip, QFile::encodeName(Path).constData()) == ARCHIVE_OK);
-    for (const TZipMember& m : Members) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, m.Name);
-        archive_entry_set_size(entry, m.Data.size());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_mtime(entry, m.Time, 0);
-        QVERIFY(archive_write_header(zip, entry) == ARCHIVE_OK);
-        QCOMPARE(archive_write_data(zip, m.Data.constData(), size_t(m.Data.size())), m.Data.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(zip);
-    archive_write_free(zip);
-}
 
 QStringList nodePaths(const TLibTree& Tree)
 {

@@ -1,0 +1,221 @@
+// kx_unit_Update.cpp: the update command and the library operations it runs on a folder subtree
+#include "kx_unit_Update.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_Scan.h"
+#include "kx_unit_fileUtils.h"
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+QString formatted(const char* Key, const QStringList& Arguments)
+{
+    return FormatText(GetText(QString::fromLatin1(Key)), Arguments);
+}
+
+// The node of an entry's own folder, or nullptr for files and for folder entries without a
+// node (a walk that stopped at a level limit): those are plain entries, not descended into.
+TLibNode* ownNode(const TLibFolderItem* Entry, const TLibNode* Node)
+{
+    if (!Entry->IsFolder)
+        return nullptr;
+    TLibNode* own = EntryNode(Entry);
+    return own == Node ? nullptr : own;
+}
+
+// What the folders of a subtree add to their volume's size: each folder's Size is the total
+// of its own entries.
+qint64 subtreeSize(TLibNode* Top)
+{
+    qint64 total = Top->Folder()->Size;
+    for (TLibNode* n = Top->GetNext(); n && n->HasAsParent(Top); n = n->GetNext())
+        total += n->Folder() ? n->Folder()->Size : 0;
+    return total;
+}
+
+// Removes Entry with its own subtree. The sizes drop by what a scan added for them (archive
+// members add nothing), whatever the destructors on the way subtract.
+void deleteEntry(TLibFolder* Folder, TLibFolderItem* Entry, TLibNode* Own)
+{
+    TLibFolder* root = RootFolder(Folder);
+    const qint64 entrySize = IsArchiveFolder(Folder) ? 0 : Entry->Size;
+    const qint64 rootSize = root->Size - entrySize - (Own ? subtreeSize(Own) : 0);
+    std::unique_ptr<TLibFolderItem> taken = Folder->Extract(Entry);
+    if (Own)
+        Own->Owner()->Delete(Own);
+    taken.reset();
+    if (Folder != root)
+        Folder->Size -= entrySize;
+    root->Size = rootSize;
+}
+
+void applyTexts(QString& Category, QString& Comments)
+{
+    Category = GlobalData->ScanCategory;
+    Comments = GlobalData->ScanComments;
+}
+
+void applyEntryTexts(TLibFolderItem* Entry, bool Force)
+{
+    if (GlobalData->Adding && ((Entry->IsFolder && (GlobalData->ScanFolders || Force)) || GlobalData->ScanFiles))
+        applyTexts(Entry->Category, Entry->Comments);
+}
+
+bool readableFolder(const QString& Path)
+{
+    const QFileInfo info(Path);
+    return info.isDir() && info.isReadable() && info.isExecutable();
+}
+
+// Keeps the entry at a path the walk could not read (and all below it) from being deleted.
+// False when the path is not inside the updated volume.
+bool keepUnread(TVolumeScan& Scan, QString Path)
+{
+    if (Path.endsWith(u'/'))
+        Path.chop(1);
+    const qsizetype slash = Path.lastIndexOf(u'/');
+    TLibNode* parent = slash < 0 ? nullptr : Scan.FindFolder(Path.left(slash + 1));
+    if (!parent)
+        return false;
+    if (TLibFolderItem* entry = parent->Folder()->Find(QStringView(Path).mid(slash + 1))) {
+        entry->Seen = true;
+        if (TLibNode* own = ownNode(entry, parent))
+            ClearSeen(own, true);
+    }
+    return true;
+}
+
+} // namespace
+
+int ClearSeen(TLibNode* Node, bool Value)
+{
+    TLibFolder* folder = Node->Folder();
+    int count = 0;
+    for (int i = 0; i < folder->Count(); ++i) {
+        GlobalData->ProcessEvents();
+        if (GlobalData->Stopped)
+            break;
+        TLibFolderItem* entry = folder->Items(i);
+        GlobalData->ShowStatus(formatted("msgsAnalyzing", { EntryLibraryPath(entry) }), QString(), false);
+        if (TLibNode* own = ownNode(entry, Node))
+            count += ClearSeen(own, Value);
+        entry->Seen = Value;
+        ++count;
+    }
+    return count;
+}
+
+int DeleteUnseen(TLibNode* Node)
+{
+    TLibFolder* folder = Node->Folder();
+    int count = 0;
+    for (int i = 0; i < folder->Count();) {
+        GlobalData->ProcessEvents();
+        if (GlobalData->Stopped)
+            break;
+        TLibFolderItem* entry = folder->Items(i);
+        GlobalData->ShowStatus(formatted("msgsChecking", { EntryLibraryPath(entry) }), QString(), false);
+        TLibNode* own = ownNode(entry, Node);
+        if (!entry->Seen) {
+            deleteEntry(folder, entry, own);
+            ++count;
+            continue;
+        }
+        if (own)
+            count += DeleteUnseen(own);
+        ++i;
+    }
+    return count;
+}
+
+void ApplyUpdateTexts(TLibNode* Node, bool Force)
+{
+    TLibFolder* folder = Node->Folder();
+    if (GlobalData->Adding && (GlobalData->ScanFolders || Force)) {
+        applyTexts(folder->Category, folder->Comments);
+        if (TLibFolderItem* entry = folder->Parent ? folder->Parent->Find(folder->Name) : nullptr)
+            applyEntryTexts(entry, Force);
+    }
+    for (int i = 0; i < folder->Count(); ++i)
+        applyEntryTexts(folder->Items(i), false);
+    for (int i = 0; i < Node->Count(); ++i)
+        ApplyUpdateTexts(Node->Item(i), false);
+}
+
+QString DefaultUpdateSource(const TLibNode* Node)
+{
+    return Node && Node->Folder() ? RealPath(Node->Folder()) : QString();
+}
+
+bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& Request)
+{
+    TLibObj& library = Scan.Library;
+    if (!Selected || !Selected->Folder() || Request.Source.isEmpty())
+        return true;
+    const QString source = WithTrailingSlash(Request.Source, u'/');
+    const QString updated = LibraryPath(Selected->Folder());
+    struct TAddingScope
+    {
+        TVolumeScan& Scan;
+        ~TAddingScope()
+        {
+            GlobalData->Adding = false;
+            Scan.MatchSource(QString(), nullptr);
+        }
+    } adding { Scan };
+
+    if (!Request.RealSource) {
+        GlobalData->AddMessage(formatted("msgsUpdating", { source }));
+        GlobalData->Adding = true;
+        ApplyUpdateTexts(Selected, true);
+        library.Modified = true;
+        return true;
+    }
+    // A source that is gone must never empty the volume.
+    if (!readableFolder(source)) {
+        GlobalData->AddMessage(formatted("msgsNoSource", { source }));
+        return false;
+    }
+
+    GlobalData->BeginAction(formatted("msgsUpdating", { source }), -1);
+    GlobalData->Adding = true;
+    TLibNode* volumeNode = RootNode(Selected);
+    TLibFolder* volume = volumeNode->Folder();
+    library.VolumeNode = volumeNode;
+    const bool otherMedium = !volume->Serial.isEmpty() && !Request.Serial.isEmpty() && volume->Serial != Request.Serial;
+    const bool deleting = Request.DeleteMissing && !otherMedium;
+    if (Request.DeleteMissing && otherMedium)
+        GlobalData->AddMessage(formatted("msgsOtherMedium", { source, Request.Serial }));
+    if (deleting) {
+        GlobalData->AddMessage(formatted("msgsAnalyzing", { source }));
+        const int cleared = ClearSeen(Selected, false);
+        GlobalData->AddMessage(formatted("msgsAnalyzed", { QString::number(cleared) }));
+    }
+    if (volume->Serial.isEmpty())
+        volume->Serial = Request.Serial;
+    if (Selected == volumeNode)
+        volume->SourcePath = source;
+    Scan.MatchSource(source, Selected);
+
+    QStringList unread;
+    const TFileSearch::TErrorEvent reportError = Scan.Finder.OnError;
+    Scan.Finder.OnError = [&](const QString& Path, const QString& Reason) {
+        unread << Path;
+        reportError(Path, Reason);
+    };
+    Scan.Finder.SearchFolder(source, QStringLiteral("*.*"), Request.Levels, Request.FoldersOnly);
+    Scan.Finder.OnError = reportError;
+
+    if (deleting) {
+        bool keepAll = false;
+        for (const QString& path : unread)
+            keepAll = !keepUnread(Scan, path) || keepAll;
+        GlobalData->AddMessage(formatted("msgsDeleting", { source + QStringLiteral("*.*") }));
+        const int deleted = keepAll ? 0 : DeleteUnseen(Selected);
+        GlobalData->AddMessage(formatted("msgsDeleted", { QString::number(deleted) }));
+    }
+    GlobalData->EndAction(formatted("msgsUpdated", { updated }));
+    library.Modified = true;
+    return true;
+}
