@@ -86,6 +86,7 @@ void OneFolder(const QStringList& Names)
     });
     Timed("recount", [&] { library.Recount(); });
     Timed("clear (destroy every entry)", [&] { tree.Clear(); });
+    std::printf("\n");
 }
 
 void ManyFolders(const QStringList& Names)
@@ -117,8 +118,8 @@ void ManyFolders(const QStringList& Names)
         if (checkpoint < std::size(kCheckpoints) && next == kCheckpoints[checkpoint])
             report.Checkpoint(kCheckpoints[checkpoint++]);
     }
-    Timed("absolute indexes of all nodes (one pass)", [&] { tree.Items(); });
     Timed("sort the volume tree", [&] { tree.Sort(); });
+    Timed("absolute indexes of all nodes after the sort", [&] { tree.Items(); });
     Timed("recount", [&] { library.Recount(); });
     Timed("find the last folder by real path", [&] {
         if (!FindFolderNode(volume, QStringLiteral("/media/disc/Folder 99/Sub 99/")))
@@ -129,11 +130,15 @@ void ManyFolders(const QStringList& Names)
 
 } // namespace
 
-int main()
+// Each scenario best runs in a process of its own ("one" or "many"): the first one's million
+// freed entries would otherwise leave the allocator busy consolidating during the second.
+int main(int argc, char** argv)
 {
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QStringList names = RandomNames(kEntries);
-    OneFolder(names);
-    std::printf("\n");
-    ManyFolders(names);
+    if (only.isEmpty() || only == u"one")
+        OneFolder(names);
+    if (only.isEmpty() || only == u"many")
+        ManyFolders(names);
     return 0;
 }

@@ -9,7 +9,8 @@
 class TLibFolderItem;
 
 /// Owns the entries of one folder. Names compare with CompareText; a name that is already
-/// present (by that comparison) is refused.
+/// present (by that comparison) is refused. A listed entry's Name must not change: rename it
+/// by Extract, new Name, Add.
 ///
 /// A folder may hold a million entries, so neither adding nor looking up is linear: a hash set
 /// over case-folded names answers duplicate tests and Find in O(1), and the entries sit in a

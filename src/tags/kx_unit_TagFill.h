@@ -1,0 +1,26 @@
+// kx_unit_TagFill.h: the handlers' fill routines: run a reader on a file and copy its values into a tag record
+#pragma once
+
+class QString;
+class TTagInfo;
+class TID3v1;
+class TID3v2;
+class TAPEtag;
+
+// The shared blocks, for every reader that reads these tags as part of its work.
+/// Artist, Title, Album, Year, Genre (name of the genre number), Comments, Track (8-bit).
+void AddID3v1Block(const TID3v1& Tag, TTagInfo& Tags);
+/// Artist, Title, Album, Year, Genre, Comments, Track (16-bit).
+void AddID3v2Block(const TID3v2& Tag, TTagInfo& Tags);
+/// Artist, Title, Album, Year, Genre, Comments, Track (8-bit), Copyright.
+void AddAPEBlock(const TAPEtag& Tag, TTagInfo& Tags);
+
+// One routine per handler. Each returns false, recording nothing, when its reader could not
+// read the file.
+/// The two ID3 tags only; where both hold a key the ID3v2 value wins.
+bool FillMP3(const QString& FileName, TTagInfo& Tags);
+/// Both ID3 tags (ID3v1 values win) and the MPEG stream values.
+bool FillMPG(const QString& FileName, TTagInfo& Tags);
+bool FillWAV(const QString& FileName, TTagInfo& Tags);
+bool FillAPE(const QString& FileName, TTagInfo& Tags);
+bool FillCDA(const QString& FileName, TTagInfo& Tags);
