@@ -10,8 +10,8 @@ namespace {
 constexpr int kVolumes = 10;
 constexpr int kFoldersPerVolume = 1000;
 constexpr int kFilesPerFolder = 100; // 10 * 1000 * 100 = 1 000 000 entries
-// One name in 50 is shared across volumes, so the duplicate search has real groups to build.
-constexpr int kSharedNames = 20000;
+// One entry in 50 takes one of these names, so each of them occurs ten times.
+constexpr int kSharedNames = 2000;
 
 // Counts the status refreshes, standing in for the window (no widgets in this program).
 class TStatusCounter final : public TSearchProgress
@@ -38,8 +38,9 @@ void build()
             folder->Name = folderName;
             TLibFolder* target = AddFolderNode(tree, volume, std::move(folder))->Folder();
             for (int i = 0; i < kFilesPerFolder; ++i, ++serial) {
-                const QString name = serial % 50 == 0 ? QStringLiteral("Shared Song %1.MP3").arg(serial / 50 % kSharedNames)
-                                                      : QStringLiteral("Track %1 of the set.mp3").arg(serial);
+                const QString name = serial % 50 == 0
+                    ? QStringLiteral("Shared Song %1.MP3").arg(serial / 50 % kSharedNames)
+                    : QStringLiteral("Track %1 of the set.mp3").arg(serial);
                 target->Add(TLibFolderItem::NewFile(name, 4096 + serial % 1000, 45000.5));
             }
         }
