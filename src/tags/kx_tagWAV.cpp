@@ -74,14 +74,7 @@ bool TWAVfile::Read(QIODevice& Device)
 
 QString TWAVfile::ChannelModeName() const
 {
-    switch (ChannelModeID) {
-    case 1:
-        return QStringLiteral("Mono");
-    case 2:
-        return QStringLiteral("Stereo");
-    default:
-        return QStringLiteral("Unknown");
-    }
+    return MonoStereoName(ChannelModeID);
 }
 
 double TWAVfile::Duration() const

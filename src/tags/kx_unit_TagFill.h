@@ -24,3 +24,13 @@ bool FillMPG(const QString& FileName, TTagInfo& Tags);
 bool FillWAV(const QString& FileName, TTagInfo& Tags);
 bool FillAPE(const QString& FileName, TTagInfo& Tags);
 bool FillCDA(const QString& FileName, TTagInfo& Tags);
+bool FillWMA(const QString& FileName, TTagInfo& Tags);
+/// BitRateKBS carries the stream's bit rate in kbit/s, rounded.
+bool FillWPA(const QString& FileName, TTagInfo& Tags);
+bool FillOGG(const QString& FileName, TTagInfo& Tags);
+bool FillVQF(const QString& FileName, TTagInfo& Tags);
+/// BitRateKBS carries this reader's bit rate in bit/s, as it is.
+bool FillAAC(const QString& FileName, TTagInfo& Tags);
+/// Stream values only: the reader reads no tags.
+bool FillFLAC(const QString& FileName, TTagInfo& Tags);
+bool FillOFR(const QString& FileName, TTagInfo& Tags);

@@ -58,3 +58,15 @@ int LeadingNumber(const QString& Text)
     int n = (slash < 0 ? Text : Text.left(slash)).toInt(&ok);
     return ok ? n : 0;
 }
+
+QString MonoStereoName(uint8_t ChannelModeID)
+{
+    switch (ChannelModeID) {
+    case 1:
+        return QStringLiteral("Mono");
+    case 2:
+        return QStringLiteral("Stereo");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <QByteArrayView>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class QIODevice;
@@ -20,3 +21,6 @@ QByteArrayView UpToNul(QByteArrayView Bytes);
 
 // The number before the first "/" ("3/12" gives 3, "7" gives 7); 0 when that is not an integer.
 int LeadingNumber(const QString& Text);
+
+// "Unknown", "Mono", "Stereo" for a channel mode id of 0, 1, 2 (any other id is unknown).
+QString MonoStereoName(uint8_t ChannelModeID);

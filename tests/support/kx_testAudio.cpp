@@ -1,7 +1,9 @@
 // kx_testAudio.cpp: byte-built audio fixtures and the manifest of the real audio files
 #include "kx_testAudio.h"
 #include "kx_testSupport.h"
+#include "kx_unit_TagClasses.h"
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace {
@@ -104,4 +106,38 @@ QHash<QString, QHash<QString, QString>> AudioManifest()
         rows[cells.value(0)] = row;
     }
     return rows;
+}
+
+QByteArray LE16(quint16 Value)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(Value, b.data());
+    return b;
+}
+
+QByteArray LE32(quint32 Value)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(Value, b.data());
+    return b;
+}
+
+QByteArray BE32(quint32 Value)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(Value, b.data());
+    return b;
+}
+
+QStringList FillFromBytes(TFillRoutine Fill, const QByteArray& Bytes, bool& Result)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("input"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    f.close();
+    TTagInfo tags(nullptr);
+    Result = Fill(path, tags);
+    return tags.Items;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 // Runs a reader's Read(QIODevice&) over bytes in memory.
 template <typename TReader> bool ReadBytes(TReader& Reader, QByteArray Bytes)
@@ -36,3 +37,14 @@ QByteArray MpegFrames(const QByteArray& Header, int FrameLength, int Count);
 // The real audio files: file name -> column -> value, empty when the folder is absent.
 QHash<QString, QHash<QString, QString>> AudioManifest();
 QString AudioFixture(const QString& Name);
+
+// Numbers as the file formats store them.
+QByteArray LE16(quint16 Value);
+QByteArray LE32(quint32 Value);
+QByteArray BE32(quint32 Value);
+
+class TTagInfo;
+using TFillRoutine = bool (*)(const QString&, TTagInfo&);
+// Runs a handler's fill routine on Bytes written to a temporary file: the lines it recorded,
+// and in Result what it returned.
+QStringList FillFromBytes(TFillRoutine Fill, const QByteArray& Bytes, bool& Result);

@@ -1,0 +1,27 @@
+// kx_tagFLAC.h: FLAC reader (the STREAMINFO block at the start of the file)
+#pragma once
+#include <QString>
+#include <cstdint>
+
+class QIODevice;
+
+class TFLACfile final
+{
+public:
+    TFLACfile() = default;
+
+    // Never throws. True when the file starts with "fLaC"; false when it does not or
+    // cannot be read.
+    bool Read(const QString& FileName);
+    bool Read(QIODevice& Device);
+    void Reset() { *this = TFLACfile(); }
+
+    bool Valid() const { return Channels > 0 && SampleRate > 0 && BitsPerSample > 0 && Samples > 0; }
+    double Duration() const { return Valid() ? double(Samples) / SampleRate : 0.0; }
+
+    uint8_t Channels = 0;
+    int32_t SampleRate = 0;
+    uint8_t BitsPerSample = 0;
+    int64_t Samples = 0;
+    qint64 FileSize = 0;
+};

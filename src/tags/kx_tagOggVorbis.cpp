@@ -1,0 +1,161 @@
+// kx_tagOggVorbis.cpp: Ogg Vorbis reader
+#include "kx_tagOggVorbis.h"
+#include "kx_tagAPEtag.h"
+#include "kx_unit_ByteReader.h"
+#include "kx_unit_DeviceReader.h"
+#include "kx_unit_TagIO.h"
+#include <QIODevice>
+#include <cmath>
+
+namespace {
+
+// The identification packet directly follows a first page with a single segment.
+constexpr qint64 kIdHeaderOffset = 28;
+constexpr qint64 kIdHeaderSize = 30;
+// Comment entries are looked at up to this many bytes; longer ones (pictures) are skipped.
+constexpr qint64 kEntryBytes = 250;
+// Real comment headers hold tens of entries; the cap stops a damaged count from walking a
+// whole large file four bytes at a time.
+constexpr uint32_t kMaxCommentEntries = 10000;
+// The last page start is searched in 50 overlapping windows of 250 bytes from the end.
+constexpr int kSampleWindows = 50;
+constexpr qint64 kWindowStep = 240;
+constexpr qint64 kWindowSize = 250;
+
+struct TRawComments
+{
+    QByteArray Title, Artist, Album, Track, Date, Genre, Comment, Vendor;
+
+    void Offer(const QByteArray& Entry)
+    {
+        const qsizetype eq = Entry.indexOf('=');
+        if (eq < 0) {
+            if (Vendor.isEmpty())
+                Vendor = Entry;
+            return;
+        }
+        const QByteArray name = Entry.left(eq).toUpper();
+        const QByteArray value = Entry.mid(eq + 1);
+        if (name == "TITLE")
+            Title = value;
+        else if (name == "ARTIST")
+            Artist = value;
+        else if (name == "ALBUM")
+            Album = value;
+        else if (name == "TRACKNUMBER")
+            Track = value;
+        else if (name == "DATE")
+            Date = value;
+        else if (name == "GENRE")
+            Genre = value;
+        else if (name == "COMMENT")
+            Comment = value;
+    }
+};
+
+} // namespace
+
+bool TOggVorbis::Read(const QString& FileName)
+{
+    Reset();
+    return ReadTagFile(FileName, [this](QIODevice& Device) { return Read(Device); });
+}
+
+bool TOggVorbis::Read(QIODevice& Device)
+{
+    Reset();
+    FileSize = Device.size();
+    const QByteArray id = ReadAt(Device, kIdHeaderOffset, kIdHeaderSize);
+    if (id.size() < kIdHeaderSize)
+        return false;
+    if (!id.startsWith("\x01vorbis"))
+        return true;
+
+    Valid = true;
+    const uint8_t channels = static_cast<uint8_t>(id[11]);
+    ChannelModeID = (channels == 1 || channels == 2) ? channels : 0;
+    const uint32_t sampleRate = PeekU32LE(id, 12);
+    SampleRate = (sampleRate >= 8000 && sampleRate <= 48000) ? static_cast<uint16_t>(sampleRate) : 0;
+    const uint32_t nominal = PeekU32LE(id, 20) / 1000;
+    NominalBitRate = (nominal >= 16 && nominal <= 350) ? static_cast<uint16_t>(nominal) : 0;
+    readComments(Device);
+    findSamples(Device);
+    return true;
+}
+
+void TOggVorbis::readComments(QIODevice& Device)
+{
+    const QByteArray head = ReadAt(Device, 0, 250);
+    const qsizetype marker = head.indexOf(QByteArrayView("\x03vorbis", 7));
+    if (marker < 0 || marker > 243)
+        return;
+
+    TRawComments raw;
+    TDeviceReader in(Device);
+    in.Seek(marker + 7);
+    auto readEntry = [&in]() {
+        const uint32_t length = in.U32LE();
+        QByteArray text = in.Bytes(std::min<qint64>(length, kEntryBytes));
+        in.Skip(qint64(length) - text.size());
+        return text;
+    };
+    const QByteArray vendor = readEntry();
+    if (!in.Failed())
+        raw.Offer(vendor);
+    const uint32_t count = std::min(in.U32LE(), kMaxCommentEntries);
+    for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
+        const QByteArray entry = readEntry();
+        if (!in.Failed())
+            raw.Offer(entry);
+    }
+
+    Title = DecodeUTF8(raw.Title);
+    Artist = DecodeUTF8(raw.Artist);
+    Album = DecodeUTF8(raw.Album);
+    Date = DecodeUTF8(raw.Date);
+    Genre = DecodeUTF8(raw.Genre);
+    Comment = DecodeUTF8(raw.Comment);
+    Vendor = DecodeUTF8(raw.Vendor);
+    Track = static_cast<uint8_t>(LeadingNumber(TrimControls(DecodeUTF8(raw.Track))) & 0xFF);
+}
+
+void TOggVorbis::findSamples(QIODevice& Device)
+{
+    for (int i = 1; i <= kSampleWindows; ++i) {
+        const qint64 start = FileSize - (kWindowStep * i + 10);
+        if (start < 0)
+            return;
+        const QByteArray window = ReadAt(Device, start, kWindowSize);
+        if (window.size() < kWindowSize)
+            return;
+        const qsizetype page = window.indexOf("OggS");
+        if (page >= 0 && page + 10 <= kWindowSize) {
+            Samples = PeekU32LE(window, page + 6);
+            return;
+        }
+    }
+}
+
+QString TOggVorbis::ChannelModeName() const
+{
+    return MonoStereoName(ChannelModeID);
+}
+
+double TOggVorbis::Duration() const
+{
+    if (Samples > 0)
+        return SampleRate > 0 ? double(Samples) / SampleRate : 0.0;
+    if (NominalBitRate > 0 && ChannelModeID > 0)
+        return double(FileSize) / NominalBitRate / ChannelModeID / 125 * 2;
+    return 0.0;
+}
+
+uint16_t TOggVorbis::BitRate() const
+{
+    const double duration = Duration();
+    if (duration <= 0)
+        return 0;
+    // Halves go to the even neighbour (the default rounding mode).
+    const double rate = std::nearbyint(double(FileSize) / duration / 125);
+    return static_cast<uint16_t>(std::min(rate, 65535.0));
+}
