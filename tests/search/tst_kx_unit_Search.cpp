@@ -1,8 +1,10 @@
 // tst_kx_unit_Search.cpp: which entries and collections items a search finds, duplicates, replacement
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
+#include "kx_unit_ActionView.h"
 #include "kx_unit_Error.h"
 #include "kx_unit_Search.h"
+#include <QHash>
 #include <QTest>
 #include <functional>
 
@@ -37,6 +39,23 @@ public:
             OnStatus(Text);
     }
     void ProcessEvents() override { }
+};
+
+// The main window's side of the action channel: which commands are enabled.
+class TCommandStates final : public TActionView
+{
+public:
+    QHash<QString, bool> Enabled;
+    void SetProgressCaption(const QString&) override { }
+    void SetProgressRange(int, int) override { }
+    void SetProgressPosition(int) override { }
+    void SetProgressVisible(bool) override { }
+    void SetPanelText(const QString&, int, const QString&) override { }
+    QString PanelText(const QString&, int) const override { return {}; }
+    void AppendMessage(const QString&) override { }
+    void SetControlEnabled(const QString& Name, bool On) override { Enabled[Name] = On; }
+    int MenuItemCount(const QString&) const override { return 1; }
+    void Beep() override { }
 };
 
 const QStringList kAllEntries { "Music", "pack.zip", "xAbY.txt", "odd*.txt", "old.zip.bak", "raw.zip", "a.mp3", "b.mp3",
@@ -386,15 +405,26 @@ private Q_SLOTS:
         QCOMPARE(search.Results.DupCountsShown, size_t(0)); // no count shown
     }
 
-    void noSecondSearchWhileOneRuns()
+    void nothingChangesTheLibraryWhileASearchRuns()
     {
+        TCommandStates main;
+        GlobalData->View = &main;
         TProbe probe;
         TSearch search;
         bool second = true;
-        probe.OnStatus = [&](const QString&) { second = search.Run(); };
+        const QStringList changing { "tbDel", "miFDelete", "tbUpdate", "tbAdd", "tbOpen", "tbReload", "tbImport",
+            "miClose", "tbNew", "tbFind", "miFind", "pmLVSearchBy" };
+        probe.OnStatus = [&](const QString&) {
+            for (const QString& command : changing)
+                QVERIFY2(!main.Enabled.value(command, true), qPrintable(command));
+            second = search.Run();
+        };
         search.Progress = &probe;
         QVERIFY(search.Run());
+        GlobalData->View = nullptr;
         QVERIFY(!second);
+        for (const QString& command : changing)
+            QVERIFY2(main.Enabled.value(command), qPrintable(command));
         QCOMPARE(search.Results.Rows.size(), size_t(16));
     }
 
