@@ -1,6 +1,7 @@
 // kx_unit_Globals.h: the one object that holds the program's shared state and settings
 #pragma once
 #include "kx_unit_BuiltInTexts.h"
+#include "kx_unit_HandlerClasses.h"
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_LibTree.h"
 #include "kx_unit_Shell.h"
@@ -91,6 +92,8 @@ public:
     /// Invariant: the index is one the icon sink returned, or -1 when no icon was obtained.
     TStringList IconCache { true, TDuplicates::Ignore };
     TBuiltInTexts BuiltInTexts;
+    /// Created empty; the settings loader fills it (LoadFromRegistry).
+    THandlerList Handlers;
 
     // The containers of the library, owned for the program's life; Library is declared after
     // them so it goes first.

@@ -1,6 +1,7 @@
 // kx_testSupport.cpp: shared helpers of the tests
 #include "kx_testSupport.h"
 #include <QDir>
+#include <QFile>
 
 QString SharedFixturesDir()
 {
@@ -11,6 +12,18 @@ QString SharedFixturesDir()
 QString TestFixturesDir()
 {
     return QStringLiteral(KX_TEST_FIXTURES);
+}
+
+QByteArray ReadFileBytes(const QString& FileName)
+{
+    QFile f(FileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString& FileName, const QByteArray& Data)
+{
+    QFile f(FileName);
+    return f.open(QIODevice::WriteOnly) && f.write(Data) == Data.size() && f.flush();
 }
 
 TAskAnswer TScriptedAsk::Ask(const QString& Text, TAskKind, TAskButtons Buttons)

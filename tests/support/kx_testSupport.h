@@ -1,6 +1,7 @@
 // kx_testSupport.h: shared helpers of the tests
 #pragma once
 #include "kx_unit_Ask.h"
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -10,6 +11,11 @@
 QString SharedFixturesDir();
 // The project's own small fixture files (tests/fixtures).
 QString TestFixturesDir();
+
+// The bytes of a file, empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& FileName);
+// Writes Data as the whole file; false when it cannot.
+bool WriteFileBytes(const QString& FileName, const QByteArray& Data);
 
 // An ask service that answers from a script and records every question it was asked.
 class TScriptedAsk final : public TAskService

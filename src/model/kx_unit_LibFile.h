@@ -1,0 +1,112 @@
+// kx_unit_LibFile.h: the binary library file: its stream of primitive values and records, save and load
+#pragma once
+#include "kx_unit_utils.h"
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QFileDevice;
+class TLibObj;
+class TLibFolder;
+class TLibFolderItem;
+class TLibColItem;
+
+/// Version text of the files this program writes, and of the older files it still reads
+/// (they lack the tag text of each entry).
+inline const QString kLibraryVersion = QStringLiteral("Kavorex 2.3");
+inline const QString kLibraryVersion22 = QStringLiteral("Kavorex 2.2");
+
+/// Texts are stored with an int32 byte count; longer texts are cut on saving.
+constexpr qint32 kMaxLibText = 65535;
+
+enum class TLibFileMode { Create, Read };
+
+/// A library file opened for writing (a new file that replaces the old one only on Commit)
+/// or for reading. Numbers are little-endian; a text is an int32 byte count and UTF-8 bytes.
+///
+/// Reading never trusts the file: a value past the end of the file, a negative count or a
+/// text length above kMaxLibText throws EKavorex with the "errWrongFile" text, so a damaged
+/// file can neither overrun a buffer nor make the loader allocate or loop without bound.
+/// Writing or opening failures throw EKavorex naming the file and the system's reason.
+class TLibFile final
+{
+public:
+    TLibFile(const QString& FileName, TLibFileMode Mode);
+    /// A new file that was not committed is discarded; the old file stays as it was.
+    ~TLibFile();
+    TLibFile(const TLibFile&) = delete;
+    TLibFile& operator=(const TLibFile&) = delete;
+
+    const QString& FileName() const { return m_fileName; }
+    TLibFileMode Mode() const { return m_mode; }
+    /// Reading: bytes consumed so far; writing: bytes written so far.
+    qint64 Position() const;
+    /// Reading: size of the file in bytes.
+    qint64 Size() const { return m_size; }
+
+    // Advanced by the record writers.
+    qint64 FoldersWritten = 0;
+    qint64 VolumesWritten = 0;
+    qint64 EntriesWritten = 0;
+    qint64 CollectionsWritten = 0;
+    qint64 SizeWritten = 0; // total Size of the entries written
+    qint64 CategoriesWritten = 0; // kept for the record layout; nothing advances it
+
+    void WriteInt32(qint32 Value);
+    void WriteInt64(qint64 Value);
+    void WriteDate(TDateTime Value);
+    void WriteByte(quint8 Value);
+    /// UTF-8, cut to kMaxLibText bytes at a character boundary, so every text reads back.
+    void WriteText(const QString& Value);
+
+    qint32 ReadInt32();
+    qint64 ReadInt64();
+    TDateTime ReadDate();
+    quint8 ReadByte();
+    /// Ends at the first NUL byte; bytes that are not valid UTF-8 read as Windows-1252.
+    QString ReadText();
+
+    /// Version, Comments, VolumeNodeCount, CollectionNodeCount, Category, CategoryCount.
+    void WriteHeader(const TLibObj& Library);
+    void ReadHeader(TLibObj& Library);
+    /// Takes the folder's entry count as its ItemCount.
+    void WriteFolder(TLibFolder& Folder);
+    void ReadFolder(TLibFolder& Folder);
+    void WriteEntry(const TLibFolderItem& Entry, bool WithTags);
+    void ReadEntry(TLibFolderItem& Entry, bool WithTags);
+    void WriteColItem(const TLibColItem& Item);
+    void ReadColItem(TLibColItem& Item);
+
+    /// Writing: every byte reaches the disk and the new file replaces the old one.
+    void Commit();
+
+private:
+    void writeRaw(const char* Data, qsizetype Count);
+    void flushOut();
+    const char* take(qsizetype Count);
+    [[noreturn]] void failed(const QString& Reason) const;
+
+    QString m_fileName;
+    TLibFileMode m_mode;
+    std::unique_ptr<QFileDevice> m_file;
+    qint64 m_size = 0;
+    QByteArray m_buffer; // writing: bytes not yet handed to the file; reading: a window of the file
+    qsizetype m_bufPos = 0; // reading: next unread byte of m_buffer
+    qint64 m_bufStart = 0; // file offset of m_buffer[0] (reading) or of the unflushed bytes (writing)
+};
+
+/// Writes the library to FileName, replacing the file only when the whole library was written.
+/// On success FileName becomes the library's and Modified false; a failure or Stop throws
+/// EKavorex, leaves the old file whole and keeps FileName and Modified.
+void SaveLibrary(TLibObj& Library, const QString& FileName);
+
+/// Reads FileName into the library: replacing its contents, or with Import adding the file's
+/// volumes, collections and categories. A missing file shows "errFNF" and changes nothing. A
+/// file that cannot be opened throws before anything changes; a damaged file, a wrong version
+/// or Stop throws after keeping what was read so far.
+void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import);
+
+/// The six header values of FileName in a detached library object; a file too short for them
+/// gives the values read so far (an empty version for an empty file). Throws EKavorex when
+/// the file cannot be opened.
+std::unique_ptr<TLibObj> ReadHeader(const QString& FileName);

@@ -1,0 +1,249 @@
+// kx_unit_LibLoad.cpp: reading a library file into the open library, and reading its header alone
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_LibColNodes.h"
+#include "kx_unit_LibFile.h"
+#include "kx_unit_LibOpen.h"
+#include <QHash>
+#include <exception>
+
+namespace {
+
+void testStopped()
+{
+    if (GlobalData->Stopped)
+        throw EKavorex(GetText(QStringLiteral("infoCancel")));
+}
+
+// Where a record of the given level goes after Last (the node placed last): the next sibling
+// for the same level, a child for one level deeper, the sibling of an ancestor for a
+// shallower one. A deeper jump than one level only occurs in a damaged file; such a record
+// becomes a child of Last, so it never takes the place of another node.
+TLibNode* parentByLevel(TLibNode* Last, qint32 Level)
+{
+    if (!Last || Level <= 0)
+        return nullptr;
+    if (Level > Last->Level())
+        return Last;
+    TLibNode* parent = Last->Parent();
+    while (parent && parent->Level() >= Level)
+        parent = parent->Parent();
+    return parent;
+}
+
+// Keeps both trees quiet while a load adds many nodes: one reset for the whole load.
+class TTreesUpdate
+{
+public:
+    explicit TTreesUpdate(TLibObj& Library)
+        : m_library(Library)
+    {
+        m_library.Tree->BeginUpdate();
+        m_library.ColTree->BeginUpdate();
+    }
+    ~TTreesUpdate()
+    {
+        m_library.ColTree->EndUpdate();
+        m_library.Tree->EndUpdate();
+    }
+
+private:
+    TLibObj& m_library;
+};
+
+class TLoader
+{
+public:
+    TLoader(TLibObj& Library, TLibFile& File, bool Import)
+        : m_library(Library)
+        , m_file(File)
+        , m_import(Import)
+        , m_g(*GlobalData)
+    {
+    }
+
+    QString Version;
+
+    void Run()
+    {
+        TLibObj header;
+        m_file.ReadHeader(header);
+        Version = header.Version;
+        if (Version != m_library.Version && Version != kLibraryVersion22)
+            throw EKavorex(GetText(QStringLiteral("errWrongFile")));
+        if (!m_import) {
+            m_library.Comments = header.Comments;
+            m_library.Category = header.Category;
+        }
+        readFolders(header.VolumeNodeCount);
+        readCollections(header.CollectionNodeCount);
+        readCategories(header.CategoryCount);
+    }
+
+private:
+    void readFolders(qint32 Count)
+    {
+        const bool withTags = Version != kLibraryVersion22;
+        TLibNode* last = nullptr;
+        m_library.VolumeNode = nullptr;
+        for (qint32 n = 0; n < Count; ++n) {
+            auto owned = std::make_unique<TLibFolder>();
+            m_file.ReadFolder(*owned);
+            // Not placed yet, so this is the folder's own name.
+            m_g.ShowProgress(LibraryPath(owned.get()), m_file.Position());
+            testStopped();
+
+            TLibNode* parent = owned->IsSubfolder == 0 ? nullptr : parentByLevel(last, owned->Level);
+            TLibNode* node = AddFolderNode(m_library.Tree, parent, std::move(owned));
+            node->SetImageIndex(0);
+            node->SetSelectedIndex(0);
+            last = node;
+            m_library.VolumeNode = node;
+            TLibFolder* folder = node->Folder();
+
+            if (!folder->Location.isEmpty())
+                AddUnique(m_library.Locations, m_g.AddLocationsToGlobals ? &m_g.Locations : nullptr, folder->Location);
+            if (m_g.Adding && (folder->IsSubfolder == 0 || m_g.ScanFolders)) {
+                folder->Category = m_g.ScanCategory;
+                folder->Comments = m_g.ScanComments;
+            }
+            for (qint32 i = 0; i < folder->ItemCount; ++i) {
+                testStopped();
+                auto entry = std::make_unique<TLibFolderItem>();
+                m_file.ReadEntry(*entry, withTags);
+                // Two entries of one name only come from a damaged file; the first one stays.
+                if (TLibFolderItem* added = folder->Add(std::move(entry)))
+                    AddEntrySize(added);
+            }
+        }
+    }
+
+    void readCollections(qint32 Count)
+    {
+        TLibNode* last = nullptr;
+        for (qint32 n = 0; n < Count; ++n) {
+            auto owned = std::make_unique<TLibColItem>();
+            m_file.ReadColItem(*owned);
+            TLibNode* parent = last ? parentByLevel(last, owned->Level) : nullptr;
+            TLibColItem* item = owned.get();
+            const QString caption = item->Caption;
+            TLibNode* node = m_library.ColTree->Add(parent, caption, std::move(owned));
+            last = node;
+            m_g.ShowProgress(FormatText(GetText(QStringLiteral("msgsLoadingCol")), { caption }), m_file.Position());
+            resolveLink(item);
+            SetItemNode(item, node);
+            testStopped();
+        }
+    }
+
+    // A link names a folder by its position in the file that was saved with it; an imported
+    // file's positions may also match folders that were open before, and the first wins.
+    void resolveLink(TLibColItem* Item)
+    {
+        if (Item->LinkedFolderIndex == -1 || Item->Kind < 0 || Item->Kind > 3)
+            return;
+        TLibFolder* folder = folderAt(Item->LinkedFolderIndex);
+        if (!folder)
+            return;
+        if (Item->Kind != 2) {
+            Item->LinkFolder(folder);
+            return;
+        }
+        // The entry's library path is the folder's path and its name, so the name is enough
+        // to find it; the comparison of the whole path stays exact.
+        const QString folderPath = LibraryPath(folder);
+        TLibFolderItem* entry = nullptr;
+        if (Item->LinkedPath.startsWith(folderPath)) {
+            entry = folder->Find(QStringView(Item->LinkedPath).mid(folderPath.size()));
+            if (entry && EntryLibraryPath(entry) != Item->LinkedPath)
+                entry = nullptr;
+        }
+        // Without its entry the link still keeps its folder, so the next save keeps the link.
+        if (entry)
+            Item->LinkItem(entry);
+        else
+            Item->LinkFolder(folder);
+    }
+
+    TLibFolder* folderAt(qint32 AbsoluteIndex)
+    {
+        if (!m_indexBuilt) {
+            for (TLibNode* node : m_library.Tree->Items()) {
+                TLibFolder* folder = node->Folder();
+                if (folder && !m_byIndex.contains(folder->AbsoluteIndex))
+                    m_byIndex.insert(folder->AbsoluteIndex, folder);
+            }
+            m_indexBuilt = true;
+        }
+        return m_byIndex.value(AbsoluteIndex, nullptr);
+    }
+
+    void readCategories(qint32 Count)
+    {
+        for (qint32 n = 0; n < Count; ++n) {
+            const QString name = m_file.ReadText();
+            if (!name.isEmpty())
+                AddUnique(m_library.Categories, m_g.AddCategoriesToGlobals ? &m_g.Categories : nullptr, name);
+            m_g.ShowProgress(FormatText(GetText(QStringLiteral("msgsLoadingCat")), { name }), m_file.Position());
+            testStopped();
+        }
+    }
+
+    TLibObj& m_library;
+    TLibFile& m_file;
+    bool m_import;
+    TGlobalData& m_g;
+    QHash<qint32, TLibFolder*> m_byIndex; // first folder in tree order for each AbsoluteIndex
+    bool m_indexBuilt = false;
+};
+
+} // namespace
+
+void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import)
+{
+    if (!LibraryFileExists(FileName, true))
+        return;
+    // Opening fails before anything of the open library is touched.
+    TLibFile file(FileName, TLibFileMode::Read);
+    TGlobalData& g = *GlobalData;
+    TLoader loader(Library, file, Import);
+    std::exception_ptr error;
+    {
+        TTreesUpdate update(Library);
+        if (!Import) {
+            Library.Tree->Clear();
+            Library.ColTree->Clear();
+            Library.FileName = FileName;
+            Library.Categories.Clear();
+        }
+        g.BeginAction(FormatText(GetText(QStringLiteral("msgsLoading")), { FileName }), file.Size());
+        try {
+            loader.Run();
+        } catch (const EKavorex&) {
+            // What was read so far stays; the end steps run as for a complete load.
+            error = std::current_exception();
+        }
+        if (g.AlphaSort)
+            Library.Tree->Sort();
+    }
+    // EndAction recounts the open library; a pass over a million entries is not made twice.
+    if (g.Library.get() != &Library)
+        Library.Recount();
+    g.EndAction(FormatText(GetText(QStringLiteral("msgsLoaded")), { FileName }));
+    Library.Modified = Import || loader.Version != Library.Version;
+    if (error)
+        std::rethrow_exception(error);
+}
+
+std::unique_ptr<TLibObj> ReadHeader(const QString& FileName)
+{
+    auto header = std::make_unique<TLibObj>();
+    TLibFile file(FileName, TLibFileMode::Read);
+    try {
+        file.ReadHeader(*header);
+    } catch (const EKavorex&) {
+        // A short file gives what it holds; the caller judges the version.
+    }
+    return header;
+}

@@ -1,0 +1,59 @@
+// kx_unit_LibOpen.cpp: opening, importing and saving library files with the user's questions
+#include "kx_unit_LibOpen.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_LibFile.h"
+#include <QFileInfo>
+
+namespace {
+
+bool askOkCancel(const QString& Key, const QString& FileName)
+{
+    return Asker().Ask(FormatText(GetText(Key), { FileName }), TAskKind::Confirmation, TAskButtons::OkCancel)
+        != TAskAnswer::Cancel;
+}
+
+} // namespace
+
+TAskAnswer SaveChangesQuery(TLibObj& Library, const TSaveCommand& Save)
+{
+    if (!Library.Modified || !GlobalData->ConfirmSaveChanges)
+        return TAskAnswer::Yes;
+    const TAskAnswer answer
+        = Asker().Ask(GetText(QStringLiteral("confSave")), TAskKind::Confirmation, TAskButtons::YesNoCancel);
+    if (answer != TAskAnswer::Yes)
+        return answer;
+    Save();
+    return Library.Modified ? TAskAnswer::Cancel : TAskAnswer::Yes;
+}
+
+// A folder or a device is no library file; opening a FIFO would even block the program.
+bool LibraryFileExists(const QString& FileName, bool ShowError)
+{
+    if (QFileInfo(FileName).isFile())
+        return true;
+    if (ShowError)
+        ShowErrorText(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
+    return false;
+}
+
+void OpenLibrary(TLibObj& Library, const QString& FileName, bool Import, bool Ask)
+{
+    if (Ask && !askOkCancel(Import ? QStringLiteral("confImport") : QStringLiteral("confLoad"), FileName))
+        return;
+    if (!LibraryFileExists(FileName, true))
+        return;
+    const QString version = ReadHeader(FileName)->Version;
+    if (version != Library.Version && version != kLibraryVersion22)
+        throw EKavorex(GetText(QStringLiteral("errUnknownFile")));
+    LoadLibrary(Library, FileName, Import);
+}
+
+bool SaveLibraryAs(TLibObj& Library, const QString& FileName)
+{
+    if (QFileInfo::exists(FileName) && !askOkCancel(QStringLiteral("confReplace"), FileName))
+        return false;
+    SaveLibrary(Library, FileName);
+    return true;
+}

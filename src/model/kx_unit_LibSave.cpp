@@ -1,0 +1,83 @@
+// kx_unit_LibSave.cpp: writing the open library to its file
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_LibFile.h"
+
+namespace {
+
+void testStopped()
+{
+    if (GlobalData->Stopped)
+        throw EKavorex(GetText(QStringLiteral("infoCancel")));
+}
+
+void writeLibrary(TLibFile& File, TLibObj& Library)
+{
+    TGlobalData& g = *GlobalData;
+    const std::vector<TLibNode*>& folders = Library.Tree->Items();
+    const std::vector<TLibNode*>& collections = Library.ColTree->Items();
+    Library.VolumeNodeCount = qint32(folders.size());
+    Library.CollectionNodeCount = qint32(collections.size());
+    Library.CategoryCount = Library.Categories.Count();
+    File.WriteHeader(Library);
+
+    // Every folder takes its level and position first, so the links written below refer to
+    // the positions of this file.
+    for (size_t i = 0; i < folders.size(); ++i) {
+        TLibFolder* folder = folders[i]->Folder();
+        folder->Level = folders[i]->Level();
+        folder->AbsoluteIndex = qint32(i);
+    }
+    for (TLibNode* node : folders) {
+        TLibFolder* folder = node->Folder();
+        File.WriteFolder(*folder);
+        g.ShowProgress(LibraryPath(folder), File.FoldersWritten);
+        testStopped();
+        for (int i = 0; i < folder->Count(); ++i) {
+            File.WriteEntry(*folder->Items(i), true);
+            testStopped();
+        }
+    }
+
+    for (TLibNode* node : collections) {
+        TLibColItem* item = node->ColItem();
+        item->Level = node->Level();
+        const TLibFolder* linked = item->LinkedFolder();
+        item->LinkedFolderIndex = linked ? linked->AbsoluteIndex : -1;
+        File.WriteColItem(*item);
+        g.ShowProgress(
+            FormatText(GetText(QStringLiteral("msgsSavingCol")), { item->Caption }), File.CollectionsWritten);
+        testStopped();
+    }
+
+    for (int i = 0; i < Library.Categories.Count(); ++i) {
+        File.WriteText(Library.Categories[i]);
+        g.ShowProgress(FormatText(GetText(QStringLiteral("msgsSavingCat")), { Library.Categories[i] }), 0);
+        testStopped();
+    }
+    File.Commit();
+}
+
+} // namespace
+
+// The new file replaces the old one only in Commit, after the last byte was written: a stop
+// or a failure leaves the old file whole, and the library keeps its name and Modified, so the
+// user is asked again before anything is discarded.
+void SaveLibrary(TLibObj& Library, const QString& FileName)
+{
+    Library.Recount();
+    TLibFile file(FileName, TLibFileMode::Create);
+    TGlobalData& g = *GlobalData;
+    g.BeginAction(FormatText(GetText(QStringLiteral("msgsSaving")), { FileName }), Library.FolderCount);
+    try {
+        writeLibrary(file, Library);
+    } catch (const EKavorex& error) {
+        // The summary line says what happened instead of claiming the file was saved.
+        g.EndAction(error.Message());
+        throw;
+    }
+    Library.FileName = FileName;
+    Library.Modified = false;
+    g.EndAction(FormatText(GetText(QStringLiteral("msgsSaved")), { FileName }));
+}

@@ -1,0 +1,87 @@
+// kx_comp_FileFind.h: walks a directory tree and reports its directories and entries to callbacks
+#pragma once
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+/// What the walk reports for one entry: the platform's find record.
+struct TSearchRec
+{
+    static constexpr quint32 faDirectory = 0x10;
+
+    QString Name;
+    quint32 Attr = 0;
+    qint64 Size = 0; // bytes; 0 for directories
+    qint64 Time = 0; // last write, seconds since 1970 in UTC (st_mtime)
+
+    bool IsDirectory() const { return Attr & faDirectory; }
+};
+
+/// Walks a directory tree on the calling thread. Every directory goes to OnDirectory before its
+/// own entries go to OnEntry, and a directory's subdirectories are walked after all its entries
+/// were reported, one subtree at a time, in the order the file system lists them. Directory
+/// paths end in "/".
+///
+/// Symbolic links are reported as what they point to (a dangling link as the link itself); a
+/// link to a directory already on the walked path is reported but not entered, so a link loop
+/// ends. What cannot be read (a directory without permission, an entry that vanished, a name
+/// that is not valid UTF-8) goes to OnError and the walk goes on.
+class TFileSearch
+{
+public:
+    using TDirectoryEvent = std::function<void(const QString& Directory, const TSearchRec& Record)>;
+    using TEntryEvent = std::function<void(const QString& Directory, const TSearchRec& Record)>;
+    using TErrorEvent = std::function<void(const QString& Path, const QString& Reason)>;
+
+    QString Spec;
+    qint32 MaxLevels = 0; // 0: no limit; 1: the starting directory only
+    bool FoldersOnly = false;
+    bool Stop = false; // set by a callback: the walk ends before its next entry
+    bool Busy = false;
+
+    TDirectoryEvent OnDirectory;
+    TEntryEvent OnEntry;
+    TErrorEvent OnError;
+    /// Called after every entry so a window stays responsive (the caller throttles it).
+    std::function<void()> OnIdle;
+
+    /// Walks every item of Spec: the first item is a path with a file mask ("/data/*.*"), each
+    /// later ";"-separated item a mask, or relative path with mask, taken in the directory of
+    /// the item before it.
+    void Search(const QString& Spec, quint16 MaxLevels, bool FoldersOnly);
+    /// Walks one folder with one mask; Folder is taken as it stands, so a ";" in it is no separator.
+    void SearchFolder(const QString& Folder, const QString& Mask, quint16 MaxLevels, bool FoldersOnly);
+
+    /// The items of a specification, each a full path with mask.
+    static QStringList SplitSpec(const QString& Spec);
+
+private:
+    struct TDirEntry
+    {
+        QByteArray Name;
+        TSearchRec Record;
+        quint64 Device = 0;
+        quint64 Inode = 0;
+    };
+    struct TDirId
+    {
+        quint64 Device;
+        quint64 Inode;
+    };
+
+    void begin(const QString& Spec, quint16 MaxLevels, bool FoldersOnly);
+    void walkItem(const QString& Item);
+    void walkFolder(const QString& Folder, const QString& Mask);
+    void walkDirectory(const QByteArray& Path, const QString& Text, const TDirEntry& Self);
+    bool matches(const QString& Name) const;
+    void error(const QString& Path, int Errno);
+    void idle();
+
+    int m_depth = 0;
+    QRegularExpression m_mask; // the item's mask unless m_matchAll
+    bool m_matchAll = true;
+    std::vector<TDirId> m_path; // invariant: the directories from the item's directory down to the current one
+};

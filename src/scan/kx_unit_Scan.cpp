@@ -1,0 +1,369 @@
+// kx_unit_Scan.cpp: volumes, folder nodes and entries from the directory walk; the add command
+#include "kx_unit_Scan.h"
+#include "kx_unit_Ask.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_TagClasses.h"
+#include "kx_unit_fileUtils.h"
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+QString formatted(const char* Key, const QString& Argument)
+{
+    return FormatText(GetText(QString::fromLatin1(Key)), { Argument });
+}
+
+// Keeps a folder's Size the total of its entries (and the root's the total of its volume)
+// also when an entry that was already there changes its size: destroying the entry later
+// subtracts the size it then has.
+void setEntrySize(TLibFolderItem* Entry, qint64 Size, bool IsNew)
+{
+    const qint64 difference = IsNew ? Size : Size - Entry->Size;
+    Entry->Size = Size;
+    if (difference == 0 || !Entry->Parent)
+        return;
+    Entry->Parent->Size += difference;
+    if (!IsVolumeRoot(Entry->Parent))
+        RootFolder(Entry->Parent)->Size += difference;
+}
+
+void applyScanTexts(QString& Category, QString& Comments)
+{
+    Category = GlobalData->ScanCategory;
+    Comments = GlobalData->ScanComments;
+}
+
+} // namespace
+
+TVolumeScan::TVolumeScan(TLibObj& Lib, QChar Separator)
+    : Library(Lib)
+    , m_separator(Separator)
+    , m_index(Lib.Tree)
+{
+    Finder.OnDirectory = [this](const QString& D, const TSearchRec& R) { DirectoryCallback(D, R); };
+    Finder.OnEntry = [this](const QString& D, const TSearchRec& R) { EntryCallback(D, R); };
+    Finder.OnError = [this](const QString& P, const QString& Reason) { ErrorCallback(P, Reason); };
+    Finder.OnIdle = [] { GlobalData->ProcessEvents(); };
+    Zip.OnDirUpdate = [this](TZip& Reader) { AddZipMembers(Reader); };
+    Zip.OnMessage = [](TZip&, int32_t Code, const QString& Text) {
+        GlobalData->AddMessage(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
+    };
+    Rar.OnFileProcessing = [this](TRAR& Reader, const RarHeaderInfo& Header, int32_t) { AddRarMember(Header, Reader); };
+    Rar.OnError
+        = [](TRAR&, const QString& Key, int32_t) { GlobalData->AddMessage(formatted("msgsRarErr", GetText(Key))); };
+}
+
+TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial)
+{
+    Library.VolumeNode = nullptr;
+    auto folder = std::make_unique<TLibFolder>(SourcePath, m_separator);
+    if (!Title.isEmpty())
+        folder->Name = Title;
+    TLibFolder* volume = folder.get();
+    TLibNode* node = AddFolderNode(Library.Tree, nullptr, std::move(folder));
+    node->SetImageIndex(0);
+    Library.VolumeNode = node;
+    if (GlobalData->Adding) {
+        volume->Location = GlobalData->ScanLocation;
+        applyScanTexts(volume->Category, volume->Comments);
+    }
+    volume->SourcePath = SourcePath;
+    volume->Serial = Serial;
+    return node;
+}
+
+TLibNode* TVolumeScan::FindFolder(const QString& Path)
+{
+    return m_index.Find(Library.VolumeNode, Path);
+}
+
+void TVolumeScan::EnsureFolderNode(const QString& Directory, TDateTime Date)
+{
+    if (TLibNode* node = FindFolder(Directory)) {
+        Library.FolderNode = node;
+        if (node != Library.VolumeNode)
+            node->Folder()->Date = Date;
+        return;
+    }
+    CreateFolderNode(Library.VolumeNode, Directory, Library.FolderNode);
+}
+
+void TVolumeScan::CreateFolderNode(TLibNode* Start, const QString& FolderPath, TLibNode*& Out)
+{
+    if (!Start || FolderPath == LibraryPath(Start->Folder()))
+        return;
+    auto folder = std::make_unique<TLibFolder>(FolderPath, m_separator);
+    const QString path = IsArchiveName(FolderPath) ? FolderPath + m_separator : FolderPath;
+    const QString parentPath = path.left(path.chopped(1).lastIndexOf(m_separator) + 1);
+    if (TLibNode* parent = Start == Library.VolumeNode ? FindFolder(parentPath) : FindFolderNode(Start, parentPath))
+        Out = parent;
+    // A path whose parent is unknown goes below the node Out held; with none, below Start,
+    // never to the top level where it would pass for a volume.
+    TLibFolder* created = folder.get();
+    TLibNode* node = AddFolderNode(Library.Tree, Out ? Out : Start, std::move(folder));
+    node->SetImageIndex(0);
+    if (TLibFolderItem* entry = created->Parent ? created->Parent->Find(created->Name) : nullptr)
+        entry->IsFolder = true;
+    Out = node;
+    if (GlobalData->Adding && GlobalData->ScanFolders)
+        applyScanTexts(created->Category, created->Comments);
+    m_index.Added(node);
+}
+
+void TVolumeScan::DirectoryCallback(const QString& Directory, const TSearchRec& Record)
+{
+    if (GlobalData->Stopped) {
+        Finder.Stop = true;
+        return;
+    }
+    EnsureFolderNode(Directory, FileTimeToDateTime(Record.Time));
+}
+
+void TVolumeScan::EntryCallback(const QString& Directory, const TSearchRec& Record)
+{
+    if (GlobalData->Stopped)
+        Finder.Stop = true;
+    AddEntry(Directory, Record.Name, Record.Size, FileTimeToDateTime(Record.Time), Record.IsDirectory(), true);
+}
+
+void TVolumeScan::ErrorCallback(const QString& Path, const QString& Reason)
+{
+    GlobalData->AddMessage(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
+}
+
+void TVolumeScan::AddEntry(
+    const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory, bool ReportProgress)
+{
+    GlobalData->ShowStatus(Directory + Name, QString(), false);
+    try {
+        if (GlobalData->Stopped)
+            throw EKavorex(GetText(QStringLiteral("infoCancel")));
+        addEntry(Directory, Name, Size, Date, IsDirectory);
+        if (ReportProgress && Library.VolumeNode)
+            GlobalData->ShowProgress(QString(), Library.VolumeNode->Folder()->Size);
+    } catch (...) {
+        GlobalData->AddMessage(formatted("msgsFileErr", Directory + Name));
+        GlobalData->ShowProgress(QString(), -1);
+    }
+}
+
+void TVolumeScan::addEntry(QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory)
+{
+    if (!Library.VolumeNode || !Library.FolderNode)
+        throw EKavorex(GetText(QStringLiteral("infoCancel")));
+    Directory = WithTrailingSlash(Directory, m_separator);
+    const bool scanTexts = GlobalData->Adding && GlobalData->ScanFolders;
+    TLibFolder* current = Library.FolderNode->Folder();
+
+    if (IsDirectory) {
+        TLibFolderItem* entry = nullptr;
+        if (TLibNode* sub = FindFolder(Directory + Name + m_separator)) {
+            TLibFolder* parent = sub->Folder()->Parent;
+            entry = parent ? parent->Find(Name) : nullptr;
+        } else {
+            entry = current->Add(TLibFolderItem::NewFolder(Name, Date, m_separator));
+        }
+        if (entry) {
+            entry->Seen = true;
+            if (scanTexts)
+                applyScanTexts(entry->Category, entry->Comments);
+        }
+        return;
+    }
+
+    const QString path = Directory + Name;
+    const THandlerList& handlers = GlobalData->Handlers;
+    const bool rar = handlers.isFileInHander(u"RAR", Name);
+    const bool archive = (rar || handlers.isFileInHander(u"ZIP", Name)) && QFileInfo::exists(path);
+    TLibFolderItem* entry = current->Find(Name);
+    const bool isNew = !entry;
+    if (isNew) {
+        entry = current->Add(TLibFolderItem::NewFile(Name, 0, Date, m_separator));
+        setEntrySize(entry, Size, true);
+    }
+    if (archive) {
+        entry->IsFolder = true;
+        if (scanTexts)
+            applyScanTexts(entry->Category, entry->Comments);
+        CreateFolderNode(Library.VolumeNode, path, Library.ArchiveNode);
+        listArchive(path, rar);
+    } else {
+        if (GlobalData->Adding && GlobalData->ScanFiles)
+            applyScanTexts(entry->Category, entry->Comments);
+        handlers.ProcessFile(path, *entry);
+    }
+    entry->Seen = true;
+    entry->Date = Date;
+    if (!isNew)
+        setEntrySize(entry, Size, false);
+}
+
+void TVolumeScan::listArchive(const QString& Path, bool IsRar)
+{
+    try {
+        if (IsRar) {
+            Rar.FileName = Path;
+            Rar.Mode = TRarMode::List;
+            Rar.Execute();
+        } else {
+            Zip.SetZipFilename(Path);
+        }
+    } catch (...) {
+        GlobalData->AddMessage(formatted(IsRar ? "msgsRarErr" : "msgsZipErr", Path));
+    }
+}
+
+// Members of different inner folders that share a name are one entry, holding the values of
+// the last. Members are not counted in the folder sizes, which hold what lies on the disk.
+TLibFolderItem* TVolumeScan::archiveMember(const QString& Name, TDateTime Date, qint64 Size)
+{
+    TLibFolder* archive = Library.ArchiveNode->Folder();
+    TLibFolderItem* entry = archive->Find(Name);
+    if (!entry) {
+        // Named before it is listed: RAR member names keep their inner folders.
+        auto member = std::make_unique<TLibFolderItem>();
+        member->Name = Name;
+        entry = archive->Add(std::move(member));
+    }
+    entry->Date = Date;
+    entry->Size = Size;
+    return entry;
+}
+
+// A member's size is its uncompressed size, as for the files of the disk.
+void TVolumeScan::AddZipMembers(TZip& Reader)
+{
+    try {
+        if (!Library.ArchiveNode)
+            return;
+        for (int i = 0; i < Reader.Count(); ++i) {
+            const ZipDirEntry& member = Reader.Entries(i);
+            archiveMember(NameAfterLastSlash(member.FileName), member.MemberTime(), member.UncompressedSize);
+        }
+    } catch (...) {
+        GlobalData->AddMessage(formatted("msgsZipErr", Reader.ZipFilename()));
+    }
+}
+
+void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
+{
+    try {
+        if (Library.ArchiveNode)
+            archiveMember(Header.MemberName, Header.MemberTime, qint64(Header.UnpackedSize));
+    } catch (...) {
+        GlobalData->AddMessage(formatted("msgsRarErr", Reader.FileName));
+    }
+}
+
+QString IncrementTitle(const QString& Text)
+{
+    if (Text.isEmpty())
+        return Text;
+    qsizetype start = Text.size();
+    while (start > 1 && Text[start - 1].isDigit() && Text[start - 1].unicode() < 0x80)
+        --start;
+    if (start == Text.size())
+        return Text + u'1';
+    // Decimal increment on the digits themselves, so a run of any length cannot overflow.
+    QString digits = Text.mid(start);
+    qsizetype i = digits.size() - 1;
+    for (; i >= 0 && digits[i] == u'9'; --i)
+        digits[i] = u'0';
+    if (i >= 0)
+        digits[i] = QChar(digits[i].unicode() + 1);
+    else
+        digits.prepend(u'1');
+    return Text.left(start) + digits;
+}
+
+QString VolumeText(const QString& Path, int Kind)
+{
+    return Kind == 1 ? VolumeSerial(Path) : VolumeLabel(Path);
+}
+
+QString ScanSourcePath(const QString& ChosenFolder)
+{
+    return WithTrailingSlash(ChosenFolder, u'/');
+}
+
+qint64 ScanProgressTotal(const QString& ChosenFolder)
+{
+    const QString root = DriveRoot(ChosenFolder);
+    if (root.isEmpty() || root != ScanSourcePath(ChosenFolder))
+        return -1;
+    const QStorageInfo storage(root);
+    return storage.isValid() ? storage.bytesTotal() - storage.bytesFree() : -1;
+}
+
+TDuplicateSerial CheckDuplicateSerial(const QString& Serial, const QString& SourcePath)
+{
+    TDuplicateSerial result;
+    const TLibTree& tree = GlobalData->VolumeTree;
+    if (!GlobalData->CheckSerial || tree.TopCount() == 0 || Serial.isEmpty())
+        return result;
+    // A library path uses "\" and the source a "/": they are compared as if both used "/".
+    const QString source = QString(SourcePath).replace(u'\\', u'/').toUpper();
+    const QString lineEnd = QStringLiteral("\r\n");
+    QString message = formatted("confSerDup", Serial) + lineEnd;
+    int found = 0;
+    for (int i = 0; i < tree.TopCount(); ++i) {
+        TLibNode* node = tree.Child(nullptr, i);
+        const TLibFolder* volume = node->Folder();
+        if (!volume || volume->Serial != Serial || LibraryPath(volume).replace(u'\\', u'/').toUpper() != source)
+            continue;
+        if (++found == 1)
+            result.First = node;
+        if (found <= 9)
+            message += volume->Name + lineEnd;
+        else if (found == 10)
+            message += QStringLiteral("..") + lineEnd;
+    }
+    if (found == 0)
+        return result;
+    result.NoDuplicates = false;
+    result.Message = message + lineEnd + GetText(QStringLiteral("confContinue"));
+    return result;
+}
+
+TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
+{
+    const QString source = ScanSourcePath(Request.Folder);
+    const TDuplicateSerial duplicates = CheckDuplicateSerial(Request.Serial, source);
+    if (!duplicates.NoDuplicates
+        && Asker().Ask(duplicates.Message, TAskKind::Confirmation, TAskButtons::YesNo) != TAskAnswer::Yes) {
+        if (Request.SelectNode)
+            Request.SelectNode(duplicates.First);
+        throw EKavorex(GetText(QStringLiteral("infoCancel")));
+    }
+
+    TLibObj& library = Scan.Library;
+    GlobalData->BeginAction(formatted("msgsAdding", source), ScanProgressTotal(Request.Folder));
+    GlobalData->Adding = true;
+    struct TAddingScope
+    {
+        ~TAddingScope() { GlobalData->Adding = false; }
+    } adding;
+
+    TLibNode* volume = Scan.CreateVolume(source, Request.Title, Request.Serial);
+    if (Request.VolumeCreated) {
+        try {
+            Request.VolumeCreated(volume);
+        } catch (...) {
+            // The link to a collection is a convenience; the volume is added without it.
+        }
+    }
+    Scan.Finder.SearchFolder(source, QStringLiteral("*.*"), Request.Levels, Request.FoldersOnly);
+
+    if (GlobalData->AlphaSort)
+        library.Tree->Sort();
+    GlobalData->EndAction(formatted("msgsAdded", library.FileName));
+    library.Recount();
+    library.Modified = true;
+    // The volume node goes when the user deletes it during the scan; nothing is left to select.
+    if (library.VolumeNode == volume && Request.SelectNode)
+        Request.SelectNode(volume);
+    return library.VolumeNode == volume ? volume : nullptr;
+}

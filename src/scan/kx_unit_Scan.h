@@ -1,0 +1,102 @@
+// kx_unit_Scan.h: turns what the directory walker reports into a volume of the library
+#pragma once
+#include "kx_comp_FileFind.h"
+#include "kx_comp_archRAR.h"
+#include "kx_comp_archZIP.h"
+#include "kx_unit_FolderIndex.h"
+#include "kx_unit_utils.h"
+#include <QString>
+#include <functional>
+
+class TLibObj;
+class TLibNode;
+class TLibFolderItem;
+
+/// One scan into a library: the library operations that create a volume, its folder nodes and
+/// its entries, and the walker and archive readers whose events feed them. The cursors are the library's
+/// VolumeNode, FolderNode and ArchiveNode. Settings come from GlobalData (Adding, the Scan...
+/// texts, Handlers, Stopped); messages and progress go through its action channel.
+class TVolumeScan
+{
+public:
+    /// Separator of the paths this scan is given: "/" for the file system, "\" for library
+    /// paths (the text import).
+    explicit TVolumeScan(TLibObj& Library, QChar Separator = u'/');
+    TVolumeScan(const TVolumeScan&) = delete;
+    TVolumeScan& operator=(const TVolumeScan&) = delete;
+
+    TLibObj& Library;
+    /// The walker and the archive readers, their events bound to this scan.
+    TFileSearch Finder;
+    TZip Zip;
+    TRAR Rar;
+
+    /// A new top-level volume for SourcePath (a folder path ending in the separator).
+    TLibNode* CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial);
+    /// FolderNode := the node of Directory, created when missing.
+    void EnsureFolderNode(const QString& Directory, TDateTime Date);
+    /// A folder node for Path below the node of its parent path (else below Out as it was);
+    /// Out becomes the new node. Nothing happens when Path is Start's library path.
+    void CreateFolderNode(TLibNode* Start, const QString& Path, TLibNode*& Out);
+    /// Records one entry of Directory in the folder of FolderNode. Never throws: a failure is
+    /// a message line and the scan goes on.
+    void AddEntry(const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory,
+        bool ReportProgress);
+    /// The members the ZIP reader has read, into the folder of ArchiveNode.
+    void AddZipMembers(TZip& Reader);
+    /// One member the RAR reader reports, into the folder of ArchiveNode.
+    void AddRarMember(const RarHeaderInfo& Header, TRAR& Reader);
+    /// FindFolderNode(VolumeNode, Path), answered from the index of the volume.
+    TLibNode* FindFolder(const QString& Path);
+
+    // The walker's callbacks.
+    void DirectoryCallback(const QString& Directory, const TSearchRec& Record);
+    void EntryCallback(const QString& Directory, const TSearchRec& Record);
+    void ErrorCallback(const QString& Path, const QString& Reason);
+
+private:
+    void addEntry(QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory);
+    void listArchive(const QString& Path, bool IsRar);
+    TLibFolderItem* archiveMember(const QString& Name, TDateTime Date, qint64 Size);
+
+    QChar m_separator;
+    TFolderIndex m_index;
+};
+
+/// "Disc 009" -> "Disc 010", "CD9" -> "CD10", "99" -> "910", "Disc" -> "Disc1".
+QString IncrementTitle(const QString& Text);
+/// Kind 1: the serial of the volume holding Path; any other kind: its label. Empty when the
+/// volume cannot be read.
+QString VolumeText(const QString& Path, int Kind);
+/// The source path of a chosen folder: the folder with a trailing "/" added when it has none.
+QString ScanSourcePath(const QString& ChosenFolder);
+/// Bytes in use on the file system when the folder is its mount point, else -1 (no range).
+qint64 ScanProgressTotal(const QString& ChosenFolder);
+
+struct TDuplicateSerial
+{
+    bool NoDuplicates = true;
+    QString Message; // the question to ask when there are duplicates
+    TLibNode* First = nullptr; // not owned: the first duplicate volume's node
+};
+/// Volumes of the open library with this serial that were read from SourcePath.
+TDuplicateSerial CheckDuplicateSerial(const QString& Serial, const QString& SourcePath);
+
+/// The add command once the dialog has been answered.
+struct TAddVolumeRequest
+{
+    QString Folder; // the chosen folder
+    QString Title;
+    QString Serial;
+    quint16 Levels = 0;
+    bool FoldersOnly = false;
+    /// Selects a node of the volume tree: the first duplicate when the user refuses, the new
+    /// volume at the end.
+    std::function<void(TLibNode* Node)> SelectNode;
+    /// Right after the volume was created (the link to a chosen collection); errors are ignored.
+    std::function<void(TLibNode* Volume)> VolumeCreated;
+};
+
+/// Adds Request.Folder to the open library as a new volume and returns its node. Throws
+/// EKavorex with "infoCancel" when the user refuses to add a duplicate serial.
+TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request);

@@ -1,0 +1,760 @@
+// tst_kx_unit_LibFile.cpp: library file: layout, round trip, older files, import, damaged files, failed saves
+#include "kx_testSupport.h"
+#include "kx_unit_ActionView.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_LibFile.h"
+#include "kx_unit_LibOpen.h"
+#include "kx_unit_TagClasses.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes of a library file put together by hand, for files the program would not write.
+class TFileBytes
+{
+public:
+    QByteArray Data;
+    TFileBytes& i32(qint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        Data.append(b, 4);
+        return *this;
+    }
+    TFileBytes& i64(qint64 v)
+    {
+        char b[8];
+        qToLittleEndian(v, b);
+        Data.append(b, 8);
+        return *this;
+    }
+    TFileBytes& date(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        char b[8];
+        qToLittleEndian(bits, b);
+        Data.append(b, 8);
+        return *this;
+    }
+    TFileBytes& byte(quint8 v)
+    {
+        Data.append(char(v));
+        return *this;
+    }
+    TFileBytes& text(const QByteArray& t)
+    {
+        i32(qint32(t.size()));
+        Data.append(t);
+        return *this;
+    }
+    TFileBytes& header(const QByteArray& version, qint32 folders, qint32 collections, qint32 categories)
+    {
+        return text(version).text("").i32(folders).i32(collections).text("").i32(categories);
+    }
+    TFileBytes& folder(const QByteArray& name, qint32 level, qint32 isSub, qint32 items, qint32 absIndex)
+    {
+        return text(name)
+            .date(0)
+            .text("")
+            .text("")
+            .text("")
+            .i32(level)
+            .i32(isSub)
+            .i32(items)
+            .i32(absIndex)
+            .text("")
+            .text("");
+    }
+    TFileBytes& entry(const QByteArray& name, qint64 size, bool withTags, const QByteArray& tags = {})
+    {
+        text(name).date(0).i64(size).text("").text("").byte(0);
+        return withTags ? text(tags) : *this;
+    }
+    TFileBytes& col(const QByteArray& caption, qint32 kind, qint32 level, qint32 linked, const QByteArray& path)
+    {
+        return text(caption).i32(kind).i32(level).text("").text("").i32(linked).text(path).i32(-1);
+    }
+};
+
+// Records what the action channel shows and asks for Stop when a given status text appears.
+class TStopView final : public TActionView
+{
+public:
+    QString StopOn;
+    QStringList Messages;
+    void SetProgressCaption(const QString&) override { }
+    void SetProgressRange(int, int) override { }
+    void SetProgressPosition(int) override { }
+    void SetProgressVisible(bool) override { }
+    void SetPanelText(const QString& Bar, int Panel, const QString& Text) override
+    {
+        if (Bar == u"sb_main" && Panel == 1 && !StopOn.isEmpty() && Text == StopOn)
+            GlobalData->RequestStop();
+    }
+    QString PanelText(const QString&, int) const override { return {}; }
+    void AppendMessage(const QString& Line) override { Messages << Line; }
+    void SetControlEnabled(const QString&, bool) override { }
+    int MenuItemCount(const QString&) const override { return 0; }
+    void Beep() override { }
+    void ProcessEvents() override { }
+};
+
+QString esc(QString s)
+{
+    return s.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\r', QStringLiteral("\\r"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'|', QStringLiteral("\\|"));
+}
+
+QString dateBits(double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    return QStringLiteral("%1").arg(bits, 16, 16, QChar(u'0'));
+}
+
+// The library in memory written the way tests/tools/kxc_dump.py prints a file, field by field
+// in record order. Levels, positions and link indexes are those the save refreshes.
+QStringList dumpLibrary(const TLibObj& Lib)
+{
+    QStringList out;
+    out << QStringLiteral("header %1|%2|%3|%4|%5|%6")
+               .arg(esc(Lib.Version), esc(Lib.Comments))
+               .arg(Lib.Tree->Count())
+               .arg(Lib.ColTree->Count())
+               .arg(esc(Lib.Category))
+               .arg(Lib.Categories.Count());
+    for (const TLibNode* node : Lib.Tree->Items()) {
+        const TLibFolder* f = node->Folder();
+        out << QStringLiteral("folder %1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11")
+                   .arg(esc(f->Name), dateBits(f->Date), esc(f->Category), esc(f->Comments), esc(f->Location))
+                   .arg(node->Level())
+                   .arg(node->Parent() ? 1 : 0)
+                   .arg(f->Count())
+                   .arg(node->AbsoluteIndex())
+                   .arg(esc(f->Serial), esc(f->SourcePath));
+        for (int i = 0; i < f->Count(); ++i) {
+            const TLibFolderItem* e = f->Items(i);
+            out << QStringLiteral("entry %1|%2|%3|%4|%5|%6|%7")
+                       .arg(esc(e->Name), dateBits(e->Date))
+                       .arg(e->Size)
+                       .arg(esc(e->Category), esc(e->Comments))
+                       .arg(e->IsFolder ? 1 : 0)
+                       .arg(esc(e->Tags->Text()));
+        }
+    }
+    for (const TLibNode* node : Lib.ColTree->Items()) {
+        const TLibColItem* c = node->ColItem();
+        out << QStringLiteral("col %1|%2|%3|%4|%5|%6|%7|%8")
+                   .arg(esc(c->Caption))
+                   .arg(c->Kind)
+                   .arg(node->Level())
+                   .arg(esc(c->Memo), esc(c->Url))
+                   .arg(c->LinkedFolder() ? c->LinkedFolder()->Node->AbsoluteIndex() : -1)
+                   .arg(esc(c->LinkedPath))
+                   .arg(c->ImageIndex);
+    }
+    for (int i = 0; i < Lib.Categories.Count(); ++i)
+        out << QStringLiteral("cat %1").arg(esc(Lib.Categories[i]));
+    return out;
+}
+
+TLibFolder* addFolder(TLibObj& Lib, TLibNode* Parent, const QString& Name)
+{
+    auto folder = std::make_unique<TLibFolder>();
+    folder->Name = Name;
+    return AddFolderNode(Lib.Tree, Parent, std::move(folder))->Folder();
+}
+
+TLibFolderItem* addEntry(TLibFolder* Folder, const QString& Name, qint64 Size, bool IsFolder = false)
+{
+    auto entry = std::make_unique<TLibFolderItem>();
+    entry->Name = Name;
+    entry->Size = Size;
+    entry->IsFolder = IsFolder;
+    TLibFolderItem* added = Folder->Add(std::move(entry));
+    AddEntrySize(added);
+    return added;
+}
+
+TLibColItem* addCol(TLibObj& Lib, TLibNode* Parent, const QString& Caption, qint32 Kind)
+{
+    auto item = std::make_unique<TLibColItem>(Caption);
+    item->Kind = Kind;
+    TLibColItem* added = item.get();
+    Lib.ColTree->Add(Parent, Caption, std::move(item));
+    return added;
+}
+
+// Two volumes with subfolders, an archive, texts in several scripts and with line breaks,
+// tags, collections with own items and links of every kind, and categories.
+void buildSample(TLibObj& Lib)
+{
+    Lib.Comments = QStringLiteral("library\r\ncomments");
+    Lib.Category = QStringLiteral("Backups");
+    Lib.Categories.Add(QStringLiteral("Music"));
+    Lib.Categories.Add(QStringLiteral("Fïlms"));
+
+    TLibFolder* a = addFolder(Lib, nullptr, QStringLiteral("Disc A"));
+    a->Serial = QStringLiteral("abcd1234");
+    a->SourcePath = QStringLiteral("/media/disc/");
+    a->Location = QStringLiteral("Shelf 1");
+    a->Category = QStringLiteral("Music");
+    a->Comments = QStringLiteral("two\r\nlines | and a pipe");
+    addEntry(a, QStringLiteral("Sub"), 0, true);
+    addEntry(a, QStringLiteral("pack.zip"), 500, true);
+    TLibFolderItem* song = addEntry(a, QStringLiteral("song.mp3"), 1234567);
+    song->Date = 45123.75;
+    song->Category = QStringLiteral("Music");
+    song->Tags->SetTag(QStringLiteral("TITLE"), QStringLiteral("Ünïcode title"));
+    song->Tags->SetTag(QStringLiteral("ARTIST"), QStringLiteral("日本"));
+    addEntry(a, QStringLiteral("readme.txt"), 10);
+    TLibFolder* sub = addFolder(Lib, a->Node, QStringLiteral("Sub"));
+    sub->Date = 40000.5;
+    addEntry(sub, QStringLiteral("deep.bin"), 99);
+    addEntry(sub, QStringLiteral("Deeper"), 0, true);
+    TLibFolder* deeper = addFolder(Lib, sub->Node, QStringLiteral("Deeper"));
+    addEntry(deeper, QStringLiteral("x"), 1);
+    TLibFolder* zip = addFolder(Lib, a->Node, QStringLiteral("pack.zip"));
+    addEntry(zip, QStringLiteral("member.txt"), 7);
+
+    TLibFolder* b = addFolder(Lib, nullptr, QStringLiteral("Dîsc B €"));
+    b->Location = QStringLiteral("Shelf 2");
+    addEntry(b, QStringLiteral("naïve.txt"), 5);
+
+    TLibColItem* own = addCol(Lib, nullptr, QStringLiteral("My collection"), -1);
+    own->Memo = QStringLiteral("notes\r\nmore");
+    own->Url = QStringLiteral("https://example.org/");
+    own->ImageIndex = 3;
+    TLibColItem* toFolder = addCol(Lib, own->Node, QStringLiteral("Sub"), 1);
+    toFolder->LinkFolder(sub);
+    toFolder->LinkedPath = LibraryPath(sub);
+    TLibColItem* toEntry = addCol(Lib, own->Node, QStringLiteral("song.mp3"), 2);
+    toEntry->LinkItem(song);
+    toEntry->LinkedPath = EntryLibraryPath(song);
+    TLibColItem* toArchive = addCol(Lib, toEntry->Node, QStringLiteral("pack.zip"), 3);
+    toArchive->LinkFolder(zip);
+    toArchive->LinkedPath = LibraryPath(zip);
+    TLibColItem* toVolume = addCol(Lib, nullptr, QStringLiteral("Disc B"), 0);
+    toVolume->LinkFolder(b);
+    toVolume->LinkedPath = LibraryPath(b);
+}
+
+QString errorOf(const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const EKavorex& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestLibFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    TStopView m_view;
+    TGlobalData m_globals;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    TLibObj& lib() { return *GlobalData->Library; }
+    QString path(const QString& Name) const { return m_dir->filePath(Name); }
+    void freshLibrary()
+    {
+        GlobalData->VolumeTree.Clear();
+        GlobalData->CollectionTree.Clear();
+        GlobalData->NewLibrary(false);
+    }
+    QString sampleFile()
+    {
+        freshLibrary();
+        buildSample(lib());
+        const QString name = path(QStringLiteral("sample.kxc"));
+        SaveLibrary(lib(), name);
+        return name;
+    }
+    int folderCount() const { return GlobalData->VolumeTree.Count(); }
+    QString wrongFile() const { return GetText(QStringLiteral("errWrongFile")); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        GlobalData->View = &m_view;
+        GlobalData->AlphaSort = false;
+        GlobalData->Adding = false;
+        m_view.StopOn.clear();
+        m_view.Messages.clear();
+        freshLibrary();
+    }
+
+    void emptyLibraryIs35Bytes()
+    {
+        const QString name = path(QStringLiteral("empty.kxc"));
+        SaveLibrary(lib(), name);
+        const QByteArray expected = TFileBytes().header("Kavorex 2.3", 0, 0, 0).Data;
+        QCOMPARE(expected.size(), 35);
+        QCOMPARE(ReadFileBytes(name), expected);
+        QCOMPARE(lib().FileName, name);
+        QVERIFY(!lib().Modified);
+    }
+
+    void roundTripGivesIdenticalBytes()
+    {
+        const QString first = sampleFile();
+        const QStringList before = dumpLibrary(lib());
+        lib().Modified = true;
+        freshLibrary();
+        OpenLibrary(lib(), first, false, false);
+        QCOMPARE(dumpLibrary(lib()), before);
+        QCOMPARE(lib().FileName, first);
+        QVERIFY(!lib().Modified);
+
+        const QString second = path(QStringLiteral("again.kxc"));
+        SaveLibrary(lib(), second);
+        QCOMPARE(ReadFileBytes(second), ReadFileBytes(first));
+    }
+
+    void loadRebuildsWhatIsNotStored()
+    {
+        const QString name = sampleFile();
+        GlobalData->Locations.Clear();
+        freshLibrary();
+        LoadLibrary(lib(), name, false);
+
+        TLibFolder* a = GlobalData->VolumeTree.FirstNode()->Folder();
+        QCOMPARE(a->Size, 1234567 + 10 + 500 + 99 + 1 + 7);
+        TLibFolder* sub = a->Node->Item(0)->Folder();
+        QCOMPARE(sub->Parent, a);
+        QCOMPARE(sub->Size, 99);
+        QCOMPARE(lib().Locations.ToStringList(), QStringList({ "Shelf 1", "Shelf 2" }));
+        QCOMPARE(GlobalData->Locations.ToStringList(), QStringList({ "Shelf 1", "Shelf 2" }));
+        QVERIFY(lib().CountsValid);
+        QCOMPARE(lib().VolumeCount, 2);
+        QCOMPARE(lib().FileCount, 6);
+
+        // Links point at the loaded objects, and the objects know their collections node.
+        const std::vector<TLibNode*>& cols = GlobalData->CollectionTree.Items();
+        TLibFolderItem* song = a->Find(u"song.mp3");
+        QCOMPARE(cols[1]->ColItem()->LinkedFolder(), sub);
+        QCOMPARE(sub->CollectionNode(), cols[1]);
+        QCOMPARE(cols[2]->ColItem()->LinkedItem(), song);
+        QCOMPARE(song->CollectionNode(), cols[2]);
+        QCOMPARE(song->Tags->Items, QStringList({ "TITLE=Ünïcode title", "ARTIST=日本" }));
+        QCOMPARE(cols[0]->ImageIndex(), 3);
+        QCOMPARE(cols[1]->ImageIndex(), 3);
+        QCOMPARE(cols[1]->SelectedIndex(), 4);
+    }
+
+    void independentReaderAgrees()
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        const QString name = sampleFile();
+        QProcess reader;
+        reader.start(python, { QStringLiteral(KX_SOURCE_DIR "/tests/tools/kxc_dump.py"), name });
+        QVERIFY(reader.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardError()), QString());
+        QCOMPARE(reader.exitCode(), 0);
+        QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n');
+        lines.removeLast();
+        QCOMPARE(lines, dumpLibrary(lib()));
+    }
+
+    void olderFilesLoadAndAreWrittenInTheCurrentVersion()
+    {
+        // One volume with two entries, no tag texts.
+        const QByteArray old = TFileBytes()
+                                   .header("Kavorex 2.2", 1, 0, 0)
+                                   .folder("Old", 0, 0, 2, 0)
+                                   .entry("a.txt", 3, false)
+                                   .entry("b.txt", 4, false)
+                                   .Data;
+        const QString name = path(QStringLiteral("old.kxc"));
+        QVERIFY(WriteFileBytes(name, old));
+        OpenLibrary(lib(), name, false, false);
+        TLibFolder* folder = GlobalData->VolumeTree.FirstNode()->Folder();
+        QCOMPARE(folder->Count(), 2);
+        QVERIFY(folder->Items(1)->Tags->Items.isEmpty());
+        QCOMPARE(folder->Size, 7);
+        QVERIFY(lib().Modified);
+
+        const QString saved = path(QStringLiteral("old-saved.kxc"));
+        SaveLibrary(lib(), saved);
+        const QByteArray expected = TFileBytes()
+                                        .header("Kavorex 2.3", 1, 0, 0)
+                                        .folder("Old", 0, 0, 2, 0)
+                                        .entry("a.txt", 3, true)
+                                        .entry("b.txt", 4, true)
+                                        .Data;
+        QCOMPARE(ReadFileBytes(saved), expected);
+    }
+
+    void otherVersionsAreRefusedBeforeAnythingChanges()
+    {
+        const QString good = sampleFile();
+        const QString other = path(QStringLiteral("other.kxc"));
+        QVERIFY(WriteFileBytes(other, TFileBytes().header("Kavorex 2.4", 0, 0, 0).Data));
+        freshLibrary();
+        LoadLibrary(lib(), good, false);
+        const QStringList before = dumpLibrary(lib());
+
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), other, false, false); }), GetText(QStringLiteral("errUnknownFile")));
+        QCOMPARE(dumpLibrary(lib()), before);
+        QCOMPARE(lib().FileName, good);
+
+        // The load itself checks again; an open has cleared the library by then.
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), other, false); }), wrongFile());
+        QCOMPARE(folderCount(), 0);
+        QCOMPARE(lib().FileName, other);
+    }
+
+    void importAddsVolumesCollectionsAndCategories()
+    {
+        const QString name = sampleFile();
+        freshLibrary();
+        TLibFolder* own = addFolder(lib(), nullptr, QStringLiteral("Own volume"));
+        addCol(lib(), nullptr, QStringLiteral("Own collection"), -1);
+        lib().Comments = QStringLiteral("mine");
+        lib().Category = QStringLiteral("my category");
+        lib().FileName = path(QStringLiteral("mine.kxc"));
+        lib().Categories.Add(QStringLiteral("Music"));
+        lib().Categories.Add(QStringLiteral("Zoo"));
+
+        OpenLibrary(lib(), name, true, false);
+        OpenLibrary(lib(), name, true, false);
+        const TLibTree& tree = GlobalData->VolumeTree;
+        QCOMPARE(tree.TopCount(), 5);
+        QCOMPARE(tree.Child(nullptr, 0)->Folder(), own);
+        QCOMPARE(tree.Child(nullptr, 1)->Text(), QStringLiteral("Disc A"));
+        QCOMPARE(tree.Child(nullptr, 3)->Text(), QStringLiteral("Disc A"));
+        QCOMPARE(tree.Child(nullptr, 3)->Item(0)->Item(0)->Text(), QStringLiteral("Deeper"));
+        const TLibTree& cols = GlobalData->CollectionTree;
+        QCOMPARE(cols.TopCount(), 5);
+        QCOMPARE(cols.Child(nullptr, 1)->Text(), QStringLiteral("My collection"));
+        QCOMPARE(cols.Child(nullptr, 1)->Count(), 2);
+        QCOMPARE(lib().Categories.ToStringList(), QStringList({ "Fïlms", "Music", "Zoo" }));
+        QCOMPARE(lib().Comments, QStringLiteral("mine"));
+        QCOMPARE(lib().Category, QStringLiteral("my category"));
+        QCOMPARE(lib().FileName, path(QStringLiteral("mine.kxc")));
+        QVERIFY(lib().Modified);
+    }
+
+    void nodesArePlacedByLevel()
+    {
+        // Root, child (1), a jump to level 3 (damaged), back to 1, a subfolder claiming level
+        // 0, then a root; collections start at the top whatever the first record's level.
+        const QByteArray data = TFileBytes()
+                                    .header("Kavorex 2.3", 6, 3, 0)
+                                    .folder("R", 0, 0, 0, 0)
+                                    .folder("c1", 1, 1, 0, 1)
+                                    .folder("jump", 3, 1, 0, 2)
+                                    .folder("c2", 1, 1, 0, 3)
+                                    .folder("flat", 0, 1, 0, 4)
+                                    .folder("R2", 5, 0, 0, 5)
+                                    .col("first", -1, 4, -1, "")
+                                    .col("child", -1, 1, -1, "")
+                                    .col("top", -1, 0, -1, "")
+                                    .Data;
+        const QString name = path(QStringLiteral("levels.kxc"));
+        QVERIFY(WriteFileBytes(name, data));
+        LoadLibrary(lib(), name, false);
+        QStringList shape;
+        for (const TLibNode* node : GlobalData->VolumeTree.Items())
+            shape << QStringLiteral("%1%2").arg(QString(node->Level(), u'-'), node->Text());
+        QCOMPARE(shape, QStringList({ "R", "-c1", "--jump", "-c2", "flat", "R2" }));
+        for (const TLibNode* node : GlobalData->VolumeTree.Items()) {
+            QCOMPARE(node->Folder()->IsSubfolder, node->Parent() ? 1 : 0);
+            QCOMPARE(node->Folder()->Parent, node->Parent() ? node->Parent()->Folder() : nullptr);
+        }
+        shape.clear();
+        for (const TLibNode* node : GlobalData->CollectionTree.Items())
+            shape << QStringLiteral("%1%2").arg(QString(node->Level(), u'-'), node->Text());
+        QCOMPARE(shape, QStringList({ "first", "-child", "top" }));
+    }
+
+    void textsAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString limit(kMaxLibText, u'a');
+        QTest::newRow("exactly 65535 bytes") << limit << limit;
+        QTest::newRow("longer ASCII is cut") << limit + QStringLiteral("bcd") << limit;
+        // 2-byte characters: 65535 is odd, so the cut falls before the last whole character.
+        QTest::newRow("longer UTF-8 is cut at a character") << QString(40000, u'é') << QString(32767, u'é');
+        QTest::newRow("4-byte characters")
+            << QStringLiteral("😀").repeated(20000) << QStringLiteral("😀").repeated(16383);
+        QTest::newRow("a NUL ends the text")
+            << QStringLiteral("before") + QChar(0) + QStringLiteral("after") << QStringLiteral("before");
+    }
+    void textsAtTheLimit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        lib().Comments = text;
+        const QString name = path(QStringLiteral("limit.kxc"));
+        SaveLibrary(lib(), name);
+        freshLibrary();
+        LoadLibrary(lib(), name, false);
+        QCOMPARE(lib().Comments, expected);
+    }
+
+    void windowsTextsStillRead()
+    {
+        const QString name = path(QStringLiteral("cp1252.kxc"));
+        QVERIFY(WriteFileBytes(
+            name, TFileBytes().text("Kavorex 2.3").text("caf\xe9 \x80").i32(0).i32(0).text("").i32(0).Data));
+        LoadLibrary(lib(), name, false);
+        QCOMPARE(lib().Comments, QStringLiteral("café €"));
+    }
+
+    void everyTruncationEndsWithAClearError()
+    {
+        const QByteArray full = ReadFileBytes(sampleFile());
+        const int fullFolders = folderCount();
+        const QString name = path(QStringLiteral("cut.kxc"));
+        int previous = 0;
+        for (qsizetype size = 0; size < full.size(); ++size) {
+            QVERIFY(WriteFileBytes(name, full.left(size)));
+            const QString error = errorOf([&] { LoadLibrary(lib(), name, false); });
+            if (error != wrongFile())
+                QFAIL(qPrintable(QStringLiteral("%1 bytes: \"%2\"").arg(size).arg(error)));
+            // What was read before the cut stays, and grows with the file.
+            QVERIFY(folderCount() >= previous && folderCount() <= fullFolders);
+            previous = folderCount();
+            QVERIFY(GlobalData->Stopped);
+        }
+        QCOMPARE(previous, fullFolders);
+    }
+
+    void damagedLengthsAndCounts_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("foldersKept");
+        const QByteArray v = "Kavorex 2.3";
+        QTest::newRow("text length -1") << TFileBytes().i32(-1).Data << 0;
+        QTest::newRow("text length 2^31-1") << TFileBytes().i32(0x7fffffff).Data.append("abc") << 0;
+        QTest::newRow("text length 65536, bytes present")
+            << TFileBytes().text(v).i32(65536).Data.append(QByteArray(65536, 'a')) << 0;
+        QTest::newRow("text past the end") << TFileBytes().text(v).i32(100).Data.append("short") << 0;
+        QTest::newRow("folder count 2^31-1") << TFileBytes().header(v, 0x7fffffff, 0, 0).Data << 0;
+        QTest::newRow("folder count -1") << TFileBytes().header(v, -1, 0, 0).Data << 0;
+        QTest::newRow("entry count 2^31-1")
+            << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, 0x7fffffff, 0).entry("e", 1, true).Data << 1;
+        QTest::newRow("entry count -5") << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, -5, 0).Data << 0;
+        QTest::newRow("collection count 2^31-1")
+            << TFileBytes().header(v, 1, 0x7fffffff, 0).folder("F", 0, 0, 0, 0).col("c", -1, 0, -1, "").Data << 1;
+        QTest::newRow("category count 2^31-1")
+            << TFileBytes().header(v, 1, 0, 0x7fffffff).folder("F", 0, 0, 0, 0).Data << 1;
+    }
+    void damagedLengthsAndCounts()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, foldersKept);
+        const QString name = path(QStringLiteral("damaged.kxc"));
+        QVERIFY(WriteFileBytes(name, data));
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false); }), wrongFile());
+        QCOMPARE(folderCount(), foldersKept);
+        QVERIFY(GlobalData->Stopped);
+    }
+
+    void filesThatCannotBeOpened()
+    {
+        TAskScope ask;
+        const QString good = sampleFile();
+        const QStringList before = dumpLibrary(lib());
+        const QString empty = path(QStringLiteral("zero.kxc"));
+        QVERIFY(WriteFileBytes(empty, QByteArray()));
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), empty, false, false); }), GetText(QStringLiteral("errUnknownFile")));
+
+        const QString missing = path(QStringLiteral("missing.kxc"));
+        for (const QString& name : { m_dir->path(), missing }) {
+            ask->Asked.clear();
+            QCOMPARE(errorOf([&] { OpenLibrary(lib(), name, false, false); }), QString());
+            QCOMPARE(ask->Asked, QStringList({ FormatText(GetText(QStringLiteral("errFNF")), { name }) }));
+            ask->Asked.clear();
+            LoadLibrary(lib(), name, true);
+            QCOMPARE(ask->Asked.size(), 1);
+        }
+        QCOMPARE(dumpLibrary(lib()), before);
+        QCOMPARE(lib().FileName, good);
+
+        if (geteuid() == 0)
+            QSKIP("file permissions do not stop the super-user");
+        QFile::setPermissions(good, QFileDevice::Permissions());
+        const QString error = errorOf([&] { OpenLibrary(lib(), good, false, false); });
+        QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY2(error.contains(QDir::toNativeSeparators(good)), qPrintable(error));
+        QCOMPARE(dumpLibrary(lib()), before);
+    }
+
+    void stopDuringLoadKeepsWhatWasRead()
+    {
+        const QString name = sampleFile();
+        freshLibrary();
+        m_view.StopOn = QStringLiteral("Sub\\");
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false); }), GetText(QStringLiteral("infoCancel")));
+        QCOMPARE(folderCount(), 1);
+        QCOMPARE(GlobalData->VolumeTree.FirstNode()->Folder()->Count(), 4);
+        QVERIFY(GlobalData->Stopped);
+        QVERIFY(m_view.Messages.filter(QStringLiteral("Loaded ")).size() == 1);
+    }
+
+    void stoppedSaveKeepsTheOldFile()
+    {
+        const QString name = sampleFile();
+        const QByteArray old = ReadFileBytes(name);
+        TLibFolder* sub = GlobalData->VolumeTree.FirstNode()->Item(0)->Folder();
+        addEntry(sub, QStringLiteral("new.txt"), 1);
+        lib().Modified = true;
+        m_view.StopOn = QStringLiteral("Disc A\\Sub\\");
+        QCOMPARE(errorOf([&] { SaveLibrary(lib(), name); }), GetText(QStringLiteral("infoCancel")));
+        QCOMPARE(ReadFileBytes(name), old);
+        QVERIFY(lib().Modified);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "sample.kxc" }));
+    }
+
+    void failedWriteKeepsTheOldFileAndSaysWhy()
+    {
+        const QString name = sampleFile();
+        const QByteArray old = ReadFileBytes(name);
+        lib().Modified = true;
+        // A file-size limit makes the write fail for real; the signal it raises is ignored so
+        // the write returns its error instead.
+        rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString error = errorOf([&] { SaveLibrary(lib(), name); });
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QCOMPARE(
+            error, QDir::toNativeSeparators(name) + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(EFBIG)));
+        QCOMPARE(ReadFileBytes(name), old);
+        QVERIFY(lib().Modified);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "sample.kxc" }));
+        QCOMPARE(m_view.Messages.filter(QStringLiteral("Saved ")).size(), 1); // only the first save
+
+        const QString nowhere = path(QStringLiteral("no/such/folder/lib.kxc"));
+        QVERIFY(errorOf([&] { SaveLibrary(lib(), nowhere); }).startsWith(QDir::toNativeSeparators(nowhere)));
+        QCOMPARE(lib().FileName, name);
+    }
+
+    void openAndSaveAskFirst()
+    {
+        TAskScope ask;
+        const QString name = sampleFile();
+        const QByteArray saved = ReadFileBytes(name);
+        freshLibrary();
+        ask->Answers = { TAskAnswer::Cancel };
+        OpenLibrary(lib(), name, false, true);
+        QCOMPARE(folderCount(), 0);
+        OpenLibrary(lib(), name, true, true);
+        QCOMPARE(folderCount(), 5);
+        QCOMPARE(ask->Asked,
+            QStringList({ FormatText(GetText(QStringLiteral("confLoad")), { name }),
+                FormatText(GetText(QStringLiteral("confImport")), { name }) }));
+
+        // Replacing an existing file is asked on every save; declining writes nothing.
+        ask->Asked.clear();
+        const QString copy = path(QStringLiteral("copy.kxc"));
+        QVERIFY(SaveLibraryAs(lib(), copy));
+        QVERIFY(ask->Asked.isEmpty());
+        ask->Answers = { TAskAnswer::Cancel };
+        lib().Modified = true;
+        QVERIFY(!SaveLibraryAs(lib(), name));
+        QCOMPARE(ask->Asked, QStringList({ FormatText(GetText(QStringLiteral("confReplace")), { name }) }));
+        QCOMPARE(ReadFileBytes(name), saved);
+        QVERIFY(lib().Modified);
+        QVERIFY(SaveLibraryAs(lib(), name));
+        QCOMPARE(ReadFileBytes(name), ReadFileBytes(copy));
+    }
+
+    void saveChangesQuery_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveSucceeds");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saved");
+        const int yes = int(TAskAnswer::Yes), no = int(TAskAnswer::No), cancel = int(TAskAnswer::Cancel);
+        QTest::newRow("unmodified") << false << true << cancel << true << yes << false << false;
+        QTest::newRow("confirmation off discards") << true << false << cancel << true << yes << false << false;
+        QTest::newRow("yes saves") << true << true << yes << true << yes << true << true;
+        QTest::newRow("yes, save dialog cancelled") << true << true << yes << false << cancel << true << true;
+        QTest::newRow("no") << true << true << no << true << no << true << false;
+        QTest::newRow("cancel") << true << true << cancel << true << cancel << true << false;
+    }
+    void saveChangesQuery()
+    {
+        QFETCH(bool, modified);
+        QFETCH(bool, confirm);
+        QFETCH(int, answer);
+        QFETCH(bool, saveSucceeds);
+        QFETCH(int, expected);
+        QFETCH(bool, asked);
+        QFETCH(bool, saved);
+        TAskScope ask;
+        ask->Answers = { TAskAnswer(answer) };
+        GlobalData->ConfirmSaveChanges = confirm;
+        lib().Modified = modified;
+        bool saveRan = false;
+        const TAskAnswer result = SaveChangesQuery(lib(), [&] {
+            saveRan = true;
+            if (saveSucceeds)
+                lib().Modified = false;
+        });
+        GlobalData->ConfirmSaveChanges = true;
+        QCOMPARE(int(result), expected);
+        QCOMPARE(ask->Asked, asked ? QStringList({ GetText(QStringLiteral("confSave")) }) : QStringList());
+        QCOMPARE(saveRan, saved);
+    }
+
+    void settingsAppliedWhileLoading()
+    {
+        const QString name = sampleFile();
+        freshLibrary();
+        GlobalData->AlphaSort = true;
+        GlobalData->Adding = true;
+        GlobalData->ScanFolders = false;
+        GlobalData->ScanCategory = QStringLiteral("scan category");
+        GlobalData->ScanComments = QStringLiteral("scan comments");
+        GlobalData->Categories.Clear();
+        LoadLibrary(lib(), name, false);
+        QStringList shape;
+        for (const TLibNode* node : GlobalData->VolumeTree.Items())
+            shape << QStringLiteral("%1%2|%3").arg(
+                QString(node->Level(), u'-'), node->Text(), node->Folder()->Category);
+        QCOMPARE(shape,
+            QStringList({ "Disc A|scan category", "-pack.zip|", "-Sub|", "--Deeper|", "Dîsc B €|scan category" }));
+        QCOMPARE(GlobalData->Categories.ToStringList(), QStringList({ "Fïlms", "Music" }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibFile)
+#include "tst_kx_unit_LibFile.moc"

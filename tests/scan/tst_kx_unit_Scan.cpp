@@ -1,0 +1,486 @@
+// tst_kx_unit_Scan.cpp: adding real temporary folders as volumes, headless
+#include "kx_testSupport.h"
+#include "kx_unit_ActionView.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_KeyStore.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_Scan.h"
+#include "kx_unit_fileUtils.h"
+#include "kx_unit_regUtils.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+// Keeps the messages pane and presses Stop, as a user would, while a progress report lets
+// window events through.
+class TScanView final : public TActionView
+{
+public:
+    QStringList Messages;
+    int StopAfterReports = -1;
+    int Reports = 0;
+
+    void SetProgressCaption(const QString&) override { }
+    void SetProgressRange(int, int) override { }
+    void SetProgressPosition(int Position) override
+    {
+        if (Position > 0 && ++Reports == StopAfterReports)
+            GlobalData->RequestStop();
+    }
+    void SetProgressVisible(bool) override { }
+    void SetPanelText(const QString&, int, const QString&) override { }
+    QString PanelText(const QString&, int) const override { return {}; }
+    void AppendMessage(const QString& Line) override { Messages << Line; }
+    void SetControlEnabled(const QString&, bool) override { }
+    int MenuItemCount(const QString&) const override { return 0; }
+    void Beep() override { }
+};
+
+void makeFile(const QString& Path, qint64 Size)
+{
+    QFile f(Path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(Size, 'x'));
+}
+
+struct TZipMember
+{
+    const char* Name;
+    QByteArray Data;
+    time_t Time;
+};
+
+void writeZip(const QString& Path, const QList<TZipMember>& Members)
+{
+    archive* zip = archive_write_new();
+    QVERIFY(archive_write_set_format_zip(zip) == ARCHIVE_OK);
+    QVERIFY(archive_write_open_filename(zip, QFile::encodeName(Path).constData()) == ARCHIVE_OK);
+    for (const TZipMember& m : Members) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, m.Name);
+        archive_entry_set_size(entry, m.Data.size());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_mtime(entry, m.Time, 0);
+        QVERIFY(archive_write_header(zip, entry) == ARCHIVE_OK);
+        QCOMPARE(archive_write_data(zip, m.Data.constData(), size_t(m.Data.size())), m.Data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
+}
+
+QStringList nodePaths(const TLibTree& Tree)
+{
+    QStringList paths;
+    for (TLibNode* node : Tree.Items())
+        paths << DisplayPath(node->Folder());
+    return paths;
+}
+
+QStringList entryNames(const TLibFolder* Folder)
+{
+    QStringList names;
+    for (int i = 0; i < Folder->Count(); ++i)
+        names << Folder->Items(i)->Name + (Folder->Items(i)->IsFolder ? QStringLiteral("/") : QString());
+    return names;
+}
+
+} // namespace
+
+class TestScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void levels_data();
+    void levels();
+    void foldersOnly();
+    void categoryAndComments_data();
+    void categoryAndComments();
+    void sizesAndVolumeFields();
+    void duplicateSerialQuestion();
+    void duplicateSerialSkipped_data();
+    void duplicateSerialSkipped();
+    void incrementTitle_data();
+    void incrementTitle();
+    void stopKeepsWhatWasAdded();
+    void archivesGetFolderNodes();
+    void indexAgreesWithPreOrderSearch();
+    void badInputGivesMessageLines();
+
+private:
+    TLibNode* add(quint16 Levels = 0, bool FoldersOnly = false, const QString& Serial = QString());
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_source; // "<tmp>/src" without its slash, as a folder is chosen
+    std::unique_ptr<TGlobalData> m_global;
+    TScanView m_view;
+    std::unique_ptr<TVolumeScan> m_scan;
+};
+
+// src/ a.txt(5) sub1/{b.txt(3) deep/{c.txt(7)}} sub2/{}
+void TestScan::init()
+{
+    TKeyStore::Reset();
+    TKeyStore::Instance().DeleteKey(SettingsRoot);
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_source = m_dir->path() + QStringLiteral("/src");
+    QVERIFY(QDir().mkpath(m_source + QStringLiteral("/sub1/deep")));
+    QVERIFY(QDir().mkpath(m_source + QStringLiteral("/sub2")));
+    makeFile(m_source + QStringLiteral("/a.txt"), 5);
+    makeFile(m_source + QStringLiteral("/sub1/b.txt"), 3);
+    makeFile(m_source + QStringLiteral("/sub1/deep/c.txt"), 7);
+    m_global = std::make_unique<TGlobalData>();
+    m_global->View = &m_view;
+    m_global->Handlers.LoadDefaultHandlers();
+    m_view = TScanView();
+    m_scan = std::make_unique<TVolumeScan>(*m_global->Library);
+}
+
+void TestScan::cleanup()
+{
+    m_scan.reset();
+    m_global.reset();
+}
+
+TLibNode* TestScan::add(quint16 Levels, bool FoldersOnly, const QString& Serial)
+{
+    TAddVolumeRequest request;
+    request.Folder = m_source;
+    request.Title = QStringLiteral("Disc");
+    request.Serial = Serial;
+    request.Levels = Levels;
+    request.FoldersOnly = FoldersOnly;
+    return AddVolume(*m_scan, request);
+}
+
+void TestScan::levels_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QStringList>("nodes");
+    QTest::addColumn<QStringList>("sub1Entries");
+    QTest::newRow("0") << 0 << QStringList { "[Disc]\\", "[Disc]\\sub1\\", "[Disc]\\sub1\\deep\\", "[Disc]\\sub2\\" }
+                       << QStringList { "b.txt", "deep/" };
+    QTest::newRow("1") << 1 << QStringList { "[Disc]\\" } << QStringList();
+    QTest::newRow("2") << 2 << QStringList { "[Disc]\\", "[Disc]\\sub1\\", "[Disc]\\sub2\\" }
+                       << QStringList { "b.txt", "deep/" };
+}
+
+void TestScan::levels()
+{
+    QFETCH(int, levels);
+    QFETCH(QStringList, nodes);
+    QFETCH(QStringList, sub1Entries);
+    TLibNode* volume = add(quint16(levels));
+    QVERIFY(volume);
+    QCOMPARE(nodePaths(m_global->VolumeTree), nodes);
+    QCOMPARE(entryNames(volume->Folder()), (QStringList { "a.txt", "sub1/", "sub2/" }));
+    if (TLibNode* sub1 = FindFolderNode(volume, m_source + QStringLiteral("/sub1/")))
+        QCOMPARE(entryNames(sub1->Folder()), sub1Entries);
+    else
+        QVERIFY(sub1Entries.isEmpty());
+    QVERIFY(m_view.Messages.filter(QStringLiteral("Unknown error")).isEmpty());
+}
+
+void TestScan::foldersOnly()
+{
+    TLibNode* volume = add(0, true);
+    QCOMPARE(nodePaths(m_global->VolumeTree).size(), 4);
+    QCOMPARE(entryNames(volume->Folder()), (QStringList { "sub1/", "sub2/" }));
+    QCOMPARE(entryNames(FindFolderNode(volume, QStringLiteral("Disc\\sub1\\"))->Folder()), QStringList { "deep/" });
+    QCOMPARE(volume->Folder()->Size, 0);
+}
+
+void TestScan::categoryAndComments_data()
+{
+    QTest::addColumn<bool>("folders");
+    QTest::addColumn<bool>("files");
+    QTest::newRow("neither") << false << false;
+    QTest::newRow("folders") << true << false;
+    QTest::newRow("files") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestScan::categoryAndComments()
+{
+    QFETCH(bool, folders);
+    QFETCH(bool, files);
+    m_global->ScanCategory = QStringLiteral("Cat");
+    m_global->ScanComments = QStringLiteral("Line 1\r\nLine 2");
+    m_global->ScanLocation = QStringLiteral("Shelf");
+    m_global->ScanFolders = folders;
+    m_global->ScanFiles = files;
+    TLibNode* volume = add();
+    const TLibFolder* root = volume->Folder();
+    // The volume always takes them; folders and files by their switches.
+    QCOMPARE(root->Category, QStringLiteral("Cat"));
+    QCOMPARE(root->Comments, m_global->ScanComments);
+    QCOMPARE(root->Location, QStringLiteral("Shelf"));
+    const QString folderText = folders ? QStringLiteral("Cat") : QString();
+    const QString fileText = files ? QStringLiteral("Cat") : QString();
+    const TLibFolder* sub1 = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\"))->Folder();
+    QCOMPARE(sub1->Category, folderText);
+    QCOMPARE(root->Find(u"sub1")->Category, folderText);
+    QCOMPARE(sub1->Find(u"deep")->Comments, folders ? m_global->ScanComments : QString());
+    QCOMPARE(root->Find(u"a.txt")->Category, fileText);
+    QCOMPARE(sub1->Find(u"b.txt")->Comments, files ? m_global->ScanComments : QString());
+    QVERIFY(!m_global->Adding);
+}
+
+void TestScan::sizesAndVolumeFields()
+{
+    // Two names that differ in letter case only are one entry: its size is counted once.
+    makeFile(m_source + QStringLiteral("/sub2/README.txt"), 11);
+    makeFile(m_source + QStringLiteral("/sub2/readme.TXT"), 11);
+    const utimbuf times { 1000000000, 1000000000 };
+    QCOMPARE(utime(QFile::encodeName(m_source + QStringLiteral("/a.txt")).constData(), &times), 0);
+    TLibNode* volume = add(0, false, QStringLiteral("0badf00d"));
+    TLibFolder* root = volume->Folder();
+    const TLibFolder* sub1 = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\"))->Folder();
+    const TLibFolder* deep = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\deep\\"))->Folder();
+    const TLibFolder* sub2 = FindFolderNode(volume, QStringLiteral("Disc\\sub2\\"))->Folder();
+    QCOMPARE(root->Size, 5 + 3 + 7 + 11);
+    QCOMPARE(sub1->Size, 3);
+    QCOMPARE(deep->Size, 7);
+    QCOMPARE(sub2->Size, 11);
+    QCOMPARE(sub2->Count(), 1);
+    QCOMPARE(FolderDisplaySize(sub1), 10);
+    QCOMPARE(root->Name, QStringLiteral("Disc"));
+    QCOMPARE(root->SourcePath, m_source + u'/');
+    QCOMPARE(root->Serial, QStringLiteral("0badf00d"));
+    QCOMPARE(root->IsSubfolder, 0);
+    QCOMPARE(sub1->IsSubfolder, 1);
+    QCOMPARE(root->Find(u"a.txt")->Date, FileTimeToDateTime(1000000000));
+    QVERIFY(root->Find(u"sub1")->Seen);
+
+    TLibObj& lib = *m_global->Library;
+    QVERIFY(lib.Modified);
+    QCOMPARE(lib.VolumeCount, 1);
+    QCOMPARE(lib.FolderCount, 3);
+    QCOMPARE(lib.FileCount, 4);
+    QCOMPARE(lib.TotalSize, 26);
+    QVERIFY(m_view.Messages.first().startsWith(QStringLiteral("Adding ") + m_source + u'/'));
+    QVERIFY(m_view.Messages.filter(QStringLiteral("Added ")).size() == 1);
+
+    // Destroying an entry gives back exactly what it added.
+    sub2->Find(u"readme.txt")->Parent->Delete(sub2->Find(u"readme.txt"));
+    QCOMPARE(sub2->Size, 0);
+    QCOMPARE(root->Size, 15);
+}
+
+void TestScan::duplicateSerialQuestion()
+{
+    // Eleven volumes read before from the same source: a volume's library path is its title
+    // with "\", so a title equal to the source path counts.
+    const QString source = m_source + u'/';
+    for (int i = 0; i < 11; ++i)
+        m_scan->CreateVolume(source, m_source, QStringLiteral("abcd1234"));
+    m_scan->CreateVolume(source, QStringLiteral("Other"), QStringLiteral("abcd1234"));
+    TLibNode* first = m_global->VolumeTree.Child(nullptr, 0);
+
+    TAskScope ask;
+    ask->Answers = { TAskAnswer::No };
+    TAddVolumeRequest request;
+    request.Folder = m_source;
+    request.Title = QStringLiteral("New");
+    request.Serial = QStringLiteral("abcd1234");
+    TLibNode* selected = nullptr;
+    request.SelectNode = [&](TLibNode* Node) { selected = Node; };
+    try {
+        AddVolume(*m_scan, request);
+        QFAIL("a refused duplicate must end the command");
+    } catch (const EKavorex& e) {
+        QCOMPARE(e.Message(), QStringLiteral("Operation Canceled"));
+    }
+    QCOMPARE(selected, first);
+    QCOMPARE(m_global->VolumeTree.TopCount(), 12);
+    QCOMPARE(ask->Asked.size(), 1);
+    const QStringList lines = ask->Asked.first().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), QStringLiteral("Found Volumes with Serial \"abcd1234\":"));
+    QCOMPARE(lines.count(m_source), 9);
+    QCOMPARE(lines.at(10), QStringLiteral(".."));
+    QCOMPARE(lines.at(11), QString());
+    QCOMPARE(lines.last(), QStringLiteral("Continue?"));
+    QCOMPARE(lines.size(), 13);
+
+    // Yes adds the volume anyway.
+    ask->Answers = { TAskAnswer::Yes };
+    QVERIFY(AddVolume(*m_scan, request));
+    QCOMPARE(m_global->VolumeTree.TopCount(), 13);
+    QCOMPARE(selected->Folder()->Name, QStringLiteral("New"));
+}
+
+void TestScan::duplicateSerialSkipped_data()
+{
+    QTest::addColumn<bool>("checkSerial");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("duplicate");
+    // "SRC" stands for the source path in upper case: the comparison ignores letter case.
+    QTest::newRow("same source in other case") << true << "abcd1234"
+                                               << "SRC" << true;
+    QTest::newRow("check off") << false << "abcd1234"
+                               << "SRC" << false;
+    QTest::newRow("volume without serial") << true << ""
+                                           << "SRC" << false;
+    QTest::newRow("other serial") << true << "abcd1235"
+                                  << "SRC" << false;
+    QTest::newRow("other title") << true << "abcd1234"
+                                 << "Disc" << false;
+}
+
+void TestScan::duplicateSerialSkipped()
+{
+    QFETCH(bool, checkSerial);
+    QFETCH(QString, serial);
+    QFETCH(QString, title);
+    QFETCH(bool, duplicate);
+    m_global->CheckSerial = checkSerial;
+    m_scan->CreateVolume(m_source + u'/', title == u"SRC" ? m_source.toUpper() : title, serial);
+    QCOMPARE(CheckDuplicateSerial(QStringLiteral("abcd1234"), m_source + u'/').NoDuplicates, !duplicate);
+    QVERIFY(CheckDuplicateSerial(QString(), m_source + u'/').NoDuplicates);
+}
+
+void TestScan::incrementTitle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("padded") << "Disc 009"
+                            << "Disc 010";
+    QTest::newRow("grows") << "CD9"
+                           << "CD10";
+    QTest::newRow("first character never counts") << "99"
+                                                  << "910";
+    QTest::newRow("single digit") << "7"
+                                  << "71";
+    QTest::newRow("no digits") << "Disc"
+                               << "Disc1";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("digits inside only") << "CD1 A"
+                                        << "CD1 A1";
+    QTest::newRow("longer than 64 bits") << "X99999999999999999999"
+                                         << "X100000000000000000000";
+    QTest::newRow("zeros") << "A000"
+                           << "A001";
+}
+
+void TestScan::incrementTitle()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, next);
+    QCOMPARE(IncrementTitle(text), next);
+}
+
+void TestScan::stopKeepsWhatWasAdded()
+{
+    m_source = m_dir->path() + QStringLiteral("/flat");
+    QVERIFY(QDir().mkpath(m_source));
+    for (int i = 0; i < 5; ++i)
+        makeFile(m_source + QStringLiteral("/f%1").arg(i), 1);
+    m_view.StopAfterReports = 2;
+    TLibNode* volume = add();
+    QVERIFY(volume);
+    const QStringList stopped = m_view.Messages.filter(QStringLiteral("Stopped by user."));
+    QCOMPARE(stopped.size(), 2);
+    QCOMPARE(m_view.Messages.last(), QStringLiteral("Stopped by user."));
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Unknown error: ")).size(), 1);
+    QCOMPARE(volume->Folder()->Count(), 2); // the third entry was the one being reported
+    QVERIFY(m_global->Library->Modified);
+    QVERIFY(m_global->Stopped);
+    QVERIFY(!m_global->Adding);
+}
+
+void TestScan::archivesGetFolderNodes()
+{
+    // a/x.txt and b/x.txt are one member x.txt with the values of the second.
+    writeZip(m_source + QStringLiteral("/sub1/pack.zip"),
+        { { "a/x.txt", QByteArray(3, 'a'), 1000000000 }, { "b/x.txt", QByteArray(5, 'b'), 1100000000 } });
+    makeFile(m_source + QStringLiteral("/broken.zip"), 64);
+    const qint64 zipSize = QFileInfo(m_source + QStringLiteral("/sub1/pack.zip")).size();
+    const QString rarFixture = SharedFixturesDir() + QStringLiteral("/rar/rar4_basic_dirs_symlink.rar");
+    const bool withRar = !SharedFixturesDir().isEmpty();
+    if (withRar)
+        QVERIFY(QFile::copy(rarFixture, m_source + QStringLiteral("/songs.rar")));
+
+    TLibNode* volume = add();
+    TLibNode* zip = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\pack.zip\\"));
+    QVERIFY(zip);
+    QCOMPARE(zip->Parent()->Folder()->Name, QStringLiteral("sub1"));
+    QVERIFY(IsArchiveFolder(zip->Folder()));
+    QVERIFY(FindFolderNode(volume, m_source + QStringLiteral("/sub1/pack.zip/")) == zip);
+    QCOMPARE(entryNames(zip->Folder()), QStringList { "x.txt" });
+    const TLibFolderItem* member = zip->Folder()->Items(0);
+    QCOMPARE(member->Size, 5);
+    QCOMPARE(member->Date, FileTimeToDateTime(1100000000));
+    const TLibFolder* sub1 = zip->Parent()->Folder();
+    QVERIFY(sub1->Find(u"pack.zip")->IsFolder);
+    // The archive file counts in the sizes, its members do not.
+    QCOMPARE(sub1->Size, 3 + zipSize);
+    QVERIFY(FindFolderNode(volume, QStringLiteral("Disc\\broken.zip\\")));
+    QCOMPARE(m_view.Messages.filter(m_source + QStringLiteral("/broken.zip")).size(), 0);
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Zip msg: 1 : ")).size(), 1);
+    if (withRar) {
+        TLibNode* rar = FindFolderNode(volume, QStringLiteral("Disc\\songs.rar\\"));
+        QVERIFY(rar);
+        QVERIFY(rar->Folder()->Count() > 0);
+    }
+
+    // With the ZIP handler off a .zip is a plain file.
+    m_global->Handlers.Find(u"ZIP")->Active = false;
+    TLibNode* second = add();
+    QVERIFY(!FindFolderNode(second, m_source + QStringLiteral("/sub1/pack.zip/")));
+    QVERIFY(!FindFolderNode(second, m_source + QStringLiteral("/sub1/"))->Folder()->Find(u"pack.zip")->IsFolder);
+}
+
+void TestScan::indexAgreesWithPreOrderSearch()
+{
+    // "a\b" at the top and b inside a share a library path: the pre-order rule decides.
+    QVERIFY(QDir().mkpath(m_source + QStringLiteral("/a/b")));
+    QVERIFY(QDir().mkpath(m_source + QStringLiteral("/a\\b")));
+    TLibNode* volume = add();
+    QStringList paths { QStringLiteral("Disc\\zzz\\"), QStringLiteral("/nowhere/") };
+    for (TLibNode* node : m_global->VolumeTree.Items())
+        paths << RealPath(node->Folder()) << LibraryPath(node->Folder());
+    QVERIFY(paths.contains(QStringLiteral("Disc\\a\\b\\")));
+    m_global->Library->VolumeNode = volume;
+    for (const QString& path : paths)
+        QCOMPARE(m_scan->FindFolder(path), FindFolderNode(volume, path));
+
+    // Nodes added or removed behind the scan's back are seen.
+    TLibNode* extra = AddFolderNode(&m_global->VolumeTree, volume, std::make_unique<TLibFolder>(QStringLiteral("x")));
+    QCOMPARE(m_scan->FindFolder(QStringLiteral("Disc\\x\\")), extra);
+    extra->Delete();
+    QCOMPARE(m_scan->FindFolder(QStringLiteral("Disc\\x\\")), nullptr);
+}
+
+void TestScan::badInputGivesMessageLines()
+{
+    QCOMPARE(symlink("..", QFile::encodeName(m_source + QStringLiteral("/sub1/loop")).constData()), 0);
+    const QByteArray name = QFile::encodeName(m_source) + "/caf\xe9.mp3";
+    const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    TLibNode* volume = add();
+    QVERIFY(volume->Folder()->Find(QStringLiteral("caf\u00e9.mp3")));
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Unknown error: ")).size(), 2);
+    QCOMPARE(nodePaths(m_global->VolumeTree).size(), 4);
+    QVERIFY(m_view.Messages.last().startsWith(QStringLiteral("Added ")));
+}
+
+QTEST_GUILESS_MAIN(TestScan)
+#include "tst_kx_unit_Scan.moc"
