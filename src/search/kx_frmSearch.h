@@ -82,6 +82,8 @@ private:
     bool collectionsListActive() const;
     QTreeView* visibleResultList() const;
     TSearchResultModel* modelOf(QTreeView* List) const;
+    TLibNode* selectedCollectionNode() const;
+    TLibFolderItem* selectedEntry() const; // of the visible result list's first selected row
     void locateEntry(TLibFolderItem* Entry);
     void restoreLayout();
     void storeLayout() const;

@@ -271,21 +271,32 @@ void TfrmSearch::locateEntry(TLibFolderItem* Entry)
     m_host->SelectFileListEntry(Entry);
 }
 
+TLibNode* TfrmSearch::selectedCollectionNode() const
+{
+    return m_colModel->Node(firstSelectedRow(lvCol));
+}
+
+TLibFolderItem* TfrmSearch::selectedEntry() const
+{
+    QTreeView* list = visibleResultList();
+    const TSearchRow* row = modelOf(list)->Row(firstSelectedRow(list));
+    return row ? row->Entry : nullptr;
+}
+
 void TfrmSearch::pmiLocateClick()
 {
     if (!m_host || m_search.Running())
         return;
     if (collectionsListActive()) {
-        TLibNode* node = m_colModel->Node(firstSelectedRow(lvCol));
+        TLibNode* node = selectedCollectionNode();
         if (!node)
             return;
         m_host->SelectCollectionNode(node);
     } else {
-        QTreeView* list = visibleResultList();
-        const TSearchRow* row = modelOf(list)->Row(firstSelectedRow(list));
-        if (!row || !row->Entry)
+        TLibFolderItem* entry = selectedEntry();
+        if (!entry)
             return;
-        locateEntry(row->Entry);
+        locateEntry(entry);
     }
     if (GlobalData && GlobalData->LocateMain)
         m_host->ActivateMain();
@@ -296,20 +307,16 @@ void TfrmSearch::pmiPropertiesClick()
     if (!m_host || m_search.Running())
         return;
     if (collectionsListActive()) {
-        TLibNode* node = m_colModel->Node(firstSelectedRow(lvCol));
-        if (!node)
-            return;
-        m_host->SelectCollectionNode(node);
-        m_host->ShowCollectionProperties();
+        if (TLibNode* node = selectedCollectionNode()) {
+            m_host->SelectCollectionNode(node);
+            m_host->ShowCollectionProperties();
+        }
         return;
     }
-    QTreeView* list = visibleResultList();
-    const TSearchRow* row = modelOf(list)->Row(firstSelectedRow(list));
-    if (!row || !row->Entry)
-        return;
-    TLibFolderItem* entry = row->Entry;
-    pmiLocateClick();
-    m_host->ShowEntryProperties(entry->IsFolder);
+    if (TLibFolderItem* entry = selectedEntry()) {
+        pmiLocateClick();
+        m_host->ShowEntryProperties(entry->IsFolder);
+    }
 }
 
 void TfrmSearch::slvColumnClick(QTreeView* List, int Column)

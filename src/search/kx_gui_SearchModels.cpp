@@ -11,24 +11,48 @@ namespace {
 const char* const kColumnTitles[] = { "Name", "Type", "Volume", "Path", "Size", "Date", "Category", "Comments",
     "Duplicates", "Full filename", "Location" };
 
-void identity(std::vector<int>& Order, size_t Count)
-{
-    Order.resize(Count);
-    std::iota(Order.begin(), Order.end(), 0);
-}
-
-// Sorts Order by the keys of its rows; ascending puts the smaller key first.
-template <typename Key> void sortOrder(std::vector<int>& Order, const std::vector<Key>& Keys, bool Descending)
-{
-    std::stable_sort(Order.begin(), Order.end(), [&](int a, int b) {
-        return Descending ? Keys[size_t(b)] < Keys[size_t(a)] : Keys[size_t(a)] < Keys[size_t(b)];
-    });
-}
-
 } // namespace
 
+int TSearchListModel::rowCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : int(m_order.size());
+}
+
+int TSearchListModel::sourceRow(int Row) const
+{
+    return Row >= 0 && size_t(Row) < m_order.size() ? m_order[size_t(Row)] : -1;
+}
+
+void TSearchListModel::Refresh()
+{
+    beginResetModel();
+    m_order.resize(sourceCount());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    endResetModel();
+}
+
+void TSearchListModel::Grow()
+{
+    const size_t count = sourceCount();
+    if (count <= m_order.size())
+        return;
+    beginInsertRows({}, int(m_order.size()), int(count) - 1);
+    while (m_order.size() < count)
+        m_order.push_back(int(m_order.size()));
+    endInsertRows();
+}
+
+template <typename Key> void TSearchListModel::sortByKeys(const std::vector<Key>& Keys, bool Descending)
+{
+    beginResetModel();
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        return Descending ? Keys[size_t(b)] < Keys[size_t(a)] : Keys[size_t(a)] < Keys[size_t(b)];
+    });
+    endResetModel();
+}
+
 TSearchResultModel::TSearchResultModel(const TSearchResults& Results, bool Duplicates, QObject* Parent)
-    : QAbstractTableModel(Parent)
+    : TSearchListModel(Parent)
     , m_results(Results)
     , m_duplicates(Duplicates)
 {
@@ -39,11 +63,6 @@ const std::vector<TSearchRow>& TSearchResultModel::rows() const
     return m_duplicates ? m_results.DupRows : m_results.Rows;
 }
 
-int TSearchResultModel::rowCount(const QModelIndex& Parent) const
-{
-    return Parent.isValid() ? 0 : int(m_order.size());
-}
-
 int TSearchResultModel::columnCount(const QModelIndex& Parent) const
 {
     return Parent.isValid() ? 0 : colCount;
@@ -51,7 +70,8 @@ int TSearchResultModel::columnCount(const QModelIndex& Parent) const
 
 const TSearchRow* TSearchResultModel::Row(int Row) const
 {
-    return Row >= 0 && size_t(Row) < m_order.size() ? &rows()[size_t(m_order[size_t(Row)])] : nullptr;
+    const int source = sourceRow(Row);
+    return source >= 0 ? &rows()[size_t(source)] : nullptr;
 }
 
 QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
@@ -130,34 +150,15 @@ QVariant TSearchResultModel::headerData(int Section, Qt::Orientation Orientation
     return {};
 }
 
-void TSearchResultModel::Refresh()
-{
-    beginResetModel();
-    identity(m_order, rows().size());
-    endResetModel();
-}
-
-void TSearchResultModel::Grow()
-{
-    const size_t count = rows().size();
-    if (count <= m_order.size())
-        return;
-    beginInsertRows({}, int(m_order.size()), int(count) - 1);
-    while (m_order.size() < count)
-        m_order.push_back(int(m_order.size()));
-    endInsertRows();
-}
-
 void TSearchResultModel::SortBy(int Column, bool Descending)
 {
     const std::vector<TSearchRow>& all = rows();
-    beginResetModel();
     switch (Column) {
     case colSize: {
         std::vector<qint64> keys(all.size()); // signed 64-bit, never rounded through a double
         for (size_t i = 0; i < all.size(); ++i)
             keys[i] = all[i].Entry->Size;
-        sortOrder(m_order, keys, Descending);
+        sortByKeys(keys, Descending);
         break;
     }
     case colDate:
@@ -165,7 +166,7 @@ void TSearchResultModel::SortBy(int Column, bool Descending)
         std::vector<double> keys(all.size());
         for (size_t i = 0; i < all.size(); ++i)
             keys[i] = Column == colDate ? all[i].Entry->Date : double(all[i].DuplicateCount);
-        sortOrder(m_order, keys, Descending);
+        sortByKeys(keys, Descending);
         break;
     }
     default: {
@@ -176,22 +177,16 @@ void TSearchResultModel::SortBy(int Column, bool Descending)
             keys[i] = Column == colCategory ? all[i].Entry->Category
                 : Column == colComments     ? all[i].Entry->Comments
                                             : text(all[i], Column);
-        sortOrder(m_order, keys, Descending);
+        sortByKeys(keys, Descending);
         break;
     }
     }
-    endResetModel();
 }
 
 TSearchColModel::TSearchColModel(const TSearchResults& Results, QObject* Parent)
-    : QAbstractTableModel(Parent)
+    : TSearchListModel(Parent)
     , m_results(Results)
 {
-}
-
-int TSearchColModel::rowCount(const QModelIndex& Parent) const
-{
-    return Parent.isValid() ? 0 : int(m_order.size());
 }
 
 int TSearchColModel::columnCount(const QModelIndex& Parent) const
@@ -201,7 +196,8 @@ int TSearchColModel::columnCount(const QModelIndex& Parent) const
 
 TLibNode* TSearchColModel::Node(int Row) const
 {
-    return Row >= 0 && size_t(Row) < m_order.size() ? m_results.ColRows[size_t(m_order[size_t(Row)])] : nullptr;
+    const int source = sourceRow(Row);
+    return source >= 0 ? m_results.ColRows[size_t(source)] : nullptr;
 }
 
 QVariant TSearchColModel::data(const QModelIndex& Index, int Role) const
@@ -223,30 +219,10 @@ QVariant TSearchColModel::headerData(int Section, Qt::Orientation Orientation, i
     return {};
 }
 
-void TSearchColModel::Refresh()
-{
-    beginResetModel();
-    identity(m_order, m_results.ColRows.size());
-    endResetModel();
-}
-
-void TSearchColModel::Grow()
-{
-    const size_t count = m_results.ColRows.size();
-    if (count <= m_order.size())
-        return;
-    beginInsertRows({}, int(m_order.size()), int(count) - 1);
-    while (m_order.size() < count)
-        m_order.push_back(int(m_order.size()));
-    endInsertRows();
-}
-
 void TSearchColModel::SortBy(bool Descending)
 {
-    beginResetModel();
     std::vector<QString> keys(m_results.ColRows.size());
     for (size_t i = 0; i < keys.size(); ++i)
         keys[i] = m_results.ColRows[i]->Text();
-    sortOrder(m_order, keys, Descending);
-    endResetModel();
+    sortByKeys(keys, Descending);
 }

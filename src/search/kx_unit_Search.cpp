@@ -126,6 +126,22 @@ void TSearch::showProgress(const QString& Key, const QString& Text)
         checkStopped();
 }
 
+void TSearch::forEachNode(TLibTree* Tree, const std::function<void(TLibNode*)>& Visit) const
+{
+    if (!Tree)
+        return;
+    if (Criteria.SelectedOnly) {
+        for (TLibNode* node : SelectedNodes)
+            if (node && node->Owner() == Tree)
+                Visit(node);
+        return;
+    }
+    // By index: the list stays put because a change of the tree cancels the search first.
+    const std::vector<TLibNode*>& nodes = Tree->Items();
+    for (size_t i = 0; i < nodes.size(); ++i)
+        Visit(nodes[i]);
+}
+
 void TSearch::searchVolumes(TLibObj& Library)
 {
     const TEntryMatcher matcher(Criteria, Kind == TSearchKind::Anywhere);
@@ -147,15 +163,7 @@ void TSearch::searchVolumes(TLibObj& Library)
             }
         }
     };
-    if (Criteria.SelectedOnly) {
-        for (TLibNode* node : SelectedNodes)
-            if (node && node->Owner() == Library.Tree)
-                visit(node);
-    } else if (Library.Tree) {
-        const std::vector<TLibNode*>& nodes = Library.Tree->Items();
-        for (size_t i = 0; i < nodes.size(); ++i)
-            visit(nodes[i]);
-    }
+    forEachNode(Library.Tree, visit);
 }
 
 void TSearch::searchCollections(TLibObj& Library)
@@ -168,15 +176,7 @@ void TSearch::searchCollections(TLibObj& Library)
             showProgress(QStringLiteral("msgsFindSearching"), Node->Text());
         checkStopped();
     };
-    if (Criteria.SelectedOnly) {
-        for (TLibNode* node : SelectedNodes)
-            if (node && node->Owner() == Library.ColTree)
-                visit(node);
-    } else if (Library.ColTree) {
-        const std::vector<TLibNode*>& nodes = Library.ColTree->Items();
-        for (size_t i = 0; i < nodes.size(); ++i)
-            visit(nodes[i]);
-    }
+    forEachNode(Library.ColTree, visit);
 }
 
 void TSearch::addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, qint32 Group)

@@ -93,6 +93,8 @@ public:
     void TreeDestroyed(TLibTree* Tree) override;
 
 private:
+    /// The selected nodes of Tree, or all of them in pre-order.
+    void forEachNode(TLibTree* Tree, const std::function<void(TLibNode*)>& Visit) const;
     void searchVolumes(TLibObj& Library);
     void searchCollections(TLibObj& Library);
     void addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, qint32 Group = -1);
