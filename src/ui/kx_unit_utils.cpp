@@ -94,6 +94,12 @@ QString SizeText(int Unit, double Bytes)
     return text;
 }
 
+QString ShortDateFormat(const QLocale& Locale)
+{
+    // A two-digit year would move a date to another century when the text is read back.
+    return ReplaceFormatRuns(Locale.dateFormat(QLocale::ShortFormat), u'y', QStringLiteral("yyyy"));
+}
+
 QString DateText(TDateTime D)
 {
     return DateText(D, QLocale::system());
@@ -104,9 +110,7 @@ QString DateText(TDateTime D, const QLocale& Locale)
     QDateTime value = ToQDateTime(D);
     if (!value.isValid())
         return {};
-    // A two-digit year would move a date to another century when the text is read back.
-    QString dateFormat = ReplaceFormatRuns(Locale.dateFormat(QLocale::ShortFormat), u'y', QStringLiteral("yyyy"));
-    QString text = Locale.toString(value.date(), dateFormat);
+    QString text = Locale.toString(value.date(), ShortDateFormat(Locale));
     if (D == std::trunc(D))
         return text;
     // The long format names the time zone; a stored time has none (file times are UTC).

@@ -23,6 +23,8 @@ TDateTime NowDateTime();
 double ScaleSize(int Unit, double Bytes);
 // GroupedNumber of the scaled size, and for units 1 and 2 a blank and the unit's language text.
 QString SizeText(int Unit, double Bytes);
+// The locale's short date format with the year widened to four digits.
+QString ShortDateFormat(const QLocale& Locale);
 // Short date (year always four digits) and long time of the locale; no time at exactly midnight.
 QString DateText(TDateTime D);
 QString DateText(TDateTime D, const QLocale& Locale);

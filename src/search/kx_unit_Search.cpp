@@ -1,0 +1,328 @@
+// kx_unit_Search.cpp: the library and collections search, duplicates and replacement
+#include "kx_unit_Search.h"
+#include "kx_unit_Ask.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_LibEntryList.h"
+#include "kx_unit_TextCompare.h"
+#include <algorithm>
+
+namespace {
+
+// The clock is read only every so many entries: reading it for each of a million entries
+// would cost more than the name test itself.
+constexpr int kEntriesPerClockCheck = 64;
+constexpr qint64 kProgressIntervalMs = 30;
+
+} // namespace
+
+void TSearchResults::Clear()
+{
+    Rows.clear();
+    DupRows.clear();
+    ColRows.clear();
+    Counters = {};
+    DupCountsShown = 0;
+}
+
+size_t TSearch::TNameHash::operator()(const QString& Name) const
+{
+    return TLibEntryList::NameHash(Name);
+}
+
+bool TSearch::TNameEqual::operator()(const QString& a, const QString& b) const
+{
+    return SameText(a, b);
+}
+
+TSearch::~TSearch()
+{
+    unwatch();
+}
+
+const TSearchCounters& TSearch::ReportedCounters() const
+{
+    return Results.Counters[Criteria.Duplicates && Kind != TSearchKind::Collections ? 1 : 0];
+}
+
+bool TSearch::Run()
+{
+    if (m_running || !GlobalData || !GlobalData->Library)
+        return false;
+    Results.Clear();
+    m_groups.clear();
+    m_groupOfName.clear();
+    if (GlobalData->ConfirmReplace && (Criteria.ReplaceCategory || Criteria.ReplaceComments)
+        && !Confirm(GetText(QStringLiteral("confFindReplace"))))
+        return false;
+
+    TLibObj& library = *GlobalData->Library;
+    watch(library);
+    m_running = true;
+    m_libraryChanged = false;
+    m_replaced = false;
+    m_untilClockCheck = 0;
+    m_progressClock.invalidate();
+    // The channel's flag also disables the commands that change the library and a second search.
+    GlobalData->SetStopped(false);
+    struct TEnd
+    {
+        TSearch* Search;
+        ~TEnd() { Search->endRun(); }
+    } end { this };
+
+    if (Kind == TSearchKind::Collections) {
+        searchCollections(library);
+    } else {
+        searchVolumes(library);
+        if (Criteria.Duplicates) {
+            finishDuplicateCounts();
+            // The pass shows its own status at once.
+            m_untilClockCheck = 0;
+            m_progressClock.invalidate();
+            showDuplicateCounts();
+        }
+    }
+    return true;
+}
+
+void TSearch::endRun()
+{
+    finishDuplicateCounts();
+    if (m_replaced && GlobalData->Library)
+        GlobalData->Library->Modified = true;
+    m_running = false;
+    if (m_libraryChanged) {
+        m_libraryChanged = false;
+        libraryChanging();
+    }
+    GlobalData->SetStopped(true);
+}
+
+void TSearch::checkStopped() const
+{
+    if (GlobalData->Stopped || m_libraryChanged)
+        throw EKavorex(GetText(QStringLiteral("infoCancel")));
+}
+
+bool TSearch::progressDue()
+{
+    if (!Progress || --m_untilClockCheck > 0)
+        return false;
+    m_untilClockCheck = kEntriesPerClockCheck;
+    if (m_progressClock.isValid() && m_progressClock.elapsed() < kProgressIntervalMs)
+        return false;
+    m_progressClock.start();
+    return true;
+}
+
+void TSearch::showProgress(const QString& Key, const QString& Text)
+{
+    Progress->ShowSearchStatus(FormatText(GetText(Key), { Text }));
+    Progress->ProcessEvents();
+    // Events may have run a command that changed the library: nothing read before may be used.
+    if (m_libraryChanged)
+        checkStopped();
+}
+
+void TSearch::forEachNode(TLibTree* Tree, const std::function<void(TLibNode*)>& Visit) const
+{
+    if (!Tree)
+        return;
+    if (Criteria.SelectedOnly) {
+        for (TLibNode* node : SelectedNodes)
+            if (node && node->Owner() == Tree)
+                Visit(node);
+        return;
+    }
+    // By index: the list stays put because a change of the tree cancels the search first.
+    const std::vector<TLibNode*>& nodes = Tree->Items();
+    for (size_t i = 0; i < nodes.size(); ++i)
+        Visit(nodes[i]);
+}
+
+void TSearch::searchVolumes(TLibObj& Library)
+{
+    const TEntryMatcher matcher(Criteria, Kind == TSearchKind::Anywhere);
+    const auto visit = [&](TLibNode* Node) {
+        TLibFolder* folder = Node->Folder();
+        if (!folder)
+            return;
+        TLibFolder* volume = RootFolder(folder);
+        for (int i = 0; i < folder->Count(); ++i) {
+            TLibFolderItem* entry = folder->Items(i);
+            checkStopped();
+            const bool found = matcher.Matches(entry, volume);
+            if (progressDue())
+                showProgress(QStringLiteral("msgsFindSearching"), EntryLibraryPath(entry));
+            if (found) {
+                addResultRow(false, volume, entry);
+                if (Criteria.Duplicates)
+                    lookUpDuplicates();
+            }
+        }
+    };
+    forEachNode(Library.Tree, visit);
+}
+
+void TSearch::searchCollections(TLibObj& Library)
+{
+    const TColMatcher matcher(Criteria);
+    const auto visit = [&](TLibNode* Node) {
+        if (matcher.Matches(Node))
+            addCollectionRow(Node);
+        if (progressDue())
+            showProgress(QStringLiteral("msgsFindSearching"), Node->Text());
+        checkStopped();
+    };
+    forEachNode(Library.ColTree, visit);
+}
+
+void TSearch::addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, qint32 Group)
+{
+    std::vector<TSearchRow>& rows = Dup ? Results.DupRows : Results.Rows;
+    // The row keeps the texts the entry had before this call's replacement.
+    rows.push_back({ Entry, Volume, Entry->Category, Entry->Comments, 1, Group });
+
+    TSearchCounters& c = Results.Counters[Dup ? 1 : 0];
+    if (c.LastVolume != Volume) {
+        ++c.Volumes;
+        c.LastVolume = Volume;
+    }
+    if (Entry->IsFolder)
+        ++c.Folders;
+    else
+        ++c.Files;
+    c.Size += Entry->Size;
+
+    if (Criteria.ReplaceCategory) {
+        Entry->Category = Criteria.NewCategory;
+        m_replaced = true;
+    }
+    if (Criteria.ReplaceComments) {
+        Entry->Comments = Criteria.NewComments;
+        m_replaced = true;
+    }
+
+    TLibNode* linked = Entry->CollectionNode();
+    if (!linked && Volume)
+        linked = Volume->CollectionNode();
+    if (linked)
+        addCollectionRow(linked);
+}
+
+void TSearch::addCollectionRow(TLibNode* Node)
+{
+    Results.ColRows.push_back(Node);
+    ++Results.Counters[0].Collections;
+    ++Results.Counters[1].Collections;
+}
+
+void TSearch::lookUpDuplicates()
+{
+    // A hashed look-up of the name among the entries found: the second entry of a name brings
+    // the first one and itself into the duplicates, every later one only itself.
+    const qint32 row = qint32(Results.Rows.size() - 1);
+    TSearchRow& found = Results.Rows.back();
+    const auto [it, isNew] = m_groupOfName.try_emplace(found.Entry->Name, qint32(m_groups.size()));
+    found.Group = it->second;
+    if (isNew) {
+        m_groups.push_back({ row, 1 });
+        return;
+    }
+    TDupGroup& group = m_groups[size_t(it->second)];
+    if (++group.Count == 2) {
+        const TSearchRow& first = Results.Rows[size_t(group.FirstRow)];
+        addResultRow(true, first.Volume, first.Entry, first.Group);
+    }
+    addResultRow(true, found.Volume, found.Entry, found.Group);
+}
+
+void TSearch::finishDuplicateCounts()
+{
+    for (std::vector<TSearchRow>* rows : { &Results.Rows, &Results.DupRows })
+        for (TSearchRow& r : *rows)
+            if (r.Group >= 0)
+                r.DuplicateCount = m_groups[size_t(r.Group)].Count;
+}
+
+void TSearch::showDuplicateCounts()
+{
+    for (size_t i = 0; i < Results.DupRows.size(); ++i) {
+        if (progressDue()) {
+            const TLibFolder* volume = Results.DupRows[i].Volume;
+            showProgress(QStringLiteral("msgsUpdating"), volume ? volume->Location : QString());
+        }
+        checkStopped();
+        Results.DupCountsShown = i + 1;
+    }
+}
+
+void TSearch::DropResults()
+{
+    Results.Clear();
+    m_groups.clear();
+    m_groupOfName.clear();
+}
+
+void TSearch::watch(TLibObj& Library)
+{
+    for (TLibTree* tree : { Library.Tree, Library.ColTree }) {
+        if (tree && std::find(m_watched.begin(), m_watched.end(), tree) == m_watched.end()) {
+            tree->AddObserver(this);
+            m_watched.push_back(tree);
+        }
+    }
+}
+
+void TSearch::unwatch()
+{
+    for (TLibTree* tree : m_watched)
+        tree->RemoveObserver(this);
+    m_watched.clear();
+}
+
+void TSearch::libraryChanging()
+{
+    // Rows point at entries and nodes: once the trees lose or gain nodes they may dangle.
+    if (m_running)
+        m_libraryChanged = true;
+    else if (!Results.Rows.empty() || !Results.ColRows.empty() || !Results.DupRows.empty()) {
+        DropResults();
+        if (ResultsDropped)
+            ResultsDropped();
+    }
+}
+
+void TSearch::BeforeInsert(TLibNode*, int, int)
+{
+    // Inserting moves no entry, but the pre-order list being walked would be rebuilt.
+    if (m_running)
+        m_libraryChanged = true;
+}
+
+void TSearch::BeforeDestroy(TLibNode*)
+{
+    libraryChanging();
+}
+
+void TSearch::TreeDestroyed(TLibTree* Tree)
+{
+    libraryChanging();
+    m_watched.erase(std::remove(m_watched.begin(), m_watched.end(), Tree), m_watched.end());
+}
+
+QStringList SearchStatusTexts(const TSearchCounters& C)
+{
+    const auto text
+        = [](const char* Key, const QString& Value) { return FormatText(GetText(QLatin1String(Key)), { Value }); };
+    return { text("infoVol", QString::number(C.Volumes)), text("infoFol", QString::number(C.Folders)),
+        text("infoFiles", QString::number(C.Files)), text("infoCol", QString::number(C.Collections)),
+        text("infoSize", SizeText(GlobalData ? GlobalData->SizeUnit : 0, double(C.Size))) };
+}
+
+QString SearchResultsText(const TSearchCounters& C)
+{
+    return FormatText(GetText(QStringLiteral("infoFindResults")), { QString::number(qint64(C.Folders) + C.Files) });
+}
