@@ -18,6 +18,9 @@
 //   kx_frmMain_Languages.cpp    language export, original language, the Languages menu
 // Find a control with Control("name") or Action("name"); the trees and the list are
 // tvNodes, tvCol and lv (lvIcons shows the same model in the icon and list styles).
+// A recent-list item below miReopen is a QAction whose data() holds the library path (a
+// QString) and whose triggered() is connected to tbOpenClick: the open then takes that path
+// and asks "confLoad" instead of showing the open dialog.
 //
 #include "kx_gui_FileListModel.h"
 #include "kx_gui_ImageList.h"
@@ -43,6 +46,7 @@ class QTextEdit;
 class QToolBar;
 class QTreeView;
 class TPanelBar;
+class TfrmPrintCover;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
 {
@@ -57,6 +61,10 @@ public:
     bool InstanceRefused() const { return m_instanceRefused; }
     /// Opens the library named by the first argument, else the last library (with "Load Last").
     void OpenStartupLibrary(const QStringList& Arguments);
+    /// Empties the trees and the list and puts an empty library in place of the open one.
+    void ClearLibrary(bool Modified);
+    /// Puts FileName at the top of the recent list (kx_frmMain_Settings.cpp).
+    void AddRecent(const QString& FileName);
 
     // Controls by name.
     QAction* Action(const QString& Name) const { return m_actions.value(Name); }
@@ -220,6 +228,8 @@ private:
     void updateBars(TLibNode* Node);
     bool listHasFocus() const;
     void clearInfo();
+    void deleteVolumeNodes(); // kx_frmMain_Library.cpp
+    void deleteListEntries();
 
 public:
     // Controls, named as their object names.
@@ -275,4 +285,5 @@ private:
     TLibTreeModel* m_colModel = nullptr;
     TFileListModel* m_listModel = nullptr;
     int m_viewStyle = 3;
+    TfrmPrintCover* m_frmPrintCover = nullptr; // created at first use; a child of this window
 };

@@ -86,3 +86,6 @@ void TfrmMain::miHandlersClick() { }
 void TfrmMain::miContentsClick() { }
 
 void TfrmMain::tbAboutClick() { }
+
+// Empty until the recent list is built.
+void TfrmMain::AddRecent(const QString&) { }
