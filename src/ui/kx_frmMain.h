@@ -294,7 +294,7 @@ private:
     TLibTreeModel* m_colModel = nullptr;
     TFileListModel* m_listModel = nullptr;
     int m_viewStyle = 3;
-    TfrmPrintCover* m_frmPrintCover = nullptr; // created at first use; a child of this window
+    TfrmPrintCover* frmPrintCover = nullptr; // QObject child of this window, made at first use
     std::unique_ptr<TMainSearchHost> m_searchHost;
     TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };

@@ -4,11 +4,11 @@
 
 void TfrmMain::tbPrintClick()
 {
-    if (!m_frmPrintCover)
-        m_frmPrintCover = new TfrmPrintCover(this);
+    if (!frmPrintCover)
+        frmPrintCover = new TfrmPrintCover(this);
     QStringList captions;
     for (int row = 0; row < m_listModel->rowCount(); ++row)
         captions << TFileListModel::CellText(m_listModel->Entry(row), flcName);
     const TLibNode* node = SelectedNode();
-    m_frmPrintCover->Execute(node ? node->Folder() : nullptr, captions);
+    frmPrintCover->Execute(node ? node->Folder() : nullptr, captions);
 }

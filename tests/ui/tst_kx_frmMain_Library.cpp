@@ -7,6 +7,7 @@
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
 #include "kx_unit_LibFile.h"
+#include "kx_unit_LibOpen.h"
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -335,9 +336,11 @@ void TestFrmMainLibrary::importAddsVolumesAndKeepsTheFileName()
     GlobalData->Library->Modified = false;
     TAskScope ask;
     ask->FileNames = { name, name };
+    ask->Answers = { TAskAnswer::Ok, TAskAnswer::No, TAskAnswer::Ok };
     m_window->Action(QStringLiteral("miImpLibrabry"))->trigger();
-    m_window->Action(QStringLiteral("miImpLibrabry"))->trigger();
-    QCOMPARE(ask->Asked, QStringList(2, quoted(QStringLiteral("confImport"), name)));
+    m_window->Action(QStringLiteral("miImpLibrabry"))->trigger(); // the first import left changes
+    const QString question = quoted(QStringLiteral("confImport"), name);
+    QCOMPARE(ask->Asked, QStringList({ question, "Save changes?", question }));
     QCOMPARE(ask->FileRequests[0].Kind, TFileDialogKind::Open);
     QCOMPARE(topTitles(), QStringList({ "DISC", "DISC", "MINE" }));
     QCOMPARE(GlobalData->Library->FileName, path(QStringLiteral("mine.KXC")));
@@ -429,7 +432,9 @@ void TestFrmMainLibrary::deleteNodesFromTheTree()
     if (subfolder) {
         QCOMPARE(childTitles(disc), QStringList { "other" });
         QVERIFY(!disc->Folder()->Find(QStringLiteral("sub")));
-        QCOMPARE(disc->Folder()->Size, size);
+        // deep.txt leaves the volume's total with its folder; the removed entry's own 50 bytes
+        // were never in it and take nothing off.
+        QCOMPARE(disc->Folder()->Size, size - 5);
     } else {
         QCOMPARE(topTitles(), QStringList { "KEEP" });
     }
