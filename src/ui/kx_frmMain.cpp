@@ -1,5 +1,6 @@
 // kx_frmMain.cpp: the main window's life: creation, start-up library, closing, the action view
 #include "kx_frmMain.h"
+#include "kx_gui_MultiLang.h"
 #include "kx_gui_PanelBar.h"
 #include "kx_gui_Shell.h"
 #include "kx_unit_AppPaths.h"
@@ -51,11 +52,13 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     InstallGuiShell();
-    // The language engine, the walker and the archive readers join here as their pieces land.
+    // The walker and the archive readers join here as their pieces land.
+    MultiLang = std::make_unique<TMultiLang>(this);
     m_globals = std::make_unique<TGlobalData>();
     createImages();
     createActions();
     createMenus();
+    MultiLang->SetupLanguageMenu(miLanguages);
     createToolBar();
     createClient();
     connectViews();

@@ -42,6 +42,7 @@ class QTableWidget;
 class QTextEdit;
 class QToolBar;
 class QTreeView;
+class TMultiLang;
 class TPanelBar;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
@@ -265,6 +266,9 @@ public:
     QTreeView* lv = nullptr;
     QListView* lvIcons = nullptr;
     TPanelBar* sb = nullptr;
+
+    /// The language engine; created before the global state.
+    std::unique_ptr<TMultiLang> MultiLang;
 
 private:
     std::unique_ptr<TGlobalData> m_globals;
