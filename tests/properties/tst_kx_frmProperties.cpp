@@ -3,6 +3,7 @@
 #include "kx_frmPickList.h"
 #include "kx_frmProperties.h"
 #include "kx_testSearchLibrary.h"
+#include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
 #include "kx_unit_TagClasses.h"
 #include <QAction>
