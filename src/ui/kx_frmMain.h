@@ -31,6 +31,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -48,6 +49,9 @@ class QToolBar;
 class QTreeView;
 class TPanelBar;
 class TfrmProperties;
+class TfrmSearch;
+class TMainSearchHost;
+struct TSearchRow;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
 {
@@ -91,6 +95,10 @@ public:
     void OpenFolderEntry(TLibFolderItem* Entry);
     /// Created on first use, then kept and refilled at each show.
     TfrmProperties* PropertiesDialog();
+    /// The search window, created with this window and shown modelessly.
+    TfrmSearch* SearchWindow() const { return frmSearch; }
+    /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
+    void ExportSearchRows(const std::vector<TSearchRow>& Rows);
 
     void FillList(TLibNode* Node, bool UpdateBars);
     void SortList(int Column, bool Toggle);
@@ -98,6 +106,7 @@ public:
     void ApplyTab();
     /// Key: the key store key whose "<Key><column>" subkeys hold "Width"; empty for none.
     void ApplyColumnWidths(const QString& Key, bool Force);
+    static int DefaultColumnWidth(int Column);
     void ApplyView();
     /// Refills the image list of the collections tree (built-in pictures, or ImagesFile's icons).
     void LoadCollectionImages();
@@ -296,4 +305,6 @@ private:
     TFileListModel* m_listModel = nullptr;
     TfrmProperties* m_frmProperties = nullptr; // owned by this window (QObject child)
     int m_viewStyle = 3;
+    std::unique_ptr<TMainSearchHost> m_searchHost;
+    TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };

@@ -30,12 +30,15 @@ void TfrmMain::miLPropertiesClick()
     }
 }
 
-// The action that ran the command tells which of the Properties commands it is.
+// The action that ran the command tells which of the Properties commands it is; a direct call
+// (the search window's) goes by the focus, as the list's or the tree's own command.
 void TfrmMain::pmLVPropertiesClick()
 {
     const QObject* from = sender();
     TPropertiesSource source = TPropertiesSource::Tree;
-    if (from && (from == lv || from == lvIcons))
+    if (!from && listHasFocus())
+        source = TPropertiesSource::ListProperties;
+    else if (from && (from == lv || from == lvIcons))
         source = TPropertiesSource::DoubleClick;
     else if (from && from->objectName() == QLatin1String("tbEdit"))
         source = TPropertiesSource::ToolButton;
