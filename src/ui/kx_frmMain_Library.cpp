@@ -1,4 +1,4 @@
-// kx_frmMain_Library.cpp: the main window's library commands: new, open, save, close, import, delete, properties
+// kx_frmMain_Library.cpp: the main window's library commands: new, open, save, close, import, delete
 #include "kx_frmMain.h"
 
 // Empty until their commands are built: the menu items and tool buttons exist and do nothing.
@@ -13,15 +13,9 @@ void TfrmMain::tbSaveClick() { }
 
 void TfrmMain::tbSaveAsClick() { }
 
-void TfrmMain::miLPropertiesClick() { }
-
 void TfrmMain::miImpLibrabryClick() { }
 
 void TfrmMain::miCloseClick() { }
-
-void TfrmMain::pmLVPropertiesClick() { }
-
-void TfrmMain::pmLVOpenClick() { }
 
 void TfrmMain::tbDelClick() { }
 
