@@ -64,6 +64,7 @@ void TfrmMain::SaveSettings()
     for (const auto& [value, item] : marks)
         WriteRegValue(kView, QString::fromLatin1(value), Action(QString::fromLatin1(item))->isChecked());
     WriteRegValue(kView, QStringLiteral("View"), tab->currentIndex());
+    WriteRegValue(kView, QStringLiteral("Language"), g.LanguageName);
     g.SaveLists();
 }
 
