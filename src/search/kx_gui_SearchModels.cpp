@@ -8,9 +8,8 @@
 
 namespace {
 
-const QStringList kColumnTitles = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"),
-    QStringLiteral("Path"), QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"),
-    QStringLiteral("Comments"), QStringLiteral("Duplicates"), QStringLiteral("Full filename"), QStringLiteral("Location") };
+const char* const kColumnTitles[] = { "Name", "Type", "Volume", "Path", "Size", "Date", "Category", "Comments",
+    "Duplicates", "Full filename", "Location" };
 
 } // namespace
 
@@ -53,7 +52,7 @@ template <typename Key> void TSearchListModel::sortByKeys(const std::vector<Key>
 }
 
 TSearchResultModel::TSearchResultModel(const TSearchResults& Results, bool Duplicates, QObject* Parent)
-    : TSearchListModel(kColumnTitles, Parent)
+    : TSearchListModel(Parent)
     , m_results(Results)
     , m_duplicates(Duplicates)
 {
@@ -145,7 +144,7 @@ QVariant TSearchResultModel::headerData(int Section, Qt::Orientation Orientation
     if (Orientation != Qt::Horizontal || Section < 0 || Section >= colCount)
         return {};
     if (Role == Qt::DisplayRole)
-        return m_titles.Title(Section);
+        return QString::fromLatin1(kColumnTitles[Section]);
     if (Role == Qt::TextAlignmentRole && (Section == colSize || Section == colDate))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -185,7 +184,7 @@ void TSearchResultModel::SortBy(int Column, bool Descending)
 }
 
 TSearchColModel::TSearchColModel(const TSearchResults& Results, QObject* Parent)
-    : TSearchListModel({ QStringLiteral("Collection") }, Parent)
+    : TSearchListModel(Parent)
     , m_results(Results)
 {
 }
@@ -215,8 +214,8 @@ QVariant TSearchColModel::data(const QModelIndex& Index, int Role) const
 
 QVariant TSearchColModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
 {
-    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole)
-        return m_titles.Title(Section);
+    if (Orientation == Qt::Horizontal && Section == 0 && Role == Qt::DisplayRole)
+        return QStringLiteral("Collection");
     return {};
 }
 

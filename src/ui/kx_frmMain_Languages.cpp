@@ -1,13 +1,8 @@
 // kx_frmMain_Languages.cpp: the main window's language commands
 #include "kx_frmMain.h"
-#include "kx_gui_MultiLang.h"
 
-void TfrmMain::miExpLngClick()
-{
-    MultiLang->ExportLanguage(true);
-}
+// Empty until their commands are built: the menu items and tool buttons exist and do nothing.
 
-void TfrmMain::miLoadOriginalLanguageClick()
-{
-    MultiLang->LoadOriginalLanguage();
-}
+void TfrmMain::miExpLngClick() { }
+
+void TfrmMain::miLoadOriginalLanguageClick() { }
