@@ -6,7 +6,11 @@
 // "miVAdd", "pmTVAdd"), created in kx_frmMain_Actions.cpp and connected to one handler slot
 // declared below. Handlers whose work belongs to another topic have an empty body in that
 // topic's file; the owner fills the body there and adds any helpers to this header:
-//   kx_frmMain_Library.cpp      library file commands, delete, properties routing, real source
+//   kx_frmMain_Library.cpp      library file commands, delete, real source
+//   kx_frmMain_Properties.cpp   the Properties commands and the properties dialog; other windows
+//                               show properties with ShowFolderProperties(node) (volume or folder
+//                               page) and ShowEntryProperties(entry) (file page); both select
+//                               what they show in the volume tree and the file list first
 //   kx_frmMain_Scan.cpp         adding a volume (tbAddClick)
 //   kx_frmMain_Update.cpp       updating a volume (miVUpdateClick)
 //   kx_frmMain_Collections.cpp  the collections pop-up commands (miCol*Click)
@@ -18,6 +22,9 @@
 //   kx_frmMain_Languages.cpp    language export, original language, the Languages menu
 // Find a control with Control("name") or Action("name"); the trees and the list are
 // tvNodes, tvCol and lv (lvIcons shows the same model in the icon and list styles).
+// A recent-list item below miReopen is a QAction whose data() holds the library path (a
+// QString) and whose triggered() is connected to tbOpenClick: the open then takes that path
+// and asks "confLoad" instead of showing the open dialog.
 //
 #include "kx_gui_FileListModel.h"
 #include "kx_gui_ImageList.h"
@@ -43,7 +50,10 @@ class QTableWidget;
 class QTextEdit;
 class QToolBar;
 class QTreeView;
+class TMultiLang;
 class TPanelBar;
+class TfrmPrintCover;
+class TfrmProperties;
 class TfrmSearch;
 class TMainSearchHost;
 struct TSearchRow;
@@ -61,6 +71,10 @@ public:
     bool InstanceRefused() const { return m_instanceRefused; }
     /// Opens the library named by the first argument, else the last library (with "Load Last").
     void OpenStartupLibrary(const QStringList& Arguments);
+    /// Empties the trees and the list and puts an empty library in place of the open one.
+    void ClearLibrary(bool Modified);
+    /// Puts FileName at the top of the recent list (kx_frmMain_Settings.cpp).
+    void AddRecent(const QString& FileName);
 
     // Controls by name.
     QAction* Action(const QString& Name) const { return m_actions.value(Name); }
@@ -78,6 +92,18 @@ public:
     TLibFolderItem* SelectedEntry() const; // the current entry of the list when selected
     QList<TLibFolderItem*> SelectedEntries() const;
 
+    // Properties (kx_frmMain_Properties.cpp). The source decides the page and what a folder
+    // entry does: the tool button, the list's double click and "&Open" open a folder entry
+    // in the tree instead; "&Properties.." of the list shows its file page; the tree's commands
+    // show the volume or folder page.
+    enum class TPropertiesSource { ToolButton, DoubleClick, ListOpen, ListProperties, Tree };
+    void ShowProperties(TPropertiesSource Source);
+    void ShowFolderProperties(TLibNode* Node);
+    void ShowEntryProperties(TLibFolderItem* Entry);
+    /// Selects the node of a subfolder or archive entry, so the list shows its contents.
+    void OpenFolderEntry(TLibFolderItem* Entry);
+    /// Created on first use, then kept and refilled at each show.
+    TfrmProperties* PropertiesDialog();
     /// The search window, created with this window and shown modelessly.
     TfrmSearch* SearchWindow() const { return frmSearch; }
     /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
@@ -229,7 +255,11 @@ private:
     void onListContextMenu(const QPoint& Pos);
     void updateBars(TLibNode* Node);
     bool listHasFocus() const;
+    void runPropertiesDialog(TLibFolderItem* Reselect);
+    void selectListEntry(const TLibFolderItem* Entry);
     void clearInfo();
+    void deleteVolumeNodes(); // kx_frmMain_Library.cpp
+    void deleteListEntries();
 
 public:
     // Controls, named as their object names.
@@ -276,6 +306,9 @@ public:
     QListView* lvIcons = nullptr;
     TPanelBar* sb = nullptr;
 
+    /// The language engine; created before the global state.
+    std::unique_ptr<TMultiLang> MultiLang;
+
 private:
     std::unique_ptr<TGlobalData> m_globals;
     std::unique_ptr<QLockFile> m_lock; // held for the program's life when Multi Apps is off
@@ -284,7 +317,9 @@ private:
     TLibTreeModel* m_treeModel = nullptr; // owned by this window (QObject child)
     TLibTreeModel* m_colModel = nullptr;
     TFileListModel* m_listModel = nullptr;
+    TfrmProperties* m_frmProperties = nullptr; // owned by this window (QObject child)
     int m_viewStyle = 3;
+    TfrmPrintCover* frmPrintCover = nullptr; // QObject child of this window, made at first use
     std::unique_ptr<TMainSearchHost> m_searchHost;
     TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };

@@ -64,6 +64,7 @@ void TfrmMain::SaveSettings()
     for (const auto& [value, item] : marks)
         WriteRegValue(kView, QString::fromLatin1(value), Action(QString::fromLatin1(item))->isChecked());
     WriteRegValue(kView, QStringLiteral("View"), tab->currentIndex());
+    WriteRegValue(kView, QStringLiteral("Language"), g.LanguageName);
     g.SaveLists();
 }
 
@@ -86,3 +87,6 @@ void TfrmMain::miHandlersClick() { }
 void TfrmMain::miContentsClick() { }
 
 void TfrmMain::tbAboutClick() { }
+
+// Empty until the recent list is built.
+void TfrmMain::AddRecent(const QString&) { }
