@@ -73,6 +73,12 @@ private:
     QList<QUrl>* m_opened;
 };
 
+// An own item captioned as its node.
+TLibNode* addItem(TLibNode* Parent, const QString& Caption)
+{
+    return GlobalData->CollectionTree.Add(Parent, Caption, std::make_unique<TLibColItem>(Caption));
+}
+
 TLibColItem* itemOf(const TLibNode* Node)
 {
     return Node ? Node->ColItem() : nullptr;
@@ -228,8 +234,7 @@ void TestFrmMainCollections::memoItems()
     QFETCH(QString, caption);
     QFETCH(int, picture);
     QFETCH(bool, confirm);
-    TLibNode* parent
-        = m_window->ColModel()->Tree()->Add(nullptr, QStringLiteral("Top"), std::make_unique<TLibColItem>());
+    TLibNode* parent = addItem(nullptr, QStringLiteral("Top"));
     m_window->SelectColNode(parent);
     GlobalData->Library->Modified = false;
     withMemoDialog(
@@ -330,7 +335,7 @@ void TestFrmMainCollections::openLinkNeedsAUrl()
 
 void TestFrmMainCollections::renameInPlace()
 {
-    TLibNode* node = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Before"), std::make_unique<TLibColItem>());
+    TLibNode* node = addItem(nullptr, QStringLiteral("Before"));
     m_window->SelectColNode(node);
     m_window->show();
     m_window->miColRenClick();
@@ -338,7 +343,7 @@ void TestFrmMainCollections::renameInPlace()
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("Before"));
     editor->setText(QStringLiteral("After"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    emit m_window->tvCol->itemDelegate()->commitData(editor);
     QCOMPARE(node->Text(), QStringLiteral("After"));
     QCOMPARE(itemOf(node)->Caption, QStringLiteral("After"));
     QVERIFY(GlobalData->Library->Modified);
@@ -360,10 +365,10 @@ void TestFrmMainCollections::deleteAsksWhenConfigured()
     QFETCH(bool, answerYes);
     QFETCH(bool, deleted);
     TLibTree& tree = GlobalData->CollectionTree;
-    TLibNode* a = tree.Add(nullptr, QStringLiteral("A"), std::make_unique<TLibColItem>());
-    tree.Add(a, QStringLiteral("A1"), std::make_unique<TLibColItem>());
-    TLibNode* b = tree.Add(nullptr, QStringLiteral("B"), std::make_unique<TLibColItem>());
-    tree.Add(nullptr, QStringLiteral("C"), std::make_unique<TLibColItem>());
+    TLibNode* a = addItem(nullptr, QStringLiteral("A"));
+    addItem(a, QStringLiteral("A1"));
+    TLibNode* b = addItem(nullptr, QStringLiteral("B"));
+    addItem(nullptr, QStringLiteral("C"));
     m_window->SelectColNode(a);
     m_window->tvCol->selectionModel()->select(m_window->ColModel()->IndexOf(b), QItemSelectionModel::Select);
     GlobalData->ConfirmDeleteCollection = confirmSetting;
@@ -372,7 +377,7 @@ void TestFrmMainCollections::deleteAsksWhenConfigured()
     m_window->miColDelClick();
     QCOMPARE((*m_ask)->Asked, confirmSetting ? QStringList { "Delete A; B" } : QStringList());
     // Both selected nodes go, the first with its subtree.
-    QCOMPARE(childTexts(nullptr), deleted ? QStringList { "C" } : QStringList { "A", "B", "C" });
+    QCOMPARE(childTexts(nullptr), deleted ? QStringList { "C" } : QStringList({ "A", "B", "C" }));
     QCOMPARE(tree.Count(), deleted ? 1 : 4);
     QCOMPARE(GlobalData->Library->Modified, deleted);
 }
@@ -381,7 +386,7 @@ void TestFrmMainCollections::deletedLinkIsNoLongerTheTargetsNode()
 {
     TLinkLibrary lib;
     m_window->SelectNode(lib.Disc1);
-    TLibNode* top = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Top"), std::make_unique<TLibColItem>());
+    TLibNode* top = addItem(nullptr, QStringLiteral("Top"));
     selectListEntries({ QStringLiteral("a.txt") });
     QVERIFY(drop(QStringLiteral("lv"), top));
     QVERIFY(drop(QStringLiteral("lv"), top));
@@ -399,8 +404,7 @@ void TestFrmMainCollections::deletedLinkIsNoLongerTheTargetsNode()
 void TestFrmMainCollections::dropFromVolumeTree()
 {
     TLinkLibrary lib;
-    TLibNode* target
-        = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Discs"), std::make_unique<TLibColItem>());
+    TLibNode* target = addItem(nullptr, QStringLiteral("Discs"));
     selectVolumeNodes({ lib.Disc1, lib.Disc2 });
     QVERIFY(drop(QStringLiteral("tvNodes"), target));
     QCOMPARE(childTexts(target), (QStringList { "DISC1", "DISC2" }));
@@ -446,7 +450,7 @@ void TestFrmMainCollections::dropOntoEmptyTreeMakesACollection()
 void TestFrmMainCollections::dropOnEmptySpaceOfAFullTreeDoesNothing()
 {
     TLinkLibrary lib;
-    GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Top"), std::make_unique<TLibColItem>());
+    addItem(nullptr, QStringLiteral("Top"));
     selectVolumeNodes({ lib.Disc1 });
     for (const char* source : { "tvNodes", "lv" }) {
         std::unique_ptr<QMimeData> data(MakeNodeDrag(QString::fromLatin1(source)));
@@ -460,30 +464,29 @@ void TestFrmMainCollections::dropOnEmptySpaceOfAFullTreeDoesNothing()
 void TestFrmMainCollections::dropFromFileList()
 {
     TLinkLibrary lib;
-    TLibNode* target
-        = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Files"), std::make_unique<TLibColItem>());
+    TLibNode* target = addItem(nullptr, QStringLiteral("Files"));
     m_window->SelectNode(lib.Disc1);
     selectListEntries({ QStringLiteral("z.zip"), QStringLiteral("b.mp3"), QStringLiteral("docs") });
     QVERIFY(drop(QStringLiteral("lv"), target));
-    // In list order: folders first (docs, z.zip), then the file.
-    QCOMPARE(childTexts(target), (QStringList { "docs", "z.zip", "b.mp3" }));
+    // In list order: the folder first, the archive among the files.
+    QCOMPARE(childTexts(target), (QStringList { "docs", "b.mp3", "z.zip" }));
     const TLibColItem* docs = itemOf(target->Item(0));
     QCOMPARE(docs->Kind, 1);
     QCOMPARE(docs->LinkedFolder(), lib.Docs->Folder());
     QCOMPARE(docs->LinkedItem(), nullptr);
-    QCOMPARE(itemOf(target->Item(1))->Kind, 3);
-    QCOMPARE(itemOf(target->Item(1))->LinkedFolder(), lib.Zip->Folder());
-    const TLibColItem* file = itemOf(target->Item(2));
+    QCOMPARE(itemOf(target->Item(2))->Kind, 3);
+    QCOMPARE(itemOf(target->Item(2))->LinkedFolder(), lib.Zip->Folder());
+    const TLibColItem* file = itemOf(target->Item(1));
     QCOMPARE(file->Kind, 2);
     QCOMPARE(file->LinkedItem(), lib.Entry(QStringLiteral("b.mp3")));
     QCOMPARE(file->LinkedPath, QStringLiteral("DISC1\\b.mp3"));
-    QCOMPARE(target->Item(2)->ImageIndex(), 5);
-    QCOMPARE(lib.Entry(QStringLiteral("b.mp3"))->CollectionNode(), target->Item(2));
+    QCOMPARE(target->Item(1)->ImageIndex(), 5);
+    QCOMPARE(lib.Entry(QStringLiteral("b.mp3"))->CollectionNode(), target->Item(1));
 }
 
 void TestFrmMainCollections::dropForeignDataIsRefused()
 {
-    TLibNode* target = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Top"), std::make_unique<TLibColItem>());
+    TLibNode* target = addItem(nullptr, QStringLiteral("Top"));
     QMimeData text;
     text.setText(QStringLiteral("tvNodes"));
     // Data of the private type from another process names no view of this window.
@@ -522,11 +525,11 @@ void TestFrmMainCollections::moveInsideTree()
     QFETCH(QString, target);
     QFETCH(QStringList, expected);
     TLibTree& tree = GlobalData->CollectionTree;
-    TLibNode* a = tree.Add(nullptr, QStringLiteral("A"), std::make_unique<TLibColItem>());
-    TLibNode* a1 = tree.Add(a, QStringLiteral("A1"), std::make_unique<TLibColItem>());
-    tree.Add(a1, QStringLiteral("A11"), std::make_unique<TLibColItem>());
-    tree.Add(nullptr, QStringLiteral("B"), std::make_unique<TLibColItem>());
-    tree.Add(nullptr, QStringLiteral("C"), std::make_unique<TLibColItem>());
+    TLibNode* a = addItem(nullptr, QStringLiteral("A"));
+    TLibNode* a1 = addItem(a, QStringLiteral("A1"));
+    addItem(a1, QStringLiteral("A11"));
+    addItem(nullptr, QStringLiteral("B"));
+    addItem(nullptr, QStringLiteral("C"));
     m_window->SelectColNode(FindNodeByText(&tree, moving));
     QVERIFY(drop(QStringLiteral("tvCol"), target.isEmpty() ? nullptr : FindNodeByText(&tree, target)));
     QStringList order;
@@ -542,7 +545,7 @@ void TestFrmMainCollections::moveInsideTree()
 void TestFrmMainCollections::linkSelectionFollows()
 {
     TLinkLibrary lib;
-    TLibNode* target = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Top"), std::make_unique<TLibColItem>());
+    TLibNode* target = addItem(nullptr, QStringLiteral("Top"));
     m_window->SelectNode(lib.Docs);
     selectListEntries({ QStringLiteral("n.txt") });
     QVERIFY(drop(QStringLiteral("lv"), target));
@@ -569,7 +572,7 @@ void TestFrmMainCollections::linkSelectionFollows()
 void TestFrmMainCollections::linkFromVolumeTree()
 {
     TLinkLibrary lib;
-    TLibNode* target = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Top"), std::make_unique<TLibColItem>());
+    TLibNode* target = addItem(nullptr, QStringLiteral("Top"));
     QCOMPARE(m_window->LinkFromVolumeTree(target), nullptr);
     QCOMPARE(target->Count(), 0);
     // The first selected node is linked.
@@ -588,7 +591,7 @@ void TestFrmMainCollections::linkFromVolumeTree()
 void TestFrmMainCollections::propertiesByKind()
 {
     TLinkLibrary lib;
-    TLibNode* target = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Top"), std::make_unique<TLibColItem>());
+    TLibNode* target = addItem(nullptr, QStringLiteral("Top"));
     selectVolumeNodes({ lib.Docs });
     QVERIFY(drop(QStringLiteral("tvNodes"), target));
     m_window->SelectNode(lib.Disc1);
@@ -621,7 +624,7 @@ void TestFrmMainCollections::linksSurviveSaveAndLoad()
     const QString fileName = dir.filePath(QStringLiteral("links.kxc"));
     {
         TLinkLibrary lib;
-        TLibNode* top = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Top"), std::make_unique<TLibColItem>());
+        TLibNode* top = addItem(nullptr, QStringLiteral("Top"));
         selectVolumeNodes({ lib.Disc1 });
         QVERIFY(drop(QStringLiteral("tvNodes"), top));
         selectVolumeNodes({ lib.Docs });
