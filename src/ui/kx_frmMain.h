@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QItemSelection;
@@ -45,6 +46,9 @@ class QTextEdit;
 class QToolBar;
 class QTreeView;
 class TPanelBar;
+class TfrmSearch;
+class TMainSearchHost;
+struct TSearchRow;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
 {
@@ -87,6 +91,10 @@ public:
     /// Returns the new node, or nullptr when no volume-tree node is selected.
     TLibNode* LinkFromVolumeTree(TLibNode* Target);
     TfrmMemo* frmMemo = nullptr; // the memo item dialog, made with the window
+    /// The search window, created with this window and shown modelessly.
+    TfrmSearch* SearchWindow() const { return frmSearch; }
+    /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
+    void ExportSearchRows(const std::vector<TSearchRow>& Rows);
 
     void FillList(TLibNode* Node, bool UpdateBars);
     void SortList(int Column, bool Toggle);
@@ -94,6 +102,7 @@ public:
     void ApplyTab();
     /// Key: the key store key whose "<Key><column>" subkeys hold "Width"; empty for none.
     void ApplyColumnWidths(const QString& Key, bool Force);
+    static int DefaultColumnWidth(int Column);
     void ApplyView();
     /// Refills the image list of the collections tree (built-in pictures, or ImagesFile's icons).
     void LoadCollectionImages();
@@ -302,4 +311,6 @@ private:
     // Set while a drop fills the collections tree or a link selection is followed, so the
     // selections made meanwhile do not follow links back.
     bool m_followingLinks = false;
+    std::unique_ptr<TMainSearchHost> m_searchHost;
+    TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };
