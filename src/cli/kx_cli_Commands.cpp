@@ -17,67 +17,14 @@
 
 namespace {
 
-// Tests set it to hold the first folder of an add until SIGINT arrives, so an interrupted
-// add can be checked without depending on the machine's speed.
+// Tests set it to hold the first folder of a scan until SIGINT arrives (holdFirstFolder).
 const char* const kHoldVariable = "KAVOREX_CLI_HOLD_FIRST_FOLDER";
-
-void throwIfInterrupted(const TInterruptWatch& Interrupt)
-{
-    if (Interrupt.Interrupted())
-        throw EKavorex(GetText(QStringLiteral("infoCancel")));
-}
-
-// Opens an existing library; a missing one is an error.
-void openLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
-{
-    if (!LibraryFileExists(FileName, false))
-        throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
-    OpenLibrary(*GlobalData->Library, FileName, false, false);
-    throwIfInterrupted(Interrupt);
-}
-
-// Checked before a long scan, so a library that cannot be written fails at once.
-void checkWritableLibrary(const QFileInfo& Info)
-{
-    if (!Info.exists()) {
-        if (!Info.absoluteDir().exists())
-            throw EKavorex(QStringLiteral("Folder not found: %1").arg(Info.absolutePath()));
-        return;
-    }
-    // The owner's write bit too: for root every file passes the access check.
-    if (!Info.isFile() || !Info.isWritable() || !(Info.permissions() & QFileDevice::WriteOwner))
-        throw EKavorex(QStringLiteral("Library file is not writable: %1").arg(Info.filePath()));
-}
-
-QString sourceFolder(const QString& Source)
-{
-    const QFileInfo info(Source);
-    if (!info.isDir())
-        throw EKavorex(QStringLiteral("Not a folder: %1").arg(Source));
-    if (!QDir(info.absoluteFilePath()).isReadable())
-        throw EKavorex(QStringLiteral("Folder cannot be read: %1").arg(Source));
-    return QDir::cleanPath(info.absoluteFilePath());
-}
 
 // As the add dialog: the volume label for a mount point, the folder text otherwise.
 QString defaultTitle(const QString& Folder)
 {
     const QString label = DriveRoot(Folder) == ScanSourcePath(Folder) ? VolumeText(Folder, 0) : QString();
     return label.isEmpty() ? Folder : label;
-}
-
-void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt)
-{
-    Scan.Finder.OnDirectory = [&Scan, &Interrupt, held = false](const QString& D, const TSearchRec& R) mutable {
-        if (!held) {
-            held = true;
-            std::fprintf(stderr, "holding %s\n", qUtf8Printable(D));
-            std::fflush(stderr);
-            while (!Interrupt.Interrupted())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        Scan.DirectoryCallback(D, R);
-    };
 }
 
 QString dateText(TDateTime Date)
@@ -100,6 +47,58 @@ void listFolder(const TLibFolder& Folder, bool WithTags, QTextStream& Out)
 }
 
 } // namespace
+
+void throwIfInterrupted(const TInterruptWatch& Interrupt)
+{
+    if (Interrupt.Interrupted())
+        throw EKavorex(GetText(QStringLiteral("infoCancel")));
+}
+
+void openLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
+{
+    if (!LibraryFileExists(FileName, false))
+        throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
+    OpenLibrary(*GlobalData->Library, FileName, false, false);
+    throwIfInterrupted(Interrupt);
+}
+
+void checkWritableLibrary(const QFileInfo& Info)
+{
+    if (!Info.exists()) {
+        if (!Info.absoluteDir().exists())
+            throw EKavorex(QStringLiteral("Folder not found: %1").arg(Info.absolutePath()));
+        return;
+    }
+    // The owner's write bit too: for root every file passes the access check.
+    if (!Info.isFile() || !Info.isWritable() || !(Info.permissions() & QFileDevice::WriteOwner))
+        throw EKavorex(QStringLiteral("Library file is not writable: %1").arg(Info.filePath()));
+}
+
+QString sourceFolder(const QString& Source)
+{
+    const QFileInfo info(Source);
+    if (!info.isDir())
+        throw EKavorex(QStringLiteral("Not a folder: %1").arg(Source));
+    if (!QDir(info.absoluteFilePath()).isReadable())
+        throw EKavorex(QStringLiteral("Folder cannot be read: %1").arg(Source));
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt)
+{
+    if (!qEnvironmentVariableIsSet(kHoldVariable))
+        return;
+    Scan.Finder.OnDirectory = [&Scan, &Interrupt, held = false](const QString& D, const TSearchRec& R) mutable {
+        if (!held) {
+            held = true;
+            std::fprintf(stderr, "holding %s\n", qUtf8Printable(D));
+            std::fflush(stderr);
+            while (!Interrupt.Interrupted())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        Scan.DirectoryCallback(D, R);
+    };
+}
 
 QString FieldText(const QString& Text)
 {
@@ -136,8 +135,7 @@ void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
     g.FoldersOnly = Options.FoldersOnly;
 
     TVolumeScan scan(*g.Library);
-    if (qEnvironmentVariableIsSet(kHoldVariable))
-        holdFirstFolder(scan, Interrupt);
+    holdFirstFolder(scan, Interrupt);
     TAddVolumeRequest request;
     request.Folder = folder;
     request.Title = Options.TitleGiven ? Options.Title : defaultTitle(folder);

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
+class QFileInfo;
 class QTextStream;
 class TInterruptWatch;
+class TVolumeScan;
 
 /// The values of the add command; the library and source as given on the command line.
 struct TAddOptions
@@ -32,6 +34,18 @@ void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& In
 /// VolumeTitle empty: every volume.
 void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
     const TInterruptWatch& Interrupt);
+
+// What the commands share.
+void throwIfInterrupted(const TInterruptWatch& Interrupt);
+/// Opens an existing library; a missing one is an error.
+void openLibrary(const QString& FileName, const TInterruptWatch& Interrupt);
+/// Checked before a long scan, so a library that cannot be written fails at once.
+void checkWritableLibrary(const QFileInfo& Info);
+/// The absolute, clean path of a readable folder; anything else is an error.
+QString sourceFolder(const QString& Source);
+/// A test switch: with KAVOREX_CLI_HOLD_FIRST_FOLDER set, the scan holds at its first folder
+/// until SIGINT arrives, so an interrupted scan can be checked whatever the machine's speed.
+void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt);
 
 /// A text as one field of a tab-separated line: tab, line feed and carriage return become
 /// "\t", "\n" and "\r".

@@ -1,6 +1,7 @@
 // kx_cli_main.cpp: the kavorex-cli program body: arguments, headless global state, exit codes
 #include "kx_cli_Commands.h"
 #include "kx_cli_Console.h"
+#include "kx_cli_Update.h"
 #include "kx_unit_Error.h"
 #include "kx_unit_Globals.h"
 #include <QCommandLineParser>
@@ -20,6 +21,8 @@ const char* const kUsage
       "              [--location L] [--levels N] [--folders-only] [--folder-texts] [--file-texts]\n"
       "  kavorex-cli info LIBRARY\n"
       "  kavorex-cli list LIBRARY [--volume TITLE] [--tags]\n"
+      "  kavorex-cli update LIBRARY VOLUME-TITLE SOURCE [--delete-missing] [--category C]\n"
+      "              [--comments C] [--folder-texts] [--file-texts]\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n";
 
 struct TUsageError
@@ -54,6 +57,9 @@ QList<TCommand> commands()
                 value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts") } },
         { "info", 1, {} },
         { "list", 1, { value("volume", "TITLE"), flag("tags") } },
+        { "update", 3,
+            { flag("delete-missing"), value("category", "C"), value("comments", "C"), flag("folder-texts"),
+                flag("file-texts") } },
     };
 }
 
@@ -136,6 +142,8 @@ int run(const QStringList& Arguments)
     const QString library = parser.positionalArguments().at(0);
     if (name == QStringLiteral("add"))
         RunAdd(add, interrupt);
+    else if (name == QStringLiteral("update"))
+        RunUpdate(UpdateOptions(parser), interrupt);
     else if (name == QStringLiteral("info"))
         RunInfo(library, out, interrupt);
     else

@@ -43,6 +43,8 @@ class QTextEdit;
 class QToolBar;
 class QTreeView;
 class TPanelBar;
+class TfrmNewVolume;
+class TfrmUpdate;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
 {
@@ -219,6 +221,8 @@ private:
     void onListContextMenu(const QPoint& Pos);
     void updateBars(TLibNode* Node);
     bool listHasFocus() const;
+    TfrmNewVolume* NewVolumeDialog(); // kx_frmMain_Scan.cpp: kept for the next add
+    TfrmUpdate* UpdateDialog(); // kx_frmMain_Update.cpp
     void clearInfo();
 
 public:
