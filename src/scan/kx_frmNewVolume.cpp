@@ -256,6 +256,12 @@ void TfrmNewVolume::FormClose()
 
 void TfrmNewVolume::OKBtnClick()
 {
+    // A mistyped folder would otherwise become an empty volume.
+    const QFileInfo folder(edFolder->text());
+    if (!edFolder->text().isEmpty() && !(folder.isDir() && folder.isReadable())) {
+        ShowErrorText(FormatText(GetText(QStringLiteral("msgsNoSource")), { edFolder->text() }));
+        return;
+    }
     ChosenFolder = edFolder->text();
     ChosenTitle = edTitle->text();
     Texts.Store();

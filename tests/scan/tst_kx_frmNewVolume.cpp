@@ -69,7 +69,7 @@ private slots:
     void cleanup();
     void addsAFolderWithTextsAndLevels_data();
     void addsAFolderWithTextsAndLevels();
-    void cancelAddsNothingButKeepsTheFields();
+    void cancelAndMissingFolderAddNothing();
     void repeatsWithIncrementedTitles();
     void refusedDuplicateSelectsTheFirstOne();
     void folderTreeFillsFolderTitleAndSerial();
@@ -189,7 +189,7 @@ void TestFrmNewVolume::addsAFolderWithTextsAndLevels()
     QCOMPARE(ReadRegValue(key, QStringLiteral("Add to folders"), true), false);
 }
 
-void TestFrmNewVolume::cancelAddsNothingButKeepsTheFields()
+void TestFrmNewVolume::cancelAndMissingFolderAddNothing()
 {
     const QString& key = TfrmNewVolume::RegistryKey;
     WriteRegValue(key, QStringLiteral("Folder"), m_source);
@@ -210,9 +210,16 @@ void TestFrmNewVolume::cancelAddsNothingButKeepsTheFields()
         QCOMPARE(form->combo->currentIndex(), 0);
         QCOMPARE(form->combo->count(), 1);
         form->edLevels->setValue(2);
+        // A folder that is not there is refused and the dialog stays open.
+        typeSource(form, src("missing"), QString());
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+        QVERIFY(form->isVisible());
         QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
     });
+    TAskScope ask;
     runAdd(answers);
+    QCOMPARE(ask->Asked.size(), 1);
+    QVERIFY(ask->Asked.at(0).contains(src("missing")));
     QCOMPARE(GlobalData->VolumeTree.TopCount(), 0);
     QVERIFY(!GlobalData->Library->Modified);
     QCOMPARE(ReadRegValue(key, QStringLiteral("Levels"), -1), 2);

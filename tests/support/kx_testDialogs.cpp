@@ -35,6 +35,9 @@ void TDialogAnswers::poll()
         TAnswer answer = std::move(m_answers.front());
         m_answers.pop_front();
         answer(dialog);
+        // A failed check returns from the answer early: close the dialog so the test goes on.
+        if (dialog->isVisible())
+            dialog->reject();
     }
     if (m_answers.empty()) {
         m_polling = false;

@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <deque>
 #include <functional>
+#include <memory>
 
-/// Each answer receives the next modal dialog of type T the moment it is shown; it must close
-/// the dialog (press OK or Cancel). Answers left when the test ends are a failure of the test.
+/// Each answer receives the next modal dialog of the class named ClassName the moment it is
+/// shown, and closes it (OK or Cancel); a dialog an answer leaves open is cancelled. Left()
+/// tells whether every answer was used.
 class TDialogAnswers
 {
 public:
