@@ -3,10 +3,17 @@
 #include <QString>
 #include <QtGlobal>
 
-class QFileInfo;
 class QTextStream;
+class QFileInfo;
 class TInterruptWatch;
 class TVolumeScan;
+class TLibFolderItem;
+
+/// A wrong command line: the program ends with the usage text and exit code 2.
+struct TUsageError
+{
+    QString Message;
+};
 
 /// The values of the add command; the library and source as given on the command line.
 struct TAddOptions
@@ -35,10 +42,10 @@ void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& In
 void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
     const TInterruptWatch& Interrupt);
 
-// What the commands share.
+/// Opens an existing library for a command; a missing one is an error.
+void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt);
+/// Ends a command with "infoCancel" once SIGINT arrived.
 void throwIfInterrupted(const TInterruptWatch& Interrupt);
-/// Opens an existing library; a missing one is an error.
-void openLibrary(const QString& FileName, const TInterruptWatch& Interrupt);
 /// Checked before a long scan, so a library that cannot be written fails at once.
 void checkWritableLibrary(const QFileInfo& Info);
 /// The absolute, clean path of a readable folder; anything else is an error.
@@ -46,6 +53,9 @@ QString sourceFolder(const QString& Source);
 /// A test switch: with KAVOREX_CLI_HOLD_FIRST_FOLDER set, the scan holds at its first folder
 /// until SIGINT arrives, so an interrupted scan can be checked whatever the machine's speed.
 void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt);
+/// One entry as `list` prints it: library path, size, ISO date, D/F, category, comments; with
+/// WithTags its tag lines follow, indented by a tab.
+void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out);
 
 /// A text as one field of a tab-separated line: tab, line feed and carriage return become
 /// "\t", "\n" and "\r".

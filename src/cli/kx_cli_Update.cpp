@@ -29,7 +29,7 @@ void RunUpdate(const TUpdateOptions& Options, const TInterruptWatch& Interrupt)
     const QString folder = sourceFolder(Options.Source);
     const QFileInfo libraryInfo(Options.Library);
     checkWritableLibrary(libraryInfo);
-    openLibrary(Options.Library, Interrupt);
+    OpenCliLibrary(Options.Library, Interrupt);
 
     TGlobalData& g = *GlobalData;
     TLibNode* volume = nullptr;

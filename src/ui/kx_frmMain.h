@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -45,6 +46,9 @@ class QTreeView;
 class TPanelBar;
 class TfrmNewVolume;
 class TfrmUpdate;
+class TfrmSearch;
+class TMainSearchHost;
+struct TSearchRow;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
 {
@@ -76,12 +80,18 @@ public:
     TLibFolderItem* SelectedEntry() const; // the current entry of the list when selected
     QList<TLibFolderItem*> SelectedEntries() const;
 
+    /// The search window, created with this window and shown modelessly.
+    TfrmSearch* SearchWindow() const { return frmSearch; }
+    /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
+    void ExportSearchRows(const std::vector<TSearchRow>& Rows);
+
     void FillList(TLibNode* Node, bool UpdateBars);
     void SortList(int Column, bool Toggle);
     void ShowInfo();
     void ApplyTab();
     /// Key: the key store key whose "<Key><column>" subkeys hold "Width"; empty for none.
     void ApplyColumnWidths(const QString& Key, bool Force);
+    static int DefaultColumnWidth(int Column);
     void ApplyView();
     /// Refills the image list of the collections tree (built-in pictures, or ImagesFile's icons).
     void LoadCollectionImages();
@@ -279,4 +289,6 @@ private:
     TLibTreeModel* m_colModel = nullptr;
     TFileListModel* m_listModel = nullptr;
     int m_viewStyle = 3;
+    std::unique_ptr<TMainSearchHost> m_searchHost;
+    TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };
