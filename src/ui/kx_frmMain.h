@@ -56,6 +56,8 @@ class TMultiLang;
 class TPanelBar;
 class TfrmPrintCover;
 class TfrmProperties;
+class TfrmNewVolume;
+class TfrmUpdate;
 class TfrmSearch;
 class TMainSearchHost;
 struct TSearchRow;
@@ -280,6 +282,8 @@ private:
     bool listHasFocus() const;
     void runPropertiesDialog(TLibFolderItem* Reselect);
     void selectListEntry(const TLibFolderItem* Entry);
+    TfrmNewVolume* NewVolumeDialog(); // kx_frmMain_Scan.cpp: kept for the next add
+    TfrmUpdate* UpdateDialog(); // kx_frmMain_Update.cpp
     void clearInfo();
     void deleteVolumeNodes(); // kx_frmMain_Library.cpp
     void deleteListEntries();
