@@ -207,7 +207,8 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
             untranslated << english[i];
     }
     // Texts that read the same in German.
-    const QStringList same { "frmMain.frmMain=Kavorex", "frmMain.lv.0=Name", "frmMain.tbNew=Neu" };
+    const QStringList same { "frmMain.frmMain=Kavorex", "frmMain.lv.0=Name", "frmMain.tbNew=Neu",
+        "frmMain.miTags=&Tags" };
     for (const QString& line : untranslated)
         QVERIFY2(same.contains(line) || line.endsWith(u'=') || line.section(u'=', 1).trimmed().size() <= 3
                 || line.contains(QLatin1String("%s"))

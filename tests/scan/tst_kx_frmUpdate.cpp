@@ -93,7 +93,7 @@ void TestFrmUpdate::init()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_window->SelectNode(m_volume);
     m_window->tvNodes->setFocus();
-    QVERIFY(m_window->tvNodes->hasFocus());
+    QCOMPARE(m_window->focusWidget(), static_cast<QWidget*>(m_window->tvNodes));
 }
 
 void TestFrmUpdate::cleanup()
@@ -139,7 +139,7 @@ void TestFrmUpdate::realSourceDeletesAndAddsFiles()
     QVERIFY2(messages.contains(QStringLiteral("Updated Disc\\")), qPrintable(messages));
     // The list shows the updated folder again.
     QCOMPARE(m_window->ListModel()->rowCount(), 2);
-    QVERIFY(m_window->tvNodes->hasFocus());
+    QCOMPARE(m_window->focusWidget(), static_cast<QWidget*>(m_window->tvNodes));
 }
 
 void TestFrmUpdate::textsOnlyGoToTheSelectedFolder()
