@@ -2,6 +2,7 @@
 #include "kx_cli_Commands.h"
 #include "kx_cli_Console.h"
 #include "kx_cli_Search.h"
+#include "kx_cli_Update.h"
 #include "kx_unit_Error.h"
 #include "kx_unit_Globals.h"
 #include <QCommandLineParser>
@@ -25,6 +26,8 @@ const char* const kUsage
       "  kavorex-cli search LIBRARY [--name T] [--volume T] [--type T] [--category C] [--comments T]\n"
       "              [--location T] [--from DATE] [--to DATE] [--size =N|>N|<N[KB|MB]]\n"
       "              [--anywhere T] [--folders-only] [--match-case] [--duplicates] [--tags]\n"
+      "  kavorex-cli update LIBRARY VOLUME-TITLE SOURCE [--delete-missing] [--category C]\n"
+      "              [--comments C] [--folder-texts] [--file-texts]\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n";
 
 void printErr(const QString& Line)
@@ -75,6 +78,12 @@ QList<TCommand> commands()
         { "search", 1, SearchOptions(),
             [](const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
                 RunSearch(library(P), SearchRequest(P), Out, I);
+            } },
+        { "update", 3,
+            { flag("delete-missing"), value("category", "C"), value("comments", "C"), flag("folder-texts"),
+                flag("file-texts") },
+            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunUpdate(UpdateOptions(P), I);
             } },
     };
 }

@@ -48,6 +48,8 @@ class QToolBar;
 class QTreeView;
 class TPanelBar;
 class TfrmPrintCover;
+class TfrmNewVolume;
+class TfrmUpdate;
 class TfrmSearch;
 class TMainSearchHost;
 struct TSearchRow;
@@ -237,6 +239,8 @@ private:
     void onListContextMenu(const QPoint& Pos);
     void updateBars(TLibNode* Node);
     bool listHasFocus() const;
+    TfrmNewVolume* NewVolumeDialog(); // kx_frmMain_Scan.cpp: kept for the next add
+    TfrmUpdate* UpdateDialog(); // kx_frmMain_Update.cpp
     void clearInfo();
     void deleteVolumeNodes(); // kx_frmMain_Library.cpp
     void deleteListEntries();
