@@ -43,6 +43,12 @@ class QTextEdit;
 class QToolBar;
 class QTreeView;
 class TPanelBar;
+class TfrmAbout;
+class TfrmFileExtProp;
+class TfrmHandlers;
+class TfrmOptions;
+class TfrmTags;
+class TfrmTextEdit;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
 {
@@ -90,7 +96,35 @@ public:
     void SaveSettings();
     /// The close questions; false keeps the window open.
     bool FormCloseQuery();
-    void FormClose();
+    /// Saves settings and layout; false when a list file could not be written and the user
+    /// chose to keep the window open.
+    bool FormClose();
+
+    // Recent libraries: the items of miReopen, newest first, each carrying its file name as
+    // data() and hint; a click runs tbOpenClick with the item as sender.
+    /// Puts FileName at the top (moving it when listed, else dropping the oldest of a full list).
+    void AddRecent(const QString& FileName);
+    QStringList RecentFiles() const;
+
+    // Favorites (kx_frmMain_Favorites.cpp): the items of miFavorites after its three fixed ones.
+    void BuildFavoritesMenu();
+    /// Adds the open library; needs a library with a file name.
+    void AddFavorite();
+    void OrganizeFavorites();
+    void OpenFavorite(const QAction* Item);
+
+    // The list editors; true when the user confirmed and the list took the lines.
+    bool EditCategories();
+    bool EditLocations();
+    bool EditTags();
+
+    // Dialogs of the settings, created with the window.
+    TfrmOptions* frmOptions = nullptr;
+    TfrmAbout* frmAbout = nullptr;
+    TfrmTextEdit* frmTextEdit = nullptr;
+    TfrmHandlers* frmHandlers = nullptr;
+    TfrmFileExtProp* frmFileExtProp = nullptr;
+    TfrmTags* frmTags = nullptr;
 
     // Picture lists (built at start).
     TImageList il_col; // tool bar
@@ -220,6 +254,13 @@ private:
     void updateBars(TLibNode* Node);
     bool listHasFocus() const;
     void clearInfo();
+    void createSettingsDialogs(); // kx_frmMain_Settings.cpp
+    /// Opens FileName as the library; an error is shown and leaves an empty library.
+    void openLibraryFile(const QString& FileName);
+    QAction* newRecentItem(const QString& FileName, int Number);
+    void LoadRecentList();
+    void SaveRecentList();
+    bool editPlainList(TStringList& List, const QString& Item, const QString& FileName);
 
 public:
     // Controls, named as their object names.
