@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -49,6 +50,9 @@ class TfrmHandlers;
 class TfrmOptions;
 class TfrmTags;
 class TfrmTextEdit;
+class TfrmSearch;
+class TMainSearchHost;
+struct TSearchRow;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
 {
@@ -79,6 +83,11 @@ public:
     void SelectColNode(TLibNode* Node);
     TLibFolderItem* SelectedEntry() const; // the current entry of the list when selected
     QList<TLibFolderItem*> SelectedEntries() const;
+
+    /// The search window, created with this window and shown modelessly.
+    TfrmSearch* SearchWindow() const { return frmSearch; }
+    /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
+    void ExportSearchRows(const std::vector<TSearchRow>& Rows);
 
     void FillList(TLibNode* Node, bool UpdateBars);
     void SortList(int Column, bool Toggle);
@@ -316,4 +325,6 @@ private:
     TLibTreeModel* m_colModel = nullptr;
     TFileListModel* m_listModel = nullptr;
     int m_viewStyle = 3;
+    std::unique_ptr<TMainSearchHost> m_searchHost;
+    TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };

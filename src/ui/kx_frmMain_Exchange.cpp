@@ -8,3 +8,5 @@ void TfrmMain::miImpTextClick() { }
 void TfrmMain::miExportClick() { }
 
 void TfrmMain::AsText1Click() { }
+
+void TfrmMain::ExportSearchRows(const std::vector<TSearchRow>&) { }
