@@ -50,6 +50,12 @@ class TPanelBar;
 class TfrmPrintCover;
 class TfrmNewVolume;
 class TfrmUpdate;
+class TfrmAbout;
+class TfrmFileExtProp;
+class TfrmHandlers;
+class TfrmOptions;
+class TfrmTags;
+class TfrmTextEdit;
 class TfrmSearch;
 class TMainSearchHost;
 struct TSearchRow;
@@ -69,8 +75,6 @@ public:
     void OpenStartupLibrary(const QStringList& Arguments);
     /// Empties the trees and the list and puts an empty library in place of the open one.
     void ClearLibrary(bool Modified);
-    /// Puts FileName at the top of the recent list (kx_frmMain_Settings.cpp).
-    void AddRecent(const QString& FileName);
 
     // Controls by name.
     QAction* Action(const QString& Name) const { return m_actions.value(Name); }
@@ -110,7 +114,35 @@ public:
     void SaveSettings();
     /// The close questions; false keeps the window open.
     bool FormCloseQuery();
-    void FormClose();
+    /// Saves settings and layout; false when a list file could not be written and the user
+    /// chose to keep the window open.
+    bool FormClose();
+
+    // Recent libraries: the items of miReopen, newest first, each carrying its file name as
+    // data() and hint; a click runs tbOpenClick with the item as sender.
+    /// Puts FileName at the top (moving it when listed, else dropping the oldest of a full list).
+    void AddRecent(const QString& FileName);
+    QStringList RecentFiles() const;
+
+    // Favorites (kx_frmMain_Favorites.cpp): the items of miFavorites after its three fixed ones.
+    void BuildFavoritesMenu();
+    /// Adds the open library; needs a library with a file name.
+    void AddFavorite();
+    void OrganizeFavorites();
+    void OpenFavorite(const QAction* Item);
+
+    // The list editors; true when the user confirmed and the list took the lines.
+    bool EditCategories();
+    bool EditLocations();
+    bool EditTags();
+
+    // Dialogs of the settings, created with the window.
+    TfrmOptions* frmOptions = nullptr;
+    TfrmAbout* frmAbout = nullptr;
+    TfrmTextEdit* frmTextEdit = nullptr;
+    TfrmHandlers* frmHandlers = nullptr;
+    TfrmFileExtProp* frmFileExtProp = nullptr;
+    TfrmTags* frmTags = nullptr;
 
     // Picture lists (built at start).
     TImageList il_col; // tool bar
@@ -244,6 +276,13 @@ private:
     void clearInfo();
     void deleteVolumeNodes(); // kx_frmMain_Library.cpp
     void deleteListEntries();
+    void createSettingsDialogs(); // kx_frmMain_Settings.cpp
+    /// Opens FileName as the library; an error is shown and leaves an empty library.
+    void openLibraryFile(const QString& FileName);
+    QAction* newRecentItem(const QString& FileName, int Number);
+    void LoadRecentList();
+    void SaveRecentList();
+    bool editPlainList(TStringList& List, const QString& Item, const QString& FileName);
 
 public:
     // Controls, named as their object names.
