@@ -33,6 +33,8 @@
 #include <vector>
 
 class QLabel;
+class QItemSelection;
+class TfrmMemo;
 class QListView;
 class QLockFile;
 class QMenu;
@@ -92,6 +94,17 @@ public:
     TLibFolderItem* SelectedEntry() const; // the current entry of the list when selected
     QList<TLibFolderItem*> SelectedEntries() const;
 
+    // Collections (kx_frmMain_Collections.cpp).
+    /// Makes Item, the data of the collections node Node, a link: Source tvNodes links the
+    /// folder of the volume tree's selected node number Index (in selection order); Source
+    /// lv (or lvIcons) the entry of list row Index (a folder entry links its folder). Sets the
+    /// kind, LinkedPath, the node's text and pictures, and Caption from the node's text.
+    void MakeLink(TLibColItem* Item, TLibNode* Node, const QObject* Source, int Index);
+    /// Adds a link to the first selected volume-tree node as the last child of Target (top
+    /// level when nullptr), captioned "infoDefNewFol" until linked; the library is Modified.
+    /// Returns the new node, or nullptr when no volume-tree node is selected.
+    TLibNode* LinkFromVolumeTree(TLibNode* Target);
+    TfrmMemo* frmMemo = nullptr; // the memo item dialog, made with the window
     /// The search window, created with this window and shown modelessly.
     TfrmSearch* SearchWindow() const { return frmSearch; }
     /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
@@ -247,6 +260,8 @@ public slots:
     void tabChange();
     void pmLvPopup();
     void Files1Click();
+    void tvColChange();
+    void pmColPopup();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -260,6 +275,14 @@ private:
     void createToolBar();
     void createClient(); // kx_frmMain_Layout.cpp
     void connectViews();
+    void connectCollections(); // kx_frmMain_Collections.cpp
+    void limitSelectionToSiblings(QTreeView* Tree, const QItemSelection& Selected);
+    TLibNode* addOwnItem(TLibNode* Parent, const QString& Caption);
+    QList<TLibNode*> selectedColNodes() const;
+    void tvColEdited(TLibNode* Node, const QString& Text);
+    bool tvColDragOver(const QString& Source, TLibNode* Target) const;
+    bool tvColDragDrop(const QString& Source, TLibNode* Target);
+    void editMemoItem(TLibNode* Node);
     bool acquireInstanceLock();
     QAction* addAction(const QString& Name, const QString& Caption, void (TfrmMain::*Handler)() = nullptr);
     void bindShortcut(QAction* Action, const QKeySequence& Key, bool Active = true);
@@ -339,6 +362,9 @@ private:
     TFileListModel* m_listModel = nullptr;
     int m_viewStyle = 3;
     TfrmPrintCover* frmPrintCover = nullptr; // QObject child of this window, made at first use
+    // Set while a drop fills the collections tree or a link selection is followed, so the
+    // selections made meanwhile do not follow links back.
+    bool m_followingLinks = false;
     std::unique_ptr<TMainSearchHost> m_searchHost;
     TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };
