@@ -6,7 +6,11 @@
 // "miVAdd", "pmTVAdd"), created in kx_frmMain_Actions.cpp and connected to one handler slot
 // declared below. Handlers whose work belongs to another topic have an empty body in that
 // topic's file; the owner fills the body there and adds any helpers to this header:
-//   kx_frmMain_Library.cpp      library file commands, delete, properties routing, real source
+//   kx_frmMain_Library.cpp      library file commands, delete, real source
+//   kx_frmMain_Properties.cpp   the Properties commands and the properties dialog; other windows
+//                               show properties with ShowFolderProperties(node) (volume or folder
+//                               page) and ShowEntryProperties(entry) (file page); both select
+//                               what they show in the volume tree and the file list first
 //   kx_frmMain_Scan.cpp         adding a volume (tbAddClick)
 //   kx_frmMain_Update.cpp       updating a volume (miVUpdateClick)
 //   kx_frmMain_Collections.cpp  the collections pop-up commands (miCol*Click)
@@ -58,6 +62,7 @@ class TfrmHandlers;
 class TfrmOptions;
 class TfrmTags;
 class TfrmTextEdit;
+class TfrmProperties;
 class TfrmSearch;
 class TMainSearchHost;
 struct TSearchRow;
@@ -105,6 +110,18 @@ public:
     /// Returns the new node, or nullptr when no volume-tree node is selected.
     TLibNode* LinkFromVolumeTree(TLibNode* Target);
     TfrmMemo* frmMemo = nullptr; // the memo item dialog, made with the window
+    // Properties (kx_frmMain_Properties.cpp). The source decides the page and what a folder
+    // entry does: the tool button, the list's double click and "&Open" open a folder entry
+    // in the tree instead; "&Properties.." of the list shows its file page; the tree's commands
+    // show the volume or folder page.
+    enum class TPropertiesSource { ToolButton, DoubleClick, ListOpen, ListProperties, Tree };
+    void ShowProperties(TPropertiesSource Source);
+    void ShowFolderProperties(TLibNode* Node);
+    void ShowEntryProperties(TLibFolderItem* Entry);
+    /// Selects the node of a subfolder or archive entry, so the list shows its contents.
+    void OpenFolderEntry(TLibFolderItem* Entry);
+    /// Created on first use, then kept and refilled at each show.
+    TfrmProperties* PropertiesDialog();
     /// The search window, created with this window and shown modelessly.
     TfrmSearch* SearchWindow() const { return frmSearch; }
     /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
@@ -296,6 +313,8 @@ private:
     bool listHasFocus() const;
     TfrmNewVolume* NewVolumeDialog(); // kx_frmMain_Scan.cpp: kept for the next add
     TfrmUpdate* UpdateDialog(); // kx_frmMain_Update.cpp
+    void runPropertiesDialog(TLibFolderItem* Reselect);
+    void selectListEntry(const TLibFolderItem* Entry);
     void clearInfo();
     void deleteVolumeNodes(); // kx_frmMain_Library.cpp
     void deleteListEntries();
@@ -360,6 +379,7 @@ private:
     TLibTreeModel* m_treeModel = nullptr; // owned by this window (QObject child)
     TLibTreeModel* m_colModel = nullptr;
     TFileListModel* m_listModel = nullptr;
+    TfrmProperties* m_frmProperties = nullptr; // owned by this window (QObject child)
     int m_viewStyle = 3;
     TfrmPrintCover* frmPrintCover = nullptr; // QObject child of this window, made at first use
     // Set while a drop fills the collections tree or a link selection is followed, so the

@@ -1,4 +1,4 @@
-// kx_frmMain_Library.cpp: the main window's library commands: new, open, save, close, import, delete, properties
+// kx_frmMain_Library.cpp: the main window's library commands: new, open, save, close, import, delete
 #include "kx_frmMain.h"
 #include "kx_gui_PanelBar.h"
 #include "kx_unit_Ask.h"
@@ -162,12 +162,6 @@ void TfrmMain::miImpLibrabryClick()
     runCommand([&] { OpenLibrary(*GlobalData->Library, path, true, true); });
     tvNodes->setFocus();
 }
-
-void TfrmMain::miLPropertiesClick() { }
-
-void TfrmMain::pmLVPropertiesClick() { }
-
-void TfrmMain::pmLVOpenClick() { }
 
 void TfrmMain::tbDelClick()
 {

@@ -1,0 +1,91 @@
+// kx_unit_SizeThreads.cpp: background threads that total the file sizes of a library, a volume or a folder
+#include "kx_unit_SizeThreads.h"
+#include "kx_unit_LibClasses.h"
+
+namespace {
+
+// Often enough to see the total grow, rarely enough that a million files do not flood the
+// window with repaints.
+constexpr qint64 kReportIntervalMs = 50;
+
+} // namespace
+
+TFileSizeThread::~TFileSizeThread()
+{
+    Stop();
+}
+
+void TFileSizeThread::RequestStop()
+{
+    m_stop.store(true);
+}
+
+void TFileSizeThread::Stop()
+{
+    RequestStop();
+    wait();
+}
+
+void TFileSizeThread::run()
+{
+    m_sinceReport.start();
+    Run();
+    if (!StopRequested())
+        emit TotalChanged(m_total.load());
+}
+
+void TFileSizeThread::AddSize(qint64 Bytes)
+{
+    const qint64 total = m_total.fetch_add(Bytes) + Bytes;
+    if (m_sinceReport.elapsed() >= kReportIntervalMs && !StopRequested()) {
+        m_sinceReport.restart();
+        emit TotalChanged(total);
+    }
+}
+
+TFolderFileSizeThread::TFolderFileSizeThread(const TLibTree* Tree, const TLibNode* StartNode)
+    : m_tree(Tree)
+    , m_startNode(StartNode)
+{
+}
+
+TFolderFileSizeThread::~TFolderFileSizeThread()
+{
+    Stop();
+}
+
+void TFolderFileSizeThread::Run()
+{
+    if (!m_tree) {
+        AddNode(m_startNode);
+        return;
+    }
+    // Child(nullptr, i) rather than Items(): the tree's order cache is rebuilt lazily, a write.
+    for (int i = 0; i < m_tree->TopCount() && !StopRequested(); ++i)
+        AddNode(m_tree->Child(nullptr, i));
+}
+
+void TFolderFileSizeThread::AddNode(const TLibNode* Node)
+{
+    if (!Node)
+        return;
+    if (const TLibFolder* folder = Node->Folder()) {
+        for (int i = 0; i < folder->Count(); ++i) {
+            if (StopRequested())
+                return;
+            const TLibFolderItem* entry = folder->Items(i);
+            if (!entry->IsFolder && !IsArchiveName(entry->Name))
+                AddSize(entry->Size);
+        }
+    }
+    for (int i = 0; i < Node->Count() && !StopRequested(); ++i)
+        AddNode(Node->Item(i));
+}
+
+void PrepareForSizeThreads(const TLibTree* Tree)
+{
+    for (const TLibNode* node : Tree->Items()) {
+        if (const TLibFolder* folder = node->Folder(); folder && folder->Count())
+            folder->Items(0);
+    }
+}

@@ -1,0 +1,135 @@
+// kx_frmMain_Properties.cpp: the main window's Properties commands and the properties dialog
+#include "kx_frmMain.h"
+#include "kx_frmProperties.h"
+#include <QAction>
+#include <QTabWidget>
+#include <QTreeView>
+#include <algorithm>
+
+TfrmProperties* TfrmMain::PropertiesDialog()
+{
+    if (!m_frmProperties) {
+        m_frmProperties = new TfrmProperties(this);
+        m_frmProperties->EditCategories = [this] { tbCatClick(); };
+        m_frmProperties->EditLocations = [this] { miLocationsClick(); };
+    }
+    return m_frmProperties;
+}
+
+void TfrmMain::miLPropertiesClick()
+{
+    TfrmProperties& dialog = *PropertiesDialog();
+    // The library page stays usable: it is the page this command is for.
+    dialog.pcProp->setTabEnabled(dialog.pcProp->indexOf(dialog.tsLibrary), true);
+    for (QWidget* page : { dialog.tsVolume, dialog.tsFolder })
+        dialog.pcProp->setTabEnabled(dialog.pcProp->indexOf(page), false);
+    dialog.pcProp->setCurrentIndex(0);
+    try {
+        runPropertiesDialog(nullptr);
+    } catch (...) {
+    }
+}
+
+// The action that ran the command tells which of the Properties commands it is; a direct call
+// (the search window's) goes by the focus, as the list's or the tree's own command.
+void TfrmMain::pmLVPropertiesClick()
+{
+    const QObject* from = sender();
+    TPropertiesSource source = TPropertiesSource::Tree;
+    if (!from && listHasFocus())
+        source = TPropertiesSource::ListProperties;
+    else if (from && (from == lv || from == lvIcons))
+        source = TPropertiesSource::DoubleClick;
+    else if (from && from->objectName() == QLatin1String("tbEdit"))
+        source = TPropertiesSource::ToolButton;
+    else if (from && from->objectName() == QLatin1String("pmLVProperties"))
+        source = TPropertiesSource::ListProperties;
+    ShowProperties(source);
+}
+
+void TfrmMain::pmLVOpenClick()
+{
+    ShowProperties(TPropertiesSource::ListOpen);
+}
+
+void TfrmMain::ShowProperties(TPropertiesSource Source)
+{
+    TfrmProperties& dialog = *PropertiesDialog();
+    for (QWidget* page : { dialog.tsLibrary, dialog.tsVolume, dialog.tsFolder })
+        dialog.pcProp->setTabEnabled(dialog.pcProp->indexOf(page), true);
+    dialog.pcProp->setCurrentIndex(0);
+    TLibFolderItem* entry = nullptr;
+    if (Source == TPropertiesSource::Tree) {
+        const TLibNode* node = SelectedNode();
+        if (!node)
+            return;
+        dialog.pcProp->setCurrentWidget(node->Parent() ? dialog.tsFolder : dialog.tsVolume);
+    } else {
+        entry = SelectedEntry();
+        if (!entry)
+            return;
+        if (entry->IsFolder && Source != TPropertiesSource::ListProperties) {
+            OpenFolderEntry(entry);
+            return;
+        }
+        dialog.pcProp->setCurrentWidget(dialog.tsFile);
+    }
+    runPropertiesDialog(entry);
+}
+
+void TfrmMain::runPropertiesDialog(TLibFolderItem* Reselect)
+{
+    TfrmProperties& dialog = *PropertiesDialog();
+    // The file page goes through the selected rows in list order.
+    QList<TLibFolderItem*> entries = SelectedEntries();
+    std::sort(entries.begin(), entries.end(), [this](const TLibFolderItem* a, const TLibFolderItem* b) {
+        return m_listModel->RowOf(a) < m_listModel->RowOf(b);
+    });
+    dialog.SetSelection(entries, SelectedNodes(), SelectedNode());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.Changed)
+        GlobalData->Library->Modified = true;
+    TLibNode* node = SelectedNode();
+    if (!node)
+        return;
+    FillList(node, true);
+    if (Reselect)
+        selectListEntry(Reselect);
+}
+
+void TfrmMain::selectListEntry(const TLibFolderItem* Entry)
+{
+    const int row = m_listModel->RowOf(Entry);
+    if (row < 0)
+        return;
+    lv->selectionModel()->setCurrentIndex(
+        m_listModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TfrmMain::ShowFolderProperties(TLibNode* Node)
+{
+    if (!Node || !Node->Folder())
+        return;
+    SelectNode(Node);
+    ShowProperties(TPropertiesSource::Tree);
+}
+
+void TfrmMain::ShowEntryProperties(TLibFolderItem* Entry)
+{
+    TLibNode* node = Entry && Entry->Parent ? Entry->Parent->Node : nullptr;
+    if (!node)
+        return;
+    SelectNode(node);
+    selectListEntry(Entry);
+    ShowProperties(TPropertiesSource::ListProperties);
+}
+
+void TfrmMain::OpenFolderEntry(TLibFolderItem* Entry)
+{
+    if (!Entry || !Entry->Parent)
+        return;
+    const QString path = LibraryPath(Entry->Parent) + Entry->Name + u'\\';
+    if (TLibNode* node = FindFolderNode(RootNode(Entry->Parent->Node), path))
+        SelectNode(node);
+}
