@@ -8,8 +8,9 @@
 
 namespace {
 
-const char* const kColumnTitles[] = { "Name", "Type", "Volume", "Path", "Size", "Date", "Category", "Comments",
-    "Duplicates", "Full filename", "Location" };
+const QStringList kColumnTitles = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"),
+    QStringLiteral("Path"), QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"),
+    QStringLiteral("Comments"), QStringLiteral("Duplicates"), QStringLiteral("Full filename"), QStringLiteral("Location") };
 
 } // namespace
 
@@ -52,7 +53,7 @@ template <typename Key> void TSearchListModel::sortByKeys(const std::vector<Key>
 }
 
 TSearchResultModel::TSearchResultModel(const TSearchResults& Results, bool Duplicates, QObject* Parent)
-    : TSearchListModel(Parent)
+    : TSearchListModel(kColumnTitles, Parent)
     , m_results(Results)
     , m_duplicates(Duplicates)
 {
@@ -144,7 +145,7 @@ QVariant TSearchResultModel::headerData(int Section, Qt::Orientation Orientation
     if (Orientation != Qt::Horizontal || Section < 0 || Section >= colCount)
         return {};
     if (Role == Qt::DisplayRole)
-        return QString::fromLatin1(kColumnTitles[Section]);
+        return m_titles.Title(Section);
     if (Role == Qt::TextAlignmentRole && (Section == colSize || Section == colDate))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -184,7 +185,7 @@ void TSearchResultModel::SortBy(int Column, bool Descending)
 }
 
 TSearchColModel::TSearchColModel(const TSearchResults& Results, QObject* Parent)
-    : TSearchListModel(Parent)
+    : TSearchListModel({ QStringLiteral("Collection") }, Parent)
     , m_results(Results)
 {
 }
@@ -214,8 +215,8 @@ QVariant TSearchColModel::data(const QModelIndex& Index, int Role) const
 
 QVariant TSearchColModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
 {
-    if (Orientation == Qt::Horizontal && Section == 0 && Role == Qt::DisplayRole)
-        return QStringLiteral("Collection");
+    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole)
+        return m_titles.Title(Section);
     return {};
 }
 

@@ -1,5 +1,6 @@
 // kx_gui_SearchModels.h: item models over the search results (one row per result, no item objects)
 #pragma once
+#include "kx_unit_ColumnTitles.h"
 #include "kx_unit_Search.h"
 #include <QAbstractTableModel>
 #include <array>
@@ -17,8 +18,16 @@ class TSearchListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    TSearchListModel(QStringList Titles, QObject* Parent)
+        : QAbstractTableModel(Parent)
+        , m_titles(std::move(Titles))
+    {
+    }
     int rowCount(const QModelIndex& Parent = {}) const override;
+    bool setHeaderData(int Section, Qt::Orientation Orientation, const QVariant& Value, int Role) override
+    {
+        return m_titles.Set(*this, Section, Orientation, Value, Role);
+    }
     /// The search changed its rows: the view is reset once, however many rows there are.
     void Refresh();
     /// Shows the rows the running search has appended since the last call.
@@ -30,6 +39,7 @@ protected:
     template <typename Key> void sortByKeys(const std::vector<Key>& Keys, bool Descending);
     /// Index into the search's rows for a display row, or -1.
     int sourceRow(int Row) const;
+    TColumnTitles m_titles; // the language engine may replace them
 
 private:
     std::vector<int> m_order; // invariant: a permutation of 0 .. sourceCount()-1, or a prefix while growing

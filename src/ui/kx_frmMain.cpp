@@ -2,6 +2,7 @@
 #include "kx_frmMain.h"
 #include "kx_frmSearch.h"
 #include "kx_gui_MainSearchHost.h"
+#include "kx_gui_MultiLang.h"
 #include "kx_gui_PanelBar.h"
 #include "kx_gui_Shell.h"
 #include "kx_unit_AppPaths.h"
@@ -55,11 +56,13 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     InstallGuiShell();
-    // The language engine, the walker and the archive readers join here as their pieces land.
+    // The walker and the archive readers join here as their pieces land.
+    MultiLang = std::make_unique<TMultiLang>(this);
     m_globals = std::make_unique<TGlobalData>();
     createImages();
     createActions();
     createMenus();
+    MultiLang->SetupLanguageMenu(miLanguages);
     createToolBar();
     createClient();
     connectViews();

@@ -52,6 +52,7 @@ class QTableWidget;
 class QTextEdit;
 class QToolBar;
 class QTreeView;
+class TMultiLang;
 class TPanelBar;
 class TfrmPrintCover;
 class TfrmNewVolume;
@@ -370,6 +371,9 @@ public:
     QTreeView* lv = nullptr;
     QListView* lvIcons = nullptr;
     TPanelBar* sb = nullptr;
+
+    /// The language engine; created before the global state.
+    std::unique_ptr<TMultiLang> MultiLang;
 
 private:
     std::unique_ptr<TGlobalData> m_globals;

@@ -1,8 +1,13 @@
 // kx_frmMain_Languages.cpp: the main window's language commands
 #include "kx_frmMain.h"
+#include "kx_gui_MultiLang.h"
 
-// Empty until their commands are built: the menu items and tool buttons exist and do nothing.
+void TfrmMain::miExpLngClick()
+{
+    MultiLang->ExportLanguage(true);
+}
 
-void TfrmMain::miExpLngClick() { }
-
-void TfrmMain::miLoadOriginalLanguageClick() { }
+void TfrmMain::miLoadOriginalLanguageClick()
+{
+    MultiLang->LoadOriginalLanguage();
+}

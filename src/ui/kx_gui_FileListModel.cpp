@@ -38,7 +38,8 @@ template <typename T> int threeWay(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-const char* const kColumnCaptions[flcCount] = { "Name", "Type", "Size", "Date", "Category", "Comments" };
+const QStringList kColumnCaptions = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size"),
+    QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Comments") };
 
 } // namespace
 
@@ -46,6 +47,7 @@ TFileListModel::TFileListModel(TLibTree* Tree, const TImageList* Images, QObject
     : QAbstractTableModel(Parent)
     , m_tree(Tree)
     , m_images(Images)
+    , m_titles(kColumnCaptions)
 {
     if (m_tree)
         m_tree->AddObserver(this);
@@ -220,10 +222,15 @@ QVariant TFileListModel::headerData(int Section, Qt::Orientation Orientation, in
     if (Orientation != Qt::Horizontal || Section < 0 || Section >= flcCount)
         return QVariant();
     if (Role == Qt::DisplayRole)
-        return QString::fromLatin1(kColumnCaptions[Section]);
+        return m_titles.Title(Section);
     if (Role == Qt::TextAlignmentRole && (Section == flcSize || Section == flcDate))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant();
+}
+
+bool TFileListModel::setHeaderData(int Section, Qt::Orientation Orientation, const QVariant& Value, int Role)
+{
+    return m_titles.Set(*this, Section, Orientation, Value, Role);
 }
 
 Qt::ItemFlags TFileListModel::flags(const QModelIndex& Index) const

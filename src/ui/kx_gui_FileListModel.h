@@ -1,6 +1,7 @@
 // kx_gui_FileListModel.h: the entries of one folder as the six columns of the file list
 #pragma once
 #include "kx_gui_ImageList.h"
+#include "kx_unit_ColumnTitles.h"
 #include "kx_unit_LibTree.h"
 #include <QAbstractTableModel>
 #include <vector>
@@ -44,6 +45,7 @@ public:
     int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+    bool setHeaderData(int Section, Qt::Orientation Orientation, const QVariant& Value, int Role) override;
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
     /// Dragged entries are the list's selection, named "lv" in the drag (kx_gui_NodeDrag.h).
     QStringList mimeTypes() const override;
@@ -60,4 +62,5 @@ private:
     QString m_libraryPath; // of the shown folder, the prefix of every entry's icon lookup
     std::vector<TLibFolderItem*> m_rows; // not owned: exactly the folder's entries
     mutable std::vector<int> m_imageIndex; // per row, -2 until first drawn; follows m_rows
+    TColumnTitles m_titles; // the language engine may replace them
 };

@@ -1,6 +1,7 @@
 // main.cpp: the kavorex program body
 #include "kx_frmMain.h"
 #include "kx_gui_Ask.h"
+#include "kx_gui_MultiLang.h"
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     TfrmMain window;
     if (window.InstanceRefused())
         return 0;
+    window.MultiLang->StartLanguage();
     window.show();
     window.OpenStartupLibrary(app.arguments().mid(1));
     return app.exec();
