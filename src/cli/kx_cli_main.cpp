@@ -1,6 +1,7 @@
 // kx_cli_main.cpp: the kavorex-cli program body: arguments, headless global state, exit codes
 #include "kx_cli_Commands.h"
 #include "kx_cli_Console.h"
+#include "kx_cli_Exchange.h"
 #include "kx_unit_Error.h"
 #include "kx_unit_Globals.h"
 #include <QCommandLineParser>
@@ -20,6 +21,9 @@ const char* const kUsage
       "              [--location L] [--levels N] [--folders-only] [--folder-texts] [--file-texts]\n"
       "  kavorex-cli info LIBRARY\n"
       "  kavorex-cli list LIBRARY [--volume TITLE] [--tags]\n"
+      "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
+      "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE]\n"
+      "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n";
 
 struct TUsageError
@@ -54,6 +58,8 @@ QList<TCommand> commands()
                 value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts") } },
         { "info", 1, {} },
         { "list", 1, { value("volume", "TITLE"), flag("tags") } },
+        { "export", 2, ExportCliOptions() },
+        { "import", 2, ImportCliOptions() },
     };
 }
 
@@ -138,6 +144,10 @@ int run(const QStringList& Arguments)
         RunAdd(add, interrupt);
     else if (name == QStringLiteral("info"))
         RunInfo(library, out, interrupt);
+    else if (name == QStringLiteral("export"))
+        RunExportCommand(parser, interrupt);
+    else if (name == QStringLiteral("import"))
+        RunImportCommand(parser, interrupt);
     else
         RunList(library, parser.value(QStringLiteral("volume")), parser.isSet(QStringLiteral("tags")), out, interrupt);
     out.flush();

@@ -43,6 +43,10 @@ class QTextEdit;
 class QToolBar;
 class QTreeView;
 class TPanelBar;
+class TfrmExport;
+class TfrmImport;
+struct TExportSource;
+struct TSearchRow;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
 {
@@ -57,6 +61,8 @@ public:
     bool InstanceRefused() const { return m_instanceRefused; }
     /// Opens the library named by the first argument, else the last library (with "Load Last").
     void OpenStartupLibrary(const QStringList& Arguments);
+    /// The search window's export command over its result rows (kx_frmMain_Exchange.cpp).
+    void ExportSearchResults(const std::vector<TSearchRow>& Rows);
 
     // Controls by name.
     QAction* Action(const QString& Name) const { return m_actions.value(Name); }
@@ -220,6 +226,10 @@ private:
     void updateBars(TLibNode* Node);
     bool listHasFocus() const;
     void clearInfo();
+    // kx_frmMain_Exchange.cpp: the dialogs are made on first use and live with the window.
+    TfrmExport* exportDialog();
+    TfrmImport* importDialog();
+    void runExport(TExportSource Source);
 
 public:
     // Controls, named as their object names.
@@ -275,4 +285,6 @@ private:
     TLibTreeModel* m_colModel = nullptr;
     TFileListModel* m_listModel = nullptr;
     int m_viewStyle = 3;
+    TfrmExport* m_frmExport = nullptr; // owned by this window (QObject child)
+    TfrmImport* m_frmImport = nullptr;
 };
