@@ -27,15 +27,6 @@ void throwIfInterrupted(const TInterruptWatch& Interrupt)
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
 }
 
-// Opens an existing library; a missing one is an error.
-void openLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
-{
-    if (!LibraryFileExists(FileName, false))
-        throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
-    OpenLibrary(*GlobalData->Library, FileName, false, false);
-    throwIfInterrupted(Interrupt);
-}
-
 // Checked before a long scan, so a library that cannot be written fails at once.
 void checkWritableLibrary(const QFileInfo& Info)
 {
@@ -85,21 +76,26 @@ QString dateText(TDateTime Date)
     return ToQDateTime(Date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-void listFolder(const TLibFolder& Folder, bool WithTags, QTextStream& Out)
+} // namespace
+
+void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
 {
-    for (int i = 0; i < Folder.Count(); ++i) {
-        const TLibFolderItem* entry = Folder.Items(i);
-        Out << FieldText(EntryLibraryPath(entry)) << '\t' << entry->Size << '\t' << dateText(entry->Date) << '\t'
-            << (entry->IsFolder ? 'D' : 'F') << '\t' << FieldText(entry->Category) << '\t' << FieldText(entry->Comments)
-            << '\n';
-        if (WithTags && entry->Tags) {
-            for (const QString& line : entry->Tags->Items)
-                Out << '\t' << FieldText(line) << '\n';
-        }
-    }
+    if (!LibraryFileExists(FileName, false))
+        throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
+    OpenLibrary(*GlobalData->Library, FileName, false, false);
+    throwIfInterrupted(Interrupt);
 }
 
-} // namespace
+void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out)
+{
+    Out << FieldText(EntryLibraryPath(&Entry)) << '\t' << Entry.Size << '\t' << dateText(Entry.Date) << '\t'
+        << (Entry.IsFolder ? 'D' : 'F') << '\t' << FieldText(Entry.Category) << '\t' << FieldText(Entry.Comments)
+        << '\n';
+    if (WithTags && Entry.Tags) {
+        for (const QString& line : Entry.Tags->Items)
+            Out << '\t' << FieldText(line) << '\n';
+    }
+}
 
 QString FieldText(const QString& Text)
 {
@@ -125,7 +121,7 @@ void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
     const QFileInfo libraryInfo(Options.Library);
     checkWritableLibrary(libraryInfo);
     if (libraryInfo.exists())
-        openLibrary(Options.Library, Interrupt);
+        OpenCliLibrary(Options.Library, Interrupt);
 
     TGlobalData& g = *GlobalData;
     g.ScanCategory = Options.Category;
@@ -151,7 +147,7 @@ void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
 
 void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt)
 {
-    openLibrary(Library, Interrupt);
+    OpenCliLibrary(Library, Interrupt);
     TLibObj& library = *GlobalData->Library;
     library.Recount();
     Out << "Version\t" << FieldText(library.Version) << '\n'
@@ -166,7 +162,7 @@ void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& In
 void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
     const TInterruptWatch& Interrupt)
 {
-    openLibrary(Library, Interrupt);
+    OpenCliLibrary(Library, Interrupt);
     bool volumeFound = VolumeTitle.isEmpty();
     // Folders in the tree's pre-order, each with its entries in their sorted order.
     for (TLibNode* node : GlobalData->VolumeTree.Items()) {
@@ -178,7 +174,8 @@ void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, 
                 continue;
             volumeFound = true;
         }
-        listFolder(*folder, WithTags, Out);
+        for (int i = 0; i < folder->Count(); ++i)
+            PrintEntry(*folder->Items(i), WithTags, Out);
     }
     if (!volumeFound)
         throw EKavorex(QStringLiteral("Volume not found: %1").arg(VolumeTitle));

@@ -5,6 +5,13 @@
 
 class QTextStream;
 class TInterruptWatch;
+class TLibFolderItem;
+
+/// A wrong command line: the program ends with the usage text and exit code 2.
+struct TUsageError
+{
+    QString Message;
+};
 
 /// The values of the add command; the library and source as given on the command line.
 struct TAddOptions
@@ -32,6 +39,12 @@ void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& In
 /// VolumeTitle empty: every volume.
 void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
     const TInterruptWatch& Interrupt);
+
+/// Opens an existing library for a command; a missing one is an error.
+void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt);
+/// One entry as `list` prints it: library path, size, ISO date, D/F, category, comments; with
+/// WithTags its tag lines follow, indented by a tab.
+void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out);
 
 /// A text as one field of a tab-separated line: tab, line feed and carriage return become
 /// "\t", "\n" and "\r".

@@ -1,12 +1,12 @@
 // kx_cli_Exchange.cpp: export and import on the command line, over the dialogs' own core
 #include "kx_cli_Exchange.h"
+#include "kx_cli_Commands.h"
 #include "kx_cli_Console.h"
 #include "kx_unit_Error.h"
 #include "kx_unit_Export.h"
 #include "kx_unit_Globals.h"
 #include "kx_unit_Import.h"
 #include "kx_unit_LibFile.h"
-#include "kx_unit_LibOpen.h"
 #include "kx_unit_TextFormat.h"
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -40,7 +40,7 @@ QStringList chosenFields(const QCommandLineParser& Parser, const QStringList& Kn
     for (const QString& name : Parser.value(QStringLiteral("fields")).split(u',', Qt::SkipEmptyParts)) {
         const qsizetype index = Known.indexOf(name.trimmed(), 0);
         if (index < 0)
-            throw EKavorex(QStringLiteral("Unknown field: %1 (fields: %2)").arg(name, Known.join(u',')));
+            throw TUsageError { QStringLiteral("unknown field: %1 (fields: %2)").arg(name, Known.join(u',')) };
         fields << Known.at(index);
     }
     return fields;
@@ -50,17 +50,8 @@ QString separator(const QCommandLineParser& Parser)
 {
     const QString text = option(Parser, "separator", SeparatorNames().front());
     if (text.isEmpty())
-        throw EKavorex(QStringLiteral("--separator must not be empty"));
+        throw TUsageError { QStringLiteral("--separator must not be empty") };
     return SeparatorText(text);
-}
-
-void openExisting(const QString& FileName, const TInterruptWatch& Interrupt)
-{
-    if (!LibraryFileExists(FileName, false))
-        throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
-    OpenLibrary(*GlobalData->Library, FileName, false, false);
-    if (Interrupt.Interrupted())
-        throw EKavorex(GetText(QStringLiteral("infoCancel")));
 }
 
 TExportOptions exportOptions(const QCommandLineParser& Parser)
@@ -78,7 +69,7 @@ TExportOptions exportOptions(const QCommandLineParser& Parser)
     const QStringList units { QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB") };
     options.SizeUnit = int(units.indexOf(option(Parser, "unit", units.front()), 0));
     if (options.SizeUnit < 0)
-        throw EKavorex(QStringLiteral("--unit takes Bytes, KB or MB"));
+        throw TUsageError { QStringLiteral("--unit takes Bytes, KB or MB") };
     return options;
 }
 
@@ -88,12 +79,12 @@ TExportSource exportSource(const QCommandLineParser& Parser)
     const QString kind = option(Parser, "kind", QStringLiteral("library"));
     if (kind == u"library") {
         if (Parser.isSet(QStringLiteral("volume")))
-            throw EKavorex(QStringLiteral("--volume belongs to --kind volume"));
+            throw TUsageError { QStringLiteral("--volume belongs to --kind volume") };
         source.Tree = &GlobalData->VolumeTree;
         return source;
     }
     if (kind != u"volume")
-        throw EKavorex(QStringLiteral("--kind takes library or volume"));
+        throw TUsageError { QStringLiteral("--kind takes library or volume") };
     const QString title = Parser.value(QStringLiteral("volume"));
     const TLibTree& tree = GlobalData->VolumeTree;
     source.Kind = TExportKind::Volume;
@@ -125,7 +116,7 @@ void RunExportCommand(const QCommandLineParser& Parser, const TInterruptWatch& I
 {
     const QStringList arguments = Parser.positionalArguments();
     const TExportOptions options = exportOptions(Parser);
-    openExisting(arguments.at(0), Interrupt);
+    OpenCliLibrary(arguments.at(0), Interrupt);
     const TExportSource source = exportSource(Parser);
     const QString target = QFileInfo(arguments.at(1)).absoluteFilePath();
     const bool exported = RunExport(options, target, source);
@@ -142,13 +133,13 @@ void RunImportCommand(const QCommandLineParser& Parser, const TInterruptWatch& I
     options.Fields = chosenFields(Parser, ImportFieldNames());
     for (const char* required : { "Volume", "Path", "Name" }) {
         if (!options.Fields.contains(QLatin1String(required)))
-            throw EKavorex(QStringLiteral("--fields must name Volume, Path and Name"));
+            throw TUsageError { QStringLiteral("--fields must name Volume, Path and Name") };
     }
     options.Separator = separator(Parser);
     options.Qualifier = QualifierText(option(Parser, "qualifier", QualifierNames().front()));
     const QString library = QFileInfo(arguments.at(0)).absoluteFilePath();
     if (QFileInfo::exists(library))
-        openExisting(library, Interrupt);
+        OpenCliLibrary(library, Interrupt);
     const QString source = QFileInfo(arguments.at(1)).absoluteFilePath();
     const TImportResult result = RunImport(*GlobalData->Library, options, source);
     if (!result.Succeeded || Interrupt.Interrupted())

@@ -2,6 +2,7 @@
 #include "kx_cli_Commands.h"
 #include "kx_cli_Console.h"
 #include "kx_cli_Exchange.h"
+#include "kx_cli_Search.h"
 #include "kx_unit_Error.h"
 #include "kx_unit_Globals.h"
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QTextStream>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -21,30 +23,39 @@ const char* const kUsage
       "              [--location L] [--levels N] [--folders-only] [--folder-texts] [--file-texts]\n"
       "  kavorex-cli info LIBRARY\n"
       "  kavorex-cli list LIBRARY [--volume TITLE] [--tags]\n"
+      "  kavorex-cli search LIBRARY [--name T] [--volume T] [--type T] [--category C] [--comments T]\n"
+      "              [--location T] [--from DATE] [--to DATE] [--size =N|>N|<N[KB|MB]]\n"
+      "              [--anywhere T] [--folders-only] [--match-case] [--duplicates] [--tags]\n"
       "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE]\n"
       "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n";
-
-struct TUsageError
-{
-    QString Message;
-};
 
 void printErr(const QString& Line)
 {
     std::fprintf(stderr, "kavorex-cli: %s\n", qUtf8Printable(Line));
 }
 
+// Runs a command once the global state is up; the parser holds its arguments.
+using TCommandRun = std::function<void(const QCommandLineParser&, QTextStream&, const TInterruptWatch&)>;
+
 struct TCommand
 {
     const char* Name;
     int Positionals;
     QList<QCommandLineOption> Options;
+    TCommandRun Run;
 };
 
 const QCommandLineOption kConfig(QStringLiteral("config"), QString(), QStringLiteral("DIR"));
 const QCommandLineOption kHelp(QStringLiteral("help"));
+
+TAddOptions addOptions(const QCommandLineParser& Parser);
+
+QString library(const QCommandLineParser& Parser)
+{
+    return Parser.positionalArguments().at(0);
+}
 
 QList<TCommand> commands()
 {
@@ -55,11 +66,24 @@ QList<TCommand> commands()
     return {
         { "add", 2,
             { value("title", "T"), value("category", "C"), value("comments", "C"), value("location", "L"),
-                value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts") } },
-        { "info", 1, {} },
-        { "list", 1, { value("volume", "TITLE"), flag("tags") } },
-        { "export", 2, ExportCliOptions() },
-        { "import", 2, ImportCliOptions() },
+                value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts") },
+            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunAdd(addOptions(P), I); } },
+        { "info", 1, {},
+            [](const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
+                RunInfo(library(P), Out, I);
+            } },
+        { "list", 1, { value("volume", "TITLE"), flag("tags") },
+            [](const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
+                RunList(library(P), P.value(QStringLiteral("volume")), P.isSet(QStringLiteral("tags")), Out, I);
+            } },
+        { "search", 1, SearchOptions(),
+            [](const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
+                RunSearch(library(P), SearchRequest(P), Out, I);
+            } },
+        { "export", 2, ExportCliOptions(),
+            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunExportCommand(P, I); } },
+        { "import", 2, ImportCliOptions(),
+            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunImportCommand(P, I); } },
     };
 }
 
@@ -130,7 +154,8 @@ int run(const QStringList& Arguments)
         throw TUsageError { QStringLiteral("%1 takes %2 argument(s)").arg(name).arg(command->Positionals) };
     if (parser.isSet(kConfig))
         pointConfigAt(parser.value(kConfig));
-    const TAddOptions add = name == QStringLiteral("add") ? addOptions(parser) : TAddOptions();
+    if (name == QStringLiteral("add"))
+        addOptions(parser); // usage errors before the global state is built
 
     TGlobalData globals;
     TConsoleView view;
@@ -139,17 +164,7 @@ int run(const QStringList& Arguments)
     LoadCliSettings();
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
-    const QString library = parser.positionalArguments().at(0);
-    if (name == QStringLiteral("add"))
-        RunAdd(add, interrupt);
-    else if (name == QStringLiteral("info"))
-        RunInfo(library, out, interrupt);
-    else if (name == QStringLiteral("export"))
-        RunExportCommand(parser, interrupt);
-    else if (name == QStringLiteral("import"))
-        RunImportCommand(parser, interrupt);
-    else
-        RunList(library, parser.value(QStringLiteral("volume")), parser.isSet(QStringLiteral("tags")), out, interrupt);
+    command->Run(parser, out, interrupt);
     out.flush();
     return ecSuccess;
 }

@@ -125,7 +125,7 @@ void TfrmExport::storeSettings()
 
 QString TfrmExport::browseFileName()
 {
-    return AskSaveFileName(windowTitle(), QStringLiteral("All Files (*.*)|*.*"), QStringLiteral("KXS"), FileName());
+    return AskSaveFileName(windowTitle(), QStringLiteral("All Files (*)"), QStringLiteral("KXS"), FileName());
 }
 
 // The folder options mean something only while folders are written as lines; they keep

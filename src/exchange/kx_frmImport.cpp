@@ -40,7 +40,7 @@ void TfrmImport::showEvent(QShowEvent* Event)
 
 QString TfrmImport::browseFileName()
 {
-    return AskOpenFileName(windowTitle(), QStringLiteral("All Files (*.*)|*.*"), FileName());
+    return AskOpenFileName(windowTitle(), QStringLiteral("All Files (*)"), FileName());
 }
 
 void TfrmImport::fieldChanged(int Row)

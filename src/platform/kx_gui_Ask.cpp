@@ -1,6 +1,7 @@
 // kx_gui_Ask.cpp: the ask service of the desktop: message boxes and input boxes
 #include "kx_gui_Ask.h"
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -57,6 +58,27 @@ bool TGuiAsk::Input(const QString& Caption, const QString& Prompt, QString& Valu
     if (ok)
         Value = text;
     return ok;
+}
+
+QString TGuiAsk::FileName(const TFileRequest& Request)
+{
+    QFileDialog dialog(m_parent, Request.Caption, Request.Start, Request.Filter);
+    switch (Request.Kind) {
+    case TFileDialogKind::Open:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case TFileDialogKind::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(Request.DefaultSuffix);
+        break;
+    case TFileDialogKind::Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void InstallGuiAsk(QWidget* Parent)

@@ -14,6 +14,7 @@ public:
     }
     TAskAnswer Ask(const QString& Text, TAskKind Kind, TAskButtons Buttons) override;
     bool Input(const QString& Caption, const QString& Prompt, QString& Value) override;
+    QString FileName(const TFileRequest& Request) override;
 
 private:
     QWidget* m_parent;

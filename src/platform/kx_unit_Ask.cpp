@@ -13,6 +13,8 @@ public:
         return (Buttons == TAskButtons::Ok || Buttons == TAskButtons::OkCancel) ? TAskAnswer::Ok : TAskAnswer::Yes;
     }
     bool Input(const QString&, const QString&, QString&) override { return true; }
+    // Without a window there is nobody to pick a file: cancelled.
+    QString FileName(const TFileRequest&) override { return {}; }
 };
 
 std::unique_ptr<TAskService>& current()
@@ -48,4 +50,20 @@ void ShowErrorText(const QString& Text)
 bool Confirm(const QString& Text)
 {
     return Asker().Ask(Text, TAskKind::Confirmation, TAskButtons::YesNo) == TAskAnswer::Yes;
+}
+
+QString AskOpenFileName(const QString& Caption, const QString& Filter, const QString& Start)
+{
+    return Asker().FileName({ TFileDialogKind::Open, Caption, Filter, QString(), Start });
+}
+
+QString AskSaveFileName(
+    const QString& Caption, const QString& Filter, const QString& DefaultSuffix, const QString& Start)
+{
+    return Asker().FileName({ TFileDialogKind::Save, Caption, Filter, DefaultSuffix, Start });
+}
+
+QString AskFolderName(const QString& Caption, const QString& Start)
+{
+    return Asker().FileName({ TFileDialogKind::Folder, Caption, QString(), QString(), Start });
 }

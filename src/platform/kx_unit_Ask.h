@@ -7,6 +7,17 @@
 enum class TAskAnswer { Yes, No, Cancel, Ok };
 enum class TAskButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class TAskKind { Information, Warning, Error, Confirmation };
+enum class TFileDialogKind { Open, Save, Folder };
+
+// What a file or folder dialog is asked for. Filter uses Qt's form ("Catalogs (*.KXC);;All Files (*)").
+struct TFileRequest
+{
+    TFileDialogKind Kind = TFileDialogKind::Open;
+    QString Caption;
+    QString Filter;
+    QString DefaultSuffix; // Save: added when the name typed has no extension
+    QString Start; // folder or file the dialog starts at
+};
 
 class TAskService
 {
@@ -16,6 +27,9 @@ public:
     virtual TAskAnswer Ask(const QString& Text, TAskKind Kind, TAskButtons Buttons) = 0;
     // Input box: returns false when the user cancels; Value holds the default on entry.
     virtual bool Input(const QString& Caption, const QString& Prompt, QString& Value) = 0;
+    // File or folder dialog: the chosen path, or an empty text when cancelled. A save dialog
+    // asks before overwriting an existing file.
+    virtual QString FileName(const TFileRequest& Request) = 0;
 };
 
 // The service in use. Without a window (tests, kavorex-cli) a default answers every
@@ -28,3 +42,8 @@ std::unique_ptr<TAskService> SetAsker(std::unique_ptr<TAskService> Service);
 void ShowMessageText(const QString& Text);
 void ShowErrorText(const QString& Text);
 bool Confirm(const QString& Text); // Yes/No question; true on Yes
+// File dialogs through the service; an empty result means cancelled.
+QString AskOpenFileName(const QString& Caption, const QString& Filter, const QString& Start = {});
+QString AskSaveFileName(
+    const QString& Caption, const QString& Filter, const QString& DefaultSuffix, const QString& Start = {});
+QString AskFolderName(const QString& Caption, const QString& Start = {});

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -325,7 +324,8 @@ void TfrmPrintCover::tbSavePDFClick()
 {
     const QString proposed = QDir::home().filePath(
         (edLabelL->text().isEmpty() ? QStringLiteral("cover") : edLabelL->text()).replace(u'/', u'_') + ".pdf");
-    const QString fileName = QFileDialog::getSaveFileName(this, tbSavePDF->text(), proposed, tr("PDF files (*.pdf)"));
+    const QString fileName
+        = AskSaveFileName(tbSavePDF->text(), tr("PDF files (*.pdf)"), QStringLiteral("pdf"), proposed);
     if (fileName.isEmpty())
         return;
     if (!Preview->SaveAsPdf(fileName))

@@ -317,9 +317,9 @@ void TfrmSearch::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-void TfrmSearch::ShowFind()
+void TfrmSearch::ShowFind(bool SelectedOnly)
 {
-    cbSel->setChecked(false);
+    cbSel->setChecked(SelectedOnly);
     show();
     raise();
     activateWindow();

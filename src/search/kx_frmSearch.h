@@ -32,7 +32,8 @@ public:
     void SetHost(TSearchHost* Host);
 
     // How the main window opens the window.
-    void ShowFind();
+    /// SelectedOnly: the search is limited to the nodes selected in the main window.
+    void ShowFind(bool SelectedOnly = false);
     void ShowSearchBy(const QString& Name);
     void ShowSearchDuplicates(const QString& Name);
 

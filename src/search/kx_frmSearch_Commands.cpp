@@ -8,8 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -212,18 +210,16 @@ bool TfrmSearch::LoadSearch(const QString& FileName)
 
 void TfrmSearch::tbSaveClick()
 {
-    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save Search"), QString(), kSearchFilter);
+    const QString name = AskSaveFileName(QStringLiteral("Save Search"), kSearchFilter, QStringLiteral("KXS"));
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".KXS");
     if (!SaveSearch(name))
         ShowErrorText(QStringLiteral("Cannot write %1.").arg(name));
 }
 
 void TfrmSearch::tbLoadClick()
 {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Load Search"), QString(), kSearchFilter);
+    const QString name = AskOpenFileName(QStringLiteral("Load Search"), kSearchFilter);
     if (!name.isEmpty() && !LoadSearch(name))
         ShowErrorText(FormatText(GetText(QStringLiteral("errFNF")), { name }));
 }

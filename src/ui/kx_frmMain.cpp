@@ -1,5 +1,7 @@
 // kx_frmMain.cpp: the main window's life: creation, start-up library, closing, the action view
 #include "kx_frmMain.h"
+#include "kx_frmSearch.h"
+#include "kx_gui_MainSearchHost.h"
 #include "kx_gui_PanelBar.h"
 #include "kx_gui_Shell.h"
 #include "kx_unit_AppPaths.h"
@@ -36,6 +38,8 @@ TfrmMain::~TfrmMain()
         GlobalData->View = nullptr;
         GlobalData->IconSink = nullptr;
     }
+    // The search window holds rows of the library: it goes first.
+    delete frmSearch;
     tvNodes->setModel(nullptr);
     tvCol->setModel(nullptr);
     lv->setModel(nullptr);
@@ -59,6 +63,9 @@ void TfrmMain::FormCreate()
     createToolBar();
     createClient();
     connectViews();
+    m_searchHost = std::make_unique<TMainSearchHost>(*this);
+    frmSearch = new TfrmSearch(this);
+    frmSearch->SetHost(m_searchHost.get());
     GlobalData->View = this;
     GlobalData->IconSink = this;
     LoadSettings();

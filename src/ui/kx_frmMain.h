@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -46,6 +47,8 @@ class TPanelBar;
 class TfrmExport;
 class TfrmImport;
 struct TExportSource;
+class TfrmSearch;
+class TMainSearchHost;
 struct TSearchRow;
 
 class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
@@ -61,8 +64,6 @@ public:
     bool InstanceRefused() const { return m_instanceRefused; }
     /// Opens the library named by the first argument, else the last library (with "Load Last").
     void OpenStartupLibrary(const QStringList& Arguments);
-    /// The search window's export command over its result rows (kx_frmMain_Exchange.cpp).
-    void ExportSearchResults(const std::vector<TSearchRow>& Rows);
 
     // Controls by name.
     QAction* Action(const QString& Name) const { return m_actions.value(Name); }
@@ -79,6 +80,11 @@ public:
     void SelectColNode(TLibNode* Node);
     TLibFolderItem* SelectedEntry() const; // the current entry of the list when selected
     QList<TLibFolderItem*> SelectedEntries() const;
+
+    /// The search window, created with this window and shown modelessly.
+    TfrmSearch* SearchWindow() const { return frmSearch; }
+    /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
+    void ExportSearchRows(const std::vector<TSearchRow>& Rows);
 
     void FillList(TLibNode* Node, bool UpdateBars);
     void SortList(int Column, bool Toggle);
@@ -287,4 +293,6 @@ private:
     int m_viewStyle = 3;
     TfrmExport* m_frmExport = nullptr; // owned by this window (QObject child)
     TfrmImport* m_frmImport = nullptr;
+    std::unique_ptr<TMainSearchHost> m_searchHost;
+    TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };

@@ -51,7 +51,7 @@ void TfrmMain::AsText1Click()
     runExport({ TExportKind::Volume });
 }
 
-void TfrmMain::ExportSearchResults(const std::vector<TSearchRow>& Rows)
+void TfrmMain::ExportSearchRows(const std::vector<TSearchRow>& Rows)
 {
     TExportSource source { TExportKind::Results };
     for (const TSearchRow& row : Rows) {

@@ -1,12 +1,26 @@
 // kx_frmMain_Search.cpp: the main window's search commands
 #include "kx_frmMain.h"
+#include "kx_frmSearch.h"
 
-// Empty until their commands are built: the menu items and tool buttons exist and do nothing.
+void TfrmMain::tbFindClick()
+{
+    frmSearch->ShowFind();
+}
 
-void TfrmMain::pmTvSearchClick() { }
+// The tree's search looks only below the nodes selected there.
+void TfrmMain::pmTvSearchClick()
+{
+    frmSearch->ShowFind(!SelectedNodes().isEmpty());
+}
 
-void TfrmMain::pmLVSearchByClick() { }
+void TfrmMain::pmLVSearchByClick()
+{
+    if (const TLibFolderItem* entry = SelectedEntry())
+        frmSearch->ShowSearchBy(entry->Name);
+}
 
-void TfrmMain::pmLVSearchDuplicatesClick() { }
-
-void TfrmMain::tbFindClick() { }
+void TfrmMain::pmLVSearchDuplicatesClick()
+{
+    if (const TLibFolderItem* entry = SelectedEntry())
+        frmSearch->ShowSearchDuplicates(entry->Name);
+}

@@ -91,6 +91,8 @@ private slots:
     void addOptions_data();
     void addOptions();
     void handlersComeFromTheKeyStore();
+    void searchPrintsFoundRowsAsList_data();
+    void searchPrintsFoundRowsAsList();
     void badInput_data();
     void badInput();
     void help();
@@ -268,6 +270,57 @@ void TestKavorexCli::handlersComeFromTheKeyStore()
     QCOMPARE(zipFlag(changed), QStringLiteral("F"));
 }
 
+void TestKavorexCli::searchPrintsFoundRowsAsList_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("found"); // library paths, sorted
+
+    const QString a1 = QStringLiteral("Disc 1\\a.txt"), a2 = QStringLiteral("Disc 2\\a.txt");
+    const QString b1 = QStringLiteral("Disc 1\\sub\\b.bin"), sub1 = QStringLiteral("Disc 1\\sub");
+    auto args = [](std::initializer_list<const char*> List) {
+        QStringList result;
+        for (const char* a : List)
+            result << QString::fromUtf8(a);
+        return result;
+    };
+    QTest::newRow("name part, any case") << args({ "--name", "B", "--volume", "Disc 1" }) << QStringList { sub1, b1 };
+    QTest::newRow("match case") << args({ "--name", "B", "--match-case" }) << QStringList {};
+    QTest::newRow("brackets are literal") << args({ "--name", "[a]" }) << QStringList {};
+    QTest::newRow("size above") << args({ "--size", ">100", "--volume", "1" }) << QStringList { b1 };
+    QTest::newRow("size in KB") << args({ "--size", "<1KB", "--name", "a.", "--volume", "1" }) << QStringList { a1 };
+    QTest::newRow("one day") << args({ "--from", "2021-03-05", "--to", "2021-03-05", "--volume", "1" })
+                             << QStringList { b1 };
+    QTest::newRow("folders only") << args({ "--folders-only", "--name", "sub" })
+                                  << QStringList { sub1, QStringLiteral("Disc 2\\sub") };
+    QTest::newRow("duplicates") << args({ "--duplicates", "--name", "a.t" }) << QStringList { a1, a2 };
+    QTest::newRow("anywhere") << args({ "--anywhere", "Disc 2", "--name", "zzz", "--size", "=3" })
+                              << QStringList { a2 };
+}
+
+void TestKavorexCli::searchPrintsFoundRowsAsList()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, found);
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    for (const char* title : { "Disc 1", "Disc 2" }) {
+        QCOMPARE(runCli(config(),
+                     { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+                         QString::fromLatin1(title) })
+                     .ExitCode,
+            0);
+    }
+    const TRun search = runCli(config(), QStringList { QStringLiteral("search"), lib } + options);
+    QCOMPARE(search.ExitCode, 0);
+    QStringList paths;
+    for (const QString& line : search.Out.split(u'\n', Qt::SkipEmptyParts)) {
+        QCOMPARE(line.count(u'\t'), 5); // the fields of list
+        paths << line.section(u'\t', 0, 0);
+    }
+    paths.sort();
+    QCOMPARE(paths, found);
+    QVERIFY2(search.Err.contains(QStringLiteral("Results: %1").arg(found.size())), qPrintable(search.Err));
+}
+
 void TestKavorexCli::badInput_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "LIB", "DAMAGED", "RO", "SRC" stand for the files below
@@ -301,6 +354,14 @@ void TestKavorexCli::badInput_data()
     QTest::newRow("negative levels") << QStringList { add, QStringLiteral("LIB"), QStringLiteral("SRC"),
         QStringLiteral("--levels"), QStringLiteral("-1") }
                                      << 2;
+    QTest::newRow("search of a missing library")
+        << QStringList { QStringLiteral("search"), QStringLiteral("MISSING") } << 1;
+    QTest::newRow("size without comparison") << QStringList { QStringLiteral("search"), QStringLiteral("LIB"),
+        QStringLiteral("--size"), QStringLiteral("5") }
+                                             << 2;
+    QTest::newRow("not a date") << QStringList { QStringLiteral("search"), QStringLiteral("LIB"),
+        QStringLiteral("--from"), QStringLiteral("2021-13-01") }
+                                << 2;
     QTest::newRow("option of another command")
         << QStringList { QStringLiteral("info"), QStringLiteral("LIB"), QStringLiteral("--tags") } << 2;
 }

@@ -134,16 +134,16 @@ void TestCliExchange::refusals_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("exitCode");
     QTest::newRow("unknown field") << QStringList { "export", "LIB", "OUT", "--fields", "Name,Sise" }
-                                   << "Unknown field: Sise" << 1;
-    QTest::newRow("unknown unit") << QStringList { "export", "LIB", "OUT", "--unit", "GB" } << "--unit" << 1;
-    QTest::newRow("unknown kind") << QStringList { "export", "LIB", "OUT", "--kind", "disc" } << "--kind" << 1;
+                                   << "unknown field: Sise" << 2;
+    QTest::newRow("unknown unit") << QStringList { "export", "LIB", "OUT", "--unit", "GB" } << "--unit" << 2;
+    QTest::newRow("unknown kind") << QStringList { "export", "LIB", "OUT", "--kind", "disc" } << "--kind" << 2;
     QTest::newRow("unknown volume") << QStringList { "export", "LIB", "OUT", "--kind", "volume", "--volume", "Nope" }
                                     << "Volume not found: Nope" << 1;
     QTest::newRow("folder that does not exist")
         << QStringList { "export", "LIB", "missing/OUT" } << "Export failed:" << 1;
     QTest::newRow("missing library") << QStringList { "export", "missing.kxc", "OUT" } << "missing.kxc" << 1;
     QTest::newRow("import without Name") << QStringList { "import", "OUT", "LIB", "--fields", "Volume,Path" }
-                                         << "Volume, Path and Name" << 1;
+                                         << "Volume, Path and Name" << 2;
     QTest::newRow("missing import file") << QStringList { "import", "OUT", "missing.txt" } << "Import failed:" << 1;
     QTest::newRow("missing file argument") << QStringList { "import", "OUT" } << "Usage:" << 2;
 }

@@ -93,6 +93,7 @@ private slots:
     void exportControls();
     void importCommand();
     void importKeepsRequiredFieldsChecked();
+    void browseAsksForAFile();
 
 private:
     QString messages() const { return m_window->msgs->toPlainText(); }
@@ -338,6 +339,32 @@ void TestFrmExchange::importKeepsRequiredFieldsChecked()
     checkOnly(dialog.fieldList, {});
     QCOMPARE(dialog.CheckedFields(), (QStringList { "Volume", "Path", "Name" }));
     QCOMPARE(dialog.Options().Fields, (QStringList { "Volume", "Path", "Name" }));
+}
+
+void TestFrmExchange::browseAsksForAFile()
+{
+    TAskScope ask;
+    TfrmExport exportForm;
+    exportForm.show();
+    QVERIFY(QTest::qWaitForWindowActive(&exportForm));
+    exportForm.edfile->setText(QStringLiteral("before.txt"));
+    QTest::keyClick(exportForm.edfile, Qt::Key_F4); // cancelled: the name stays
+    QCOMPARE(exportForm.edfile->text(), QStringLiteral("before.txt"));
+    ask->FileNames.push_back(QStringLiteral("/tmp/chosen.kxs"));
+    exportForm.btnBrowse->click();
+    QCOMPARE(exportForm.edfile->text(), QStringLiteral("/tmp/chosen.kxs"));
+    QCOMPARE(ask->FileRequests.size(), 2);
+    QCOMPARE(ask->FileRequests[1].Kind, TFileDialogKind::Save);
+    QCOMPARE(ask->FileRequests[1].DefaultSuffix, QStringLiteral("KXS"));
+    QCOMPARE(ask->FileRequests[1].Start, QStringLiteral("before.txt"));
+
+    TfrmImport importForm;
+    importForm.show();
+    QVERIFY(QTest::qWaitForWindowActive(&importForm));
+    ask->FileNames.push_back(QStringLiteral("/tmp/in.txt"));
+    QTest::keyClick(importForm.fieldList, Qt::Key_F4);
+    QCOMPARE(importForm.edfile->text(), QStringLiteral("/tmp/in.txt"));
+    QCOMPARE(ask->FileRequests.last().Kind, TFileDialogKind::Open);
 }
 
 QTEST_MAIN(TestFrmExchange)

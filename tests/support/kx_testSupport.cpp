@@ -47,6 +47,16 @@ bool TScriptedAsk::Input(const QString&, const QString& Prompt, QString& Value)
     return true;
 }
 
+QString TScriptedAsk::FileName(const TFileRequest& Request)
+{
+    FileRequests << Request;
+    if (FileNames.empty())
+        return {};
+    QString name = FileNames.front();
+    FileNames.pop_front();
+    return name;
+}
+
 TAskScope::TAskScope()
 {
     auto ask = std::make_unique<TScriptedAsk>();

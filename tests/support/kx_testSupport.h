@@ -22,11 +22,14 @@ class TScriptedAsk final : public TAskService
 {
 public:
     std::deque<TAskAnswer> Answers; // next answers; when empty: Yes / Ok
-    std::deque<QString> Inputs;     // next input box texts; when empty: the input is cancelled
-    QStringList Asked;              // every text shown, in order
+    std::deque<QString> Inputs; // next input box texts; when empty: the input is cancelled
+    QStringList Asked; // every text shown, in order
+    std::deque<QString> FileNames; // next file dialog results; when empty: cancelled
+    QList<TFileRequest> FileRequests; // every file dialog asked for, in order
 
     TAskAnswer Ask(const QString& Text, TAskKind Kind, TAskButtons Buttons) override;
     bool Input(const QString& Caption, const QString& Prompt, QString& Value) override;
+    QString FileName(const TFileRequest& Request) override;
 };
 
 // Installs a TScriptedAsk for the life of this object and restores the previous service.

@@ -1,0 +1,24 @@
+// kx_cli_Search.h: the search command of kavorex-cli over the program's search
+#pragma once
+#include "kx_unit_SearchCriteria.h"
+#include <QCommandLineOption>
+#include <QList>
+
+class QCommandLineParser;
+class QTextStream;
+class TInterruptWatch;
+
+struct TCliSearchRequest
+{
+    TSearchCriteria Criteria;
+    TSearchKind Kind = TSearchKind::Volumes;
+    bool WithTags = false;
+};
+
+QList<QCommandLineOption> SearchOptions();
+/// The criteria of the options; throws TUsageError for a date or size it cannot read.
+TCliSearchRequest SearchRequest(const QCommandLineParser& Parser);
+/// Prints the rows found as `list` prints entries (the duplicates with --duplicates) and the
+/// counters of the search window's status bars on stderr.
+void RunSearch(
+    const QString& Library, const TCliSearchRequest& Request, QTextStream& Out, const TInterruptWatch& Interrupt);
