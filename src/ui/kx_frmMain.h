@@ -64,6 +64,9 @@ class TfrmOptions;
 class TfrmTags;
 class TfrmTextEdit;
 class TfrmProperties;
+class TfrmExport;
+class TfrmImport;
+struct TExportSource;
 class TfrmSearch;
 class TMainSearchHost;
 struct TSearchRow;
@@ -326,6 +329,10 @@ private:
     void LoadRecentList();
     void SaveRecentList();
     bool editPlainList(TStringList& List, const QString& Item, const QString& FileName);
+    // kx_frmMain_Exchange.cpp: the dialogs are made on first use and live with the window.
+    TfrmExport* exportDialog();
+    TfrmImport* importDialog();
+    void runExport(TExportSource Source);
 
 public:
     // Controls, named as their object names.
@@ -389,6 +396,8 @@ private:
     // Set while a drop fills the collections tree or a link selection is followed, so the
     // selections made meanwhile do not follow links back.
     bool m_followingLinks = false;
+    TfrmExport* m_frmExport = nullptr; // owned by this window (QObject child)
+    TfrmImport* m_frmImport = nullptr;
     std::unique_ptr<TMainSearchHost> m_searchHost;
     TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };
