@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
 #include <QHeaderView>
 #include <QIcon>
@@ -45,10 +46,17 @@ bool isQtInternal(const QObject* Object)
     return Object->objectName().startsWith(QLatin1String("qt_"));
 }
 
-// A menu shows the text of its own action: the menu item is that action, named after the menu.
+// A menu's own action (its child; a tool button may show the menu through another action)
+// is the menu item, and takes the menu's name when it has none.
+bool isOwnMenuAction(const QObject* Object, const QObject* Menu)
+{
+    const auto* action = qobject_cast<const QAction*>(Object);
+    return action && action->parent() == Menu && action->menu() == Menu;
+}
+
 QString actionName(const QAction* Action)
 {
-    if (Action->objectName().isEmpty() && Action->menu() && Action->menu()->menuAction() == Action)
+    if (Action->objectName().isEmpty() && isOwnMenuAction(Action, Action->menu()))
         return Action->menu()->objectName();
     return Action->objectName();
 }
@@ -166,8 +174,6 @@ QList<TTextSlot> componentSlots(QWidget* Form, QObject* Component)
             [Form](const QString& t) { Form->setWindowTitle(t); }, Form) };
     if (isQtInternal(Component))
         return {};
-    if (auto* menu = qobject_cast<QMenu*>(Component))
-        return actionSlots(formName, menu->menuAction());
     if (auto* action = qobject_cast<QAction*>(Component))
         return actionSlots(formName, action);
     if (auto* widget = qobject_cast<QWidget*>(Component))
@@ -175,12 +181,11 @@ QList<TTextSlot> componentSlots(QWidget* Form, QObject* Component)
     return {};
 }
 
-// The owned components of a walk: a menu's own action stands for the menu itself.
+// The owned components of a walk; a window owned by a form is a form of its own.
 QObjectList ownedComponents(QObject* Component)
 {
     QObjectList owned = Component->children();
-    if (auto* menu = qobject_cast<QMenu*>(Component))
-        owned.removeOne(menu->menuAction());
+    owned.removeIf([](QObject* o) { return o->isWidgetType() && TMultiLang::IsForm(static_cast<QWidget*>(o)); });
     return owned;
 }
 
@@ -245,6 +250,7 @@ void TMultiLang::StartLanguage()
     KeepOriginalTexts();
     QString error;
     // Without a writable languages folder the program still starts, with the built-in texts.
+    QDir().mkpath(UserLanguageFolder());
     WriteExport(UserLanguageFolder() + OriginalLanguageFile, &error);
     SelectLanguage(GlobalData->LanguageName);
 }
@@ -330,8 +336,10 @@ void TMultiLang::TranslateComponent(QWidget* Form, QObject* Component)
 
 void TMultiLang::CollectComponent(QWidget* Form, QObject* Component)
 {
-    if (!IsExcluded(Component->objectName())) {
-        for (QObject* owned : ownedComponents(Component))
+    // An excluded menu still has its own item.
+    const bool excluded = IsExcluded(Component->objectName());
+    for (QObject* owned : ownedComponents(Component)) {
+        if (!excluded || isOwnMenuAction(owned, Component))
             CollectComponent(Form, owned);
     }
     // Items of an excluded menu that another object owns stay out as well.

@@ -16,10 +16,11 @@ public:
     {
         return Section >= 0 && Section < m_titles.size() ? QVariant(m_titles[Section]) : QVariant();
     }
-    /// Only the display role of a horizontal title can change.
+    /// Only the text of a horizontal title can change.
     bool Set(QAbstractItemModel& Model, int Section, Qt::Orientation Orientation, const QVariant& Value, int Role)
     {
-        if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 || Section >= m_titles.size())
+        const bool text = Role == Qt::DisplayRole || Role == Qt::EditRole;
+        if (Orientation != Qt::Horizontal || !text || Section < 0 || Section >= m_titles.size())
             return false;
         m_titles[Section] = Value.toString();
         emit Model.headerDataChanged(Orientation, Section, Section);

@@ -187,7 +187,7 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
     QCOMPARE(m_main->MultiLang->CurrentLanguageName, QStringLiteral("Deutsch"));
     QCOMPARE(m_main->Action(QStringLiteral("miLibrary"))->text(), QStringLiteral("&Bibliothek"));
     QCOMPARE(m_main->Action(QStringLiteral("miTools"))->text(), QStringLiteral("E&xtras"));
-    QCOMPARE(m_main->miLanguages->title(), QStringLiteral("&Sprachen"));
+    QCOMPARE(m_main->Action(QStringLiteral("miLanguages"))->text(), QStringLiteral("&Sprachen"));
     QCOMPARE(m_main->Action(QStringLiteral("tbStop"))->toolTip(), QStringLiteral("Anhalten"));
     // A key hint shown beside an item survives its translation.
     QCOMPARE(m_main->Action(QStringLiteral("miFProperties"))->text(),
@@ -292,8 +292,12 @@ void TestMultiLang::damagedFileKeepsWhatItLacks()
     QCOMPARE(m_main->Action(QStringLiteral("tbFind"))->toolTip(), germanFind); // empty text is absent
     QCOMPARE(GetText(QStringLiteral("infoCancel")), QString::fromUtf8("Abbruch – sofort")); // Windows-1252
 
-    // A language file that went away: the error is shown, the texts stay.
-    QFile::remove(UserLanguageFolder() + QStringLiteral("Broken.bab"));
+    // A language file that cannot be read any more (far too large): the error is shown, the texts stay.
+    {
+        QFile file(UserLanguageFolder() + QStringLiteral("Broken.bab"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(32 * 1024 * 1024));
+    }
     m_main->MultiLang->SelectLanguage(QStringLiteral("Kaputt"));
     QCOMPARE(ask->Asked.size(), 1);
     QCOMPARE(m_main->Action(QStringLiteral("miLibrary"))->text(), QStringLiteral("&Archiv"));
