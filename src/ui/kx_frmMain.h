@@ -95,6 +95,7 @@ public:
     void ApplyTab();
     /// Key: the key store key whose "<Key><column>" subkeys hold "Width"; empty for none.
     void ApplyColumnWidths(const QString& Key, bool Force);
+    static int DefaultColumnWidth(int Column);
     void ApplyView();
     /// Refills the image list of the collections tree (built-in pictures, or ImagesFile's icons).
     void LoadCollectionImages();

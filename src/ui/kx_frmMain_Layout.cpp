@@ -137,6 +137,7 @@ void TfrmMain::createClient()
     tvLayout->addWidget(tvNodes, 1);
     tvLayout->addWidget(sb_tree);
     Spt->setStretchFactor(1, 1);
+    Spt->setSizes({ 160, 160 }); // Mixed view without a stored width: both trees half each
 
     panInfo = namedPanel("panInfo", Splitter1);
     QVBoxLayout* infoLayout = column(panInfo);
@@ -245,7 +246,7 @@ void TfrmMain::createClient()
     lvIcons->setSelectionModel(lv->selectionModel());
     // The column widths that have no stored value yet.
     for (int i = 0; i < flcCount; ++i)
-        lv->setColumnWidth(i, i == flcName ? 200 : 50);
+        lv->setColumnWidth(i, DefaultColumnWidth(i));
 }
 
 void TfrmMain::ApplyView()

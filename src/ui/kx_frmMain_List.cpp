@@ -116,12 +116,19 @@ void TfrmMain::setViewStyle(int Style)
         lvStack->currentWidget()->setFocus();
 }
 
+int TfrmMain::DefaultColumnWidth(int Column)
+{
+    // Wide enough for a date with its time and a size in the millions.
+    static constexpr int widths[flcCount] = { 200, 60, 90, 160, 100, 200 };
+    return Column >= 0 && Column < flcCount ? widths[Column] : 50;
+}
+
 void TfrmMain::ApplyColumnWidths(const QString& Key, bool Force)
 {
     const bool autoResize = Action(QStringLiteral("miAutoResizeColumns"))->isChecked();
     for (int i = 0; i < flcCount; ++i) {
         if (!autoResize || Force) {
-            const int byDefault = i == flcName ? 200 : 50;
+            const int byDefault = DefaultColumnWidth(i);
             lv->setColumnWidth(i,
                 Key.isEmpty() ? byDefault : ReadRegValue(Key + QString::number(i), QStringLiteral("Width"), byDefault));
         } else {
