@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -31,11 +32,15 @@
 
 namespace {
 
+// Runs Step on the modal dialog that the next call opens, once it is the active window (its
+// keys reach it as the user's would).
 void onModal(std::function<void(QWidget*)> Step)
 {
     QTimer::singleShot(0, [Step] {
         QWidget* w = QApplication::activeModalWidget();
         QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         Step(w);
     });
 }
@@ -59,7 +64,9 @@ private slots:
     void defaultsThenCancel();
     void commentSeparator_data();
     void commentSeparator();
+    void browseForAListFile();
     void categoriesEditorSortsAndDropsDoubles();
+    void editorLoadsAndSaves();
     void tagsDialogAddsAndDeletes();
     void tagsConfirmationWithDoubledKeys();
     void handlersDialogSwitchesAtOnce();
@@ -182,6 +189,39 @@ void TestSettingsDialogs::commentSeparator()
         QCOMPARE(d.cbSep->currentIndex(), TfrmOptions::ComboIndexOfSeparator(stored));
 }
 
+void TestSettingsDialogs::browseForAListFile()
+{
+    TAskScope ask;
+    GlobalData->FavoritesFile = QStringLiteral("/old/Favorites.txt");
+    ask->FileNames.push_back(QStringLiteral("/new/Favorites.txt"));
+    ask->FileNames.push_back(QStringLiteral("/new/Tags.txt"));
+    onModal([&](QWidget* w) {
+        auto* d = static_cast<TfrmOptions*>(w);
+        // F4 on the comment combo browses for nothing.
+        d->cbSep->setFocus();
+        QTest::keyClick(d->cbSep, Qt::Key_F4);
+        d->cbSep->hidePopup(); // F4 is the combo's own key for its list
+        QVERIFY(ask->FileRequests.isEmpty());
+        d->edFav->setFocus();
+        QTest::keyClick(d->edFav, Qt::Key_F4);
+        QCOMPARE(d->edFav->text(), QStringLiteral("/new/Favorites.txt"));
+        // A button moves the focus to the box its tag names.
+        d->btnBrowse4->click();
+        QCOMPARE(d->focusWidget(), d->edTag);
+        QCOMPARE(d->edTag->text(), QStringLiteral("/new/Tags.txt"));
+        QCOMPARE(d->btnBrowse4->toolTip(), QStringLiteral("Browse (F4)"));
+        d->btnBrowse2->click(); // cancelled: the box keeps its text
+        QCOMPARE(d->edLoc->text(), GlobalData->LocationsFile);
+        d->Buttons.OKBtn->click();
+    });
+    m_window->tbOptionsClick();
+    QCOMPARE(ask->FileRequests.size(), 3);
+    QCOMPARE(ask->FileRequests.first().Kind, TFileDialogKind::Open);
+    QCOMPARE(ask->FileRequests.first().Start, QStringLiteral("/old/Favorites.txt"));
+    QVERIFY(ask->FileRequests.first().Filter.startsWith(QStringLiteral("Text Files")));
+    QCOMPARE(GlobalData->FavoritesFile, QStringLiteral("/new/Favorites.txt"));
+}
+
 void TestSettingsDialogs::categoriesEditorSortsAndDropsDoubles()
 {
     GlobalData->Categories.Add(QStringLiteral("old"));
@@ -202,6 +242,36 @@ void TestSettingsDialogs::categoriesEditorSortsAndDropsDoubles()
     });
     QVERIFY(!m_window->EditLocations());
     QVERIFY(GlobalData->Locations.Count() == 0);
+}
+
+void TestSettingsDialogs::editorLoadsAndSaves()
+{
+    TAskScope ask;
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("in.txt"));
+    QVERIFY(WriteFileBytes(source, "Jazz\r\nRock\r\n"));
+    const QString target = dir.filePath(QStringLiteral("out.txt"));
+    ask->FileNames = { source, dir.filePath(QStringLiteral("missing.txt")), target };
+    onModal([&](QWidget* w) {
+        auto* e = static_cast<TfrmTextEdit*>(w);
+        e->tbLoad->trigger();
+        QCOMPARE(e->Lines(), (QStringList { "Jazz", "Rock" }));
+        // A file that cannot be read says so; the editor keeps its lines and stays open.
+        e->tbLoad->trigger();
+        QCOMPARE(ask->Asked.size(), 1);
+        QVERIFY(ask->Asked.first().contains(QStringLiteral("missing.txt")));
+        QCOMPARE(e->Lines(), (QStringList { "Jazz", "Rock" }));
+        QVERIFY(e->isVisible());
+        e->Memo->appendPlainText(QStringLiteral("Blues"));
+        e->tbSave->trigger();
+        QCOMPARE(ReadFileBytes(target), QByteArray("Jazz\r\nRock\r\nBlues\r\n"));
+        // Loading and saving change nothing of the list until OK.
+        QCOMPARE(GlobalData->Categories.Count(), 0);
+        e->Buttons.CancelBtn->click();
+    });
+    QVERIFY(!m_window->EditCategories());
+    QCOMPARE(ask->FileRequests.at(2).Kind, TFileDialogKind::Save);
+    QCOMPARE(ask->FileRequests.at(2).DefaultSuffix, QStringLiteral("txt"));
 }
 
 void TestSettingsDialogs::tagsDialogAddsAndDeletes()
