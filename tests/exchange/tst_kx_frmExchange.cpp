@@ -3,6 +3,7 @@
 #include "kx_frmImport.h"
 #include "kx_frmMain.h"
 #include "kx_testSupport.h"
+#include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
 #include "kx_unit_Search.h"
 #include "kx_unit_regUtils.h"
@@ -240,7 +241,7 @@ void TestFrmExchange::exportOfSearchResults()
     std::vector<TSearchRow> rows(2);
     rows[0].Entry = m_lib->Sub->Folder()->Find(u"b.txt");
     rows[1].Entry = m_lib->CD2->Folder()->Find(u"c.txt");
-    m_window->ExportSearchResults(rows);
+    m_window->ExportSearchRows(rows);
     QVERIFY(answer.Shown);
     QCOMPARE(caption, QStringLiteral("Export Search Results"));
     QCOMPARE(ReadFileBytes(file), QByteArray("CD1\\Sub\\b.txt\r\nCD2\\c.txt\r\n"));
