@@ -40,8 +40,13 @@ struct TExportOptions
 /// them, or the given entries (search results).
 struct TExportSource
 {
-    TExportKind Kind = TExportKind::Library;
-    const TLibTree* Tree = nullptr; // Library
+    TExportSource(TExportKind ExportKind = TExportKind::Library, const TLibTree* VolumeTree = nullptr)
+        : Kind(ExportKind)
+        , Tree(VolumeTree)
+    {
+    }
+    TExportKind Kind;
+    const TLibTree* Tree; // Library
     std::vector<TLibNode*> Nodes; // Volume, in selection order
     std::vector<TLibFolderItem*> Entries; // Results, in list order
 };
