@@ -11,6 +11,7 @@
 #include "kx_unit_LibFile.h"
 #include "kx_unit_Shell.h"
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -599,6 +600,14 @@ void TestFrmMainCollections::propertiesByKind()
     QVERIFY(drop(QStringLiteral("lv"), target));
     QSignalSpy treeProps(m_window->Action(QStringLiteral("pmTVProperties")), &QAction::triggered);
     QSignalSpy listProps(m_window->Action(QStringLiteral("pmLVProperties")), &QAction::triggered);
+    // The properties dialog, where it is shown, is closed unchanged: only the routing is tested here.
+    QTimer closer;
+    closer.setInterval(0);
+    connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start();
 
     m_window->SelectNode(lib.Disc2);
     m_window->SelectColNode(target->Item(0));
