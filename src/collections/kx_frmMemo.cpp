@@ -1,5 +1,6 @@
 // kx_frmMemo.cpp: the dialog that edits an own item of the collections tree
 #include "kx_frmMemo.h"
+#include "kx_gui_FormPosition.h"
 #include "kx_gui_ImageList.h"
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_utils.h"
@@ -18,6 +19,7 @@ TfrmMemo::TfrmMemo(QWidget* Parent)
     : QDialog(Parent)
 {
     setObjectName(QStringLiteral("frmMemo"));
+    KeepFormPosition(this);
     setWindowTitle(QStringLiteral("Memo"));
     resize(420, 360);
 

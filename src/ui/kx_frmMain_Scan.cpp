@@ -50,6 +50,12 @@ void TfrmMain::tbAddClick()
         request.Levels = quint16(dialog->edLevels->value());
         request.FoldersOnly = GlobalData->FoldersOnly;
         request.SelectNode = [this](TLibNode* Node) { SelectNode(Node); };
+        request.VolumeCreated = [this, dialog](TLibNode* Volume) {
+            if (TLibNode* collection = dialog->ChosenCollection()) {
+                SelectNode(Volume);
+                LinkFromVolumeTree(collection);
+            }
+        };
         setScanCommands(false);
         try {
             TVolumeScan scan(*GlobalData->Library);

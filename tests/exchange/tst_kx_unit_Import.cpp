@@ -6,6 +6,7 @@
 #include "kx_unit_Import.h"
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_Scan.h"
+#include "kx_unit_TagClasses.h"
 #include "kx_unit_Text8.h"
 #include <QDir>
 #include <QRandomGenerator>
@@ -238,7 +239,7 @@ void TestImport::storesCategoryCommentsLocationAndSerial()
     QVERIFY(entry);
     QCOMPARE(entry->Category, QStringLiteral("Letters"));
     QCOMPARE(entry->Comments, QStringLiteral("first; second"));
-    QVERIFY(!entry->Tags); // no real file is read for an imported row
+    QVERIFY(entry->Tags->Text().isEmpty()); // no real file is read for an imported row
 }
 
 void TestImport::importingTwiceMakesEveryVolumeTwice()

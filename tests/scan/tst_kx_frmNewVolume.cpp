@@ -72,6 +72,7 @@ private slots:
     void cancelAndMissingFolderAddNothing();
     void repeatsWithIncrementedTitles();
     void refusedDuplicateSelectsTheFirstOne();
+    void chosenCollectionGetsALinkToTheVolume();
     void folderTreeFillsFolderTitleAndSerial();
 
 private:
@@ -272,6 +273,29 @@ void TestFrmNewVolume::refusedDuplicateSelectsTheFirstOne()
     QCOMPARE(ask->Asked.size(), 2);
     QVERIFY(ask->Asked.at(0).contains(m_source));
     QCOMPARE(ask->Asked.at(1), GetText(QStringLiteral("infoCancel")));
+}
+
+void TestFrmNewVolume::chosenCollectionGetsALinkToTheVolume()
+{
+    m_window->miColAddClick();
+    TLibNode* collection = GlobalData->CollectionTree.FirstNode();
+    QVERIFY(collection);
+    TDialogAnswers answers("TfrmNewVolume");
+    answers.Add([&](QDialog* Dialog) {
+        TfrmNewVolume* form = asNewVolume(Dialog);
+        QCOMPARE(form->combo->count(), 2);
+        form->combo->setCurrentIndex(1);
+        typeSource(form, m_source, QStringLiteral("Disc 1"));
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+    });
+    runAdd(answers);
+    TLibNode* volume = GlobalData->VolumeTree.FirstNode();
+    QCOMPARE(collection->Count(), 1);
+    const TLibColItem* link = collection->Item(0)->ColItem();
+    QCOMPARE(link->Kind, 0);
+    QCOMPARE(link->LinkedFolder(), volume->Folder());
+    QCOMPARE(collection->Item(0)->Text(), QStringLiteral("Disc 1"));
+    QCOMPARE(m_window->SelectedNode(), volume);
 }
 
 void TestFrmNewVolume::folderTreeFillsFolderTitleAndSerial()

@@ -11,6 +11,7 @@
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
+#include "kx_unit_LibClasses.h"
 #include "kx_unit_Shell.h"
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 
@@ -75,6 +77,7 @@ private slots:
     void extensionEditor();
     void extensionEditorKeepsTheLastOne();
     void aboutBox();
+    void editCommentsOfTheProperties();
     void dialogsComeBackAtTheirPlace_data();
     void dialogsComeBackAtTheirPlace();
 
@@ -417,20 +420,48 @@ void TestSettingsDialogs::aboutBox()
         QTest::keyClick(about, Qt::Key_Escape);
     });
     m_window->tbAboutClick();
-    SetShell(std::move(previous));
+    const auto restored = SetShell(std::move(previous)); // hands the recorder back
     QCOMPARE(recorder->Opened, QList<QUrl> { QUrl(QStringLiteral("https://www.qt.io/")) });
+}
+
+// The properties dialog's "Edit Comments" opens the text editor on the comments field.
+void TestSettingsDialogs::editCommentsOfTheProperties()
+{
+    auto root = std::make_unique<TLibFolder>();
+    root->Name = QStringLiteral("Disc");
+    TLibNode* volume = AddFolderNode(&GlobalData->VolumeTree, nullptr, std::move(root));
+    TLibFolderItem* file = volume->Folder()->Add(TLibFolderItem::NewFile(QStringLiteral("a.txt"), 1, 40000));
+    file->Comments = QStringLiteral("old");
+    QString editorCaption;
+    QStringList editorLines;
+    onModal([&](QWidget* properties) {
+        onModal([&](QWidget* editor) {
+            auto* d = static_cast<TfrmTextEdit*>(editor);
+            editorCaption = d->windowTitle();
+            editorLines = d->Lines();
+            d->Memo->setPlainText(QStringLiteral("first\nsecond"));
+            d->accept();
+        });
+        properties->findChild<QToolButton*>(QStringLiteral("SpeedButton3"))->click();
+        properties->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    m_window->ShowEntryProperties(file);
+    QCOMPARE(editorCaption, QStringLiteral("Edit Comments - a.txt"));
+    QCOMPARE(editorLines, QStringList { QStringLiteral("old") });
+    QCOMPARE(file->Comments, QStringLiteral("first\nsecond"));
 }
 
 void TestSettingsDialogs::dialogsComeBackAtTheirPlace_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : { "frmOptions", "frmTextEdit", "frmTags", "frmHandlers" })
+    for (const char* name : { "frmOptions", "frmTextEdit", "frmTags", "frmHandlers", "frmMemo", "frmProperties" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
 void TestSettingsDialogs::dialogsComeBackAtTheirPlace()
 {
     QFETCH(QString, name);
+    m_window->PropertiesDialog(); // the only one made on first use
     auto* dialog = m_window->findChild<QDialog*>(name);
     QVERIFY(dialog);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
