@@ -6,6 +6,7 @@
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
 #include "kx_unit_Search.h"
+#include "kx_unit_Settings.h"
 #include "kx_unit_regUtils.h"
 #include <QAction>
 #include <QApplication>
@@ -171,6 +172,7 @@ void TestFrmExchange::exportCommands()
 
 void TestFrmExchange::exportKeepsItsSettings()
 {
+    TAskScope ask; // a question or error box would otherwise wait for a click
     const QString file = m_dir->filePath(QStringLiteral("kept.txt"));
     TDialogAnswer<TfrmExport> first([&](TfrmExport* Dialog) {
         Dialog->edfile->setText(file);
@@ -202,6 +204,7 @@ void TestFrmExchange::exportKeepsItsSettings()
     // A new window reads them back into its dialog.
     m_lib.reset();
     m_window.reset(); // the global state goes with it, so the next window makes its own
+    WriteRegValue(SettingsRoot, QStringLiteral("Version"), SettingsVersion); // or the store is wiped
     m_window = std::make_unique<TfrmMain>();
     GlobalData->ActionEndBeep = false;
     m_lib = std::make_unique<TExchangeLibrary>();

@@ -34,7 +34,7 @@ TLibNode* addFolder(TLibNode* Node, const QString& Name)
 
 // CD1 (serial abcd1234, location Shelf "A"): a.txt 12345, Music/{x.mp3 2000, Rock/{deep.mp3 100}},
 // z.zip 1000 listing m1.txt 10 (members are not counted in folder sizes, as a scan has it);
-// CD2: b,c.txt 7.
+// CD2: b,c.txt 7. A folder lists its entries by name, so Rock comes before x.mp3.
 struct TExportLibrary
 {
     TLibNode* CD1;
@@ -172,7 +172,7 @@ void TestExport::libraryLines_data()
     const QStringList nameSize { "Name", "Size" };
     QTest::newRow("name and size, comma")
         << nameSize << "Comma" << q << ""
-        << "a.txt,12 345\r\nMusic,0\r\nz.zip,1 000\r\nx.mp3,2 000\r\nRock,0\r\ndeep.mp3,100\r\n\"b,c.txt\",7\r\n";
+        << "a.txt,12 345\r\nMusic,0\r\nz.zip,1 000\r\nRock,0\r\nx.mp3,2 000\r\ndeep.mp3,100\r\n\"b,c.txt\",7\r\n";
     QTest::newRow("volume, name, category, tab")
         << QStringList { "Volume", "Name", "Category" } << "Tab" << q << "levels=1"
         << "\"CD1\"\ta.txt\t\"Doc, \"\"old\"\"\"\r\n\"CD1\"\tMusic\t\"\"\r\n\"CD1\"\tz.zip\t\"\"\r\n"
@@ -194,12 +194,12 @@ void TestExport::libraryLines_data()
     QTest::newRow("level 1") << QStringList { "Name" } << "Comma" << q << "levels=1"
                              << "a.txt\r\nMusic\r\nz.zip\r\nx.mp3\r\n\"b,c.txt\"\r\n";
     QTest::newRow("indent from level 2") << QStringList { "Name" } << "Comma" << q << "indent"
-                                         << "a.txt\r\nMusic\r\nz.zip\r\nx.mp3\r\n,Rock\r\n,deep.mp3\r\n\"b,c.txt\"\r\n";
+                                         << "a.txt\r\nMusic\r\nz.zip\r\n,Rock\r\nx.mp3\r\n,deep.mp3\r\n\"b,c.txt\"\r\n";
     QTest::newRow("archive members instead of folders") << QStringList { "Name" } << "Comma" << q << "archives"
                                                         << "a.txt\r\nx.mp3\r\ndeep.mp3\r\nm1.txt\r\n\"b,c.txt\"\r\n";
     QTest::newRow("folders as lines, every entry")
         << QStringList { "Name" } << "Comma" << q << "folders"
-        << "a.txt\r\nMusic\r\nz.zip\r\nx.mp3\r\nRock\r\ndeep.mp3\r\nm1.txt\r\n\"b,c.txt\"\r\n";
+        << "a.txt\r\nMusic\r\nz.zip\r\nRock\r\nx.mp3\r\ndeep.mp3\r\nm1.txt\r\n\"b,c.txt\"\r\n";
     QTest::newRow("folders only") << QStringList { "Name" } << "Comma" << q << "folders only archives"
                                   << "Music\r\nz.zip\r\nRock\r\n";
     QTest::newRow("folder totals") << nameSize << "Comma" << q << "folders only totals"
@@ -251,7 +251,7 @@ void TestExport::kinds_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("volume: depth first below each node, in selection order")
         << int(TExportKind::Volume) << QStringList { "Rock", "CD2", "CD1" }
-        << "deep.mp3\r\n\"b,c.txt\"\r\na.txt\r\nMusic\r\nx.mp3\r\nRock\r\ndeep.mp3\r\nz.zip\r\n";
+        << "deep.mp3\r\n\"b,c.txt\"\r\na.txt\r\nMusic\r\nRock\r\ndeep.mp3\r\nx.mp3\r\nz.zip\r\n";
     QTest::newRow("volume: nothing selected") << int(TExportKind::Volume) << QStringList() << "";
     QTest::newRow("results in list order")
         << int(TExportKind::Results) << QStringList { "x.mp3", "a.txt", "m1.txt" } << "x.mp3\r\na.txt\r\n";

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <utime.h>
 
 namespace {
@@ -307,7 +308,10 @@ void TestImport::stopKeepsTheRowsDone()
     QCOMPARE(entryList(m_global->VolumeTree), (QStringList { "CD1\\f00.txt=0", "CD1\\f01.txt=1", "CD1\\f02.txt=2" }));
     const qsizetype failedAt = m_view.Messages.indexOf(QStringLiteral("Import failed: ") + m_file);
     QVERIFY(failedAt >= 0);
-    QVERIFY(m_view.Messages.last().startsWith(QStringLiteral("Imported: ") + m_file));
+    // The summary follows the failure (the channel then notes the stop itself).
+    const auto summary = std::find_if(m_view.Messages.cbegin() + failedAt, m_view.Messages.cend(),
+        [this](const QString& Line) { return Line.startsWith(QStringLiteral("Imported: ") + m_file); });
+    QVERIFY(summary != m_view.Messages.cend());
     QVERIFY(m_global->Stopped);
 }
 
