@@ -1,12 +1,15 @@
-// kx_bench_scan.cpp: adding a generated tree as a volume, timed against find(1) on the same tree
+// kx_bench_scan.cpp: adding a generated tree as a volume, timed against find(1) on the same tree,
+// and updating that volume from the unchanged tree, timed against the add
 //
 // kx_bench_scan [TREE] [ROUNDS]: builds TREE (default /tmp/kx_bench_tree) once with 20 000
 // folders and 200 000 files unless it is there, then alternates `find TREE -printf '%s %T@\n'`
-// and a headless add of TREE with the built-in handlers active, and prints the times and the
-// peak memory of a scan of half the tree and of the whole tree.
+// and a headless add of TREE with the built-in handlers active, each add followed by an update
+// of the new volume from TREE with "delete not found", and prints the times and the peak memory
+// of a scan of half the tree and of the whole tree.
 #include "kx_unit_Globals.h"
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_Scan.h"
+#include "kx_unit_Update.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -71,11 +74,12 @@ double runFind(const QString& Root)
 struct TScanFigures
 {
     double Seconds;
+    double UpdateSeconds; // 0 unless asked for
     qint32 Folders;
     qint32 Files;
 };
 
-TScanFigures runScan(const QString& Folder)
+TScanFigures runScan(const QString& Folder, bool AlsoUpdate = false)
 {
     TGlobalData global;
     global.Handlers.LoadDefaultHandlers();
@@ -85,9 +89,19 @@ TScanFigures runScan(const QString& Folder)
     request.Title = QStringLiteral("Bench");
     QElapsedTimer clock;
     clock.start();
-    AddVolume(scan, request);
+    TLibNode* volume = AddVolume(scan, request);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    return { seconds, global.Library->FolderCount, global.Library->FileCount };
+    double updateSeconds = 0;
+    if (AlsoUpdate) {
+        TUpdateRequest update;
+        update.Source = Folder;
+        update.RealSource = true;
+        update.DeleteMissing = true;
+        clock.restart();
+        UpdateVolume(scan, volume, update);
+        updateSeconds = double(clock.nsecsElapsed()) / 1e9;
+    }
+    return { seconds, updateSeconds, global.Library->FolderCount, global.Library->FileCount };
 }
 
 // Peak resident memory of a scan, in a child process so each figure starts from the same base.
@@ -143,18 +157,22 @@ int main(int argc, char** argv)
         double(fullPeak - base) / 2.0);
     runScan(root);
 
-    std::vector<double> finds, scans;
+    std::vector<double> finds, scans, updates;
     TScanFigures last {};
     for (int i = 0; i < rounds; ++i) {
         finds.push_back(runFind(root));
-        last = runScan(root);
+        last = runScan(root, true);
         scans.push_back(last.Seconds);
+        updates.push_back(last.UpdateSeconds);
     }
     std::printf("tree: %d folders, %d files (entries of folders: %d)\n", kTopFolders * (kFoldersEach + 1), last.Files,
         last.Folders);
     std::printf("find  median %.3f s  best %.3f s\n", median(finds), *std::min_element(finds.begin(), finds.end()));
     std::printf("scan  median %.3f s  best %.3f s\n", median(scans), *std::min_element(scans.begin(), scans.end()));
     std::printf("scan / find (medians): %.2f\n", median(scans) / median(finds));
+    std::printf("update of the unchanged volume  median %.3f s  best %.3f s\n", median(updates),
+        *std::min_element(updates.begin(), updates.end()));
+    std::printf("update / add (medians): %.2f\n", median(updates) / median(scans));
 
     return 0;
 }

@@ -17,9 +17,22 @@
 
 namespace {
 
-// Tests set it to hold the first folder of an add until SIGINT arrives, so an interrupted
-// add can be checked without depending on the machine's speed.
+// Tests set it to hold the first folder of a scan until SIGINT arrives (holdFirstFolder).
 const char* const kHoldVariable = "KAVOREX_CLI_HOLD_FIRST_FOLDER";
+
+// As the add dialog: the volume label for a mount point, the folder text otherwise.
+QString defaultTitle(const QString& Folder)
+{
+    const QString label = DriveRoot(Folder) == ScanSourcePath(Folder) ? VolumeText(Folder, 0) : QString();
+    return label.isEmpty() ? Folder : label;
+}
+
+QString dateText(TDateTime Date)
+{
+    return ToQDateTime(Date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+} // namespace
 
 void throwIfInterrupted(const TInterruptWatch& Interrupt)
 {
@@ -27,7 +40,6 @@ void throwIfInterrupted(const TInterruptWatch& Interrupt)
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
 }
 
-// Checked before a long scan, so a library that cannot be written fails at once.
 void checkWritableLibrary(const QFileInfo& Info)
 {
     if (!Info.exists()) {
@@ -50,15 +62,10 @@ QString sourceFolder(const QString& Source)
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
-// As the add dialog: the volume label for a mount point, the folder text otherwise.
-QString defaultTitle(const QString& Folder)
-{
-    const QString label = DriveRoot(Folder) == ScanSourcePath(Folder) ? VolumeText(Folder, 0) : QString();
-    return label.isEmpty() ? Folder : label;
-}
-
 void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt)
 {
+    if (!qEnvironmentVariableIsSet(kHoldVariable))
+        return;
     Scan.Finder.OnDirectory = [&Scan, &Interrupt, held = false](const QString& D, const TSearchRec& R) mutable {
         if (!held) {
             held = true;
@@ -70,13 +77,6 @@ void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt)
         Scan.DirectoryCallback(D, R);
     };
 }
-
-QString dateText(TDateTime Date)
-{
-    return ToQDateTime(Date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
-
-} // namespace
 
 void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
 {
@@ -132,8 +132,7 @@ void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
     g.FoldersOnly = Options.FoldersOnly;
 
     TVolumeScan scan(*g.Library);
-    if (qEnvironmentVariableIsSet(kHoldVariable))
-        holdFirstFolder(scan, Interrupt);
+    holdFirstFolder(scan, Interrupt);
     TAddVolumeRequest request;
     request.Folder = folder;
     request.Title = Options.TitleGiven ? Options.Title : defaultTitle(folder);

@@ -4,7 +4,9 @@
 #include <QtGlobal>
 
 class QTextStream;
+class QFileInfo;
 class TInterruptWatch;
+class TVolumeScan;
 class TLibFolderItem;
 
 /// A wrong command line: the program ends with the usage text and exit code 2.
@@ -42,6 +44,15 @@ void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, 
 
 /// Opens an existing library for a command; a missing one is an error.
 void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt);
+/// Ends a command with "infoCancel" once SIGINT arrived.
+void throwIfInterrupted(const TInterruptWatch& Interrupt);
+/// Checked before a long scan, so a library that cannot be written fails at once.
+void checkWritableLibrary(const QFileInfo& Info);
+/// The absolute, clean path of a readable folder; anything else is an error.
+QString sourceFolder(const QString& Source);
+/// A test switch: with KAVOREX_CLI_HOLD_FIRST_FOLDER set, the scan holds at its first folder
+/// until SIGINT arrives, so an interrupted scan can be checked whatever the machine's speed.
+void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt);
 /// One entry as `list` prints it: library path, size, ISO date, D/F, category, comments; with
 /// WithTags its tag lines follow, indented by a tab.
 void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out);

@@ -1,7 +1,9 @@
 // kx_cli_main.cpp: the kavorex-cli program body: arguments, headless global state, exit codes
 #include "kx_cli_Commands.h"
 #include "kx_cli_Console.h"
+#include "kx_cli_Exchange.h"
 #include "kx_cli_Search.h"
+#include "kx_cli_Update.h"
 #include "kx_unit_Error.h"
 #include "kx_unit_Globals.h"
 #include <QCommandLineParser>
@@ -25,6 +27,11 @@ const char* const kUsage
       "  kavorex-cli search LIBRARY [--name T] [--volume T] [--type T] [--category C] [--comments T]\n"
       "              [--location T] [--from DATE] [--to DATE] [--size =N|>N|<N[KB|MB]]\n"
       "              [--anywhere T] [--folders-only] [--match-case] [--duplicates] [--tags]\n"
+      "  kavorex-cli update LIBRARY VOLUME-TITLE SOURCE [--delete-missing] [--category C]\n"
+      "              [--comments C] [--folder-texts] [--file-texts]\n"
+      "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
+      "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE]\n"
+      "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n";
 
 void printErr(const QString& Line)
@@ -76,6 +83,16 @@ QList<TCommand> commands()
             [](const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
                 RunSearch(library(P), SearchRequest(P), Out, I);
             } },
+        { "update", 3,
+            { flag("delete-missing"), value("category", "C"), value("comments", "C"), flag("folder-texts"),
+                flag("file-texts") },
+            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunUpdate(UpdateOptions(P), I);
+            } },
+        { "export", 2, ExportCliOptions(),
+            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunExportCommand(P, I); } },
+        { "import", 2, ImportCliOptions(),
+            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunImportCommand(P, I); } },
     };
 }
 

@@ -1,7 +1,13 @@
 // kx_gui_LanguageForms.cpp: the forms a language export builds when they are not open
 #include "kx_gui_LanguageForms.h"
+#include "kx_frmExport.h"
+#include "kx_frmImport.h"
+#include "kx_frmNewVolume.h"
+#include "kx_frmPickList.h"
 #include "kx_frmPrintCover.h"
+#include "kx_frmProperties.h"
 #include "kx_frmSearch.h"
+#include "kx_frmUpdate.h"
 
 namespace {
 
@@ -18,8 +24,14 @@ template <class TForm> QWidget* make()
 
 // One line per form; the language engine itself needs no other knowledge of the forms.
 const TFormMaker kForms[] = {
+    { "frmExport", &make<TfrmExport> },
+    { "frmImport", &make<TfrmImport> },
+    { "frmNewVolume", &make<TfrmNewVolume> },
+    { "frmPickList", &make<TfrmPickList> },
     { "frmPrintCover", &make<TfrmPrintCover> },
+    { "frmProperties", &make<TfrmProperties> },
     { "frmSearch", &make<TfrmSearch> },
+    { "frmUpdate", &make<TfrmUpdate> },
 };
 
 } // namespace

@@ -222,6 +222,47 @@ void TLibTree::Delete(TLibNode* Node)
         notify([&](TTreeObserver* o) { o->AfterRemove(publicParent, row, row); });
 }
 
+bool TLibTree::Move(TLibNode* Node, TLibNode* NewParent, int Row)
+{
+    if (!Node || Node->m_tree != this || Node == &m_root || (NewParent && NewParent->m_tree != this))
+        return false;
+    if (NewParent && (NewParent == Node || NewParent->HasAsParent(Node)))
+        return false;
+    TLibNode* oldParent = Node->m_parent;
+    TLibNode* publicOldParent = Node->Parent();
+    const int oldRow = Node->m_index;
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->BeforeRemove(publicOldParent, oldRow, oldRow); });
+    std::unique_ptr<TLibNode> owned = std::move(oldParent->m_children[size_t(oldRow)]);
+    oldParent->m_children.erase(oldParent->m_children.begin() + oldRow);
+    for (int i = oldRow; i < oldParent->Count(); ++i)
+        oldParent->m_children[size_t(i)]->m_index = i;
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->AfterRemove(publicOldParent, oldRow, oldRow); });
+
+    TLibNode* parent = NewParent ? NewParent : &m_root;
+    Row = std::clamp(Row, 0, parent->Count());
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->BeforeInsert(NewParent, Row, Row); });
+    owned->m_parent = parent;
+    parent->m_children.insert(parent->m_children.begin() + Row, std::move(owned));
+    for (int i = Row; i < parent->Count(); ++i)
+        parent->m_children[size_t(i)]->m_index = i;
+    // Levels below the moved node follow its new depth; iterative, as a tree may be deep.
+    std::vector<TLibNode*> pending { Node };
+    while (!pending.empty()) {
+        TLibNode* n = pending.back();
+        pending.pop_back();
+        n->m_level = n->m_parent->m_level + 1;
+        for (const auto& child : n->m_children)
+            pending.push_back(child.get());
+    }
+    invalidateOrder();
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->AfterInsert(NewParent, Row, Row); });
+    return true;
+}
+
 // Deepest nodes first, without recursion: a damaged library file may describe a very deep
 // tree. Each node keeps its parent pointer while it is destroyed.
 void TLibTree::destroySubtree(std::unique_ptr<TLibNode> Top)

@@ -121,6 +121,10 @@ public:
     TLibNode* Add(TLibNode* Parent, const QString& Text, std::unique_ptr<TNodeData> Data = nullptr);
     TLibNode* Insert(TLibNode* Parent, int Row, const QString& Text, std::unique_ptr<TNodeData> Data = nullptr);
     void Delete(TLibNode* Node);
+    /// Moves Node with its subtree to Row among the children of NewParent (top level when
+    /// nullptr); nodes and their data stay the same objects. False, and nothing moves, when
+    /// NewParent is Node or lies below it.
+    bool Move(TLibNode* Node, TLibNode* NewParent, int Row);
     void Clear();
 
     /// Sorts the children of Parent (all top-level nodes when nullptr) by text with CompareText;

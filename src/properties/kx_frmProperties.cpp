@@ -1,5 +1,6 @@
 // kx_frmProperties.cpp: the properties dialog for the library, a volume, folders, files and their tags
 #include "kx_frmProperties.h"
+#include "kx_gui_FormPosition.h"
 #include "kx_frmPickList.h"
 #include "kx_unit_Globals.h"
 #include "kx_unit_SizeThreads.h"
@@ -53,6 +54,7 @@ TfrmProperties::TfrmProperties(QWidget* Parent)
     : QDialog(Parent)
 {
     setObjectName(QStringLiteral("frmProperties"));
+    KeepFormPosition(this);
     setWindowTitle(QStringLiteral("Properties"));
     setModal(true);
     pcProp = named(new QTabWidget, QStringLiteral("pcProp"));

@@ -193,7 +193,7 @@ void TVolumeScan::addEntry(QString Directory, const QString& Name, qint64 Size, 
     const QString path = Directory + Name;
     const THandlerList& handlers = GlobalData->Handlers;
     const bool rar = handlers.isFileInHander(u"RAR", Name);
-    const bool archive = (rar || handlers.isFileInHander(u"ZIP", Name)) && QFileInfo::exists(path);
+    const bool archive = ExamineFiles && (rar || handlers.isFileInHander(u"ZIP", Name)) && QFileInfo::exists(path);
     TLibFolderItem* entry = current->Find(Name);
     const bool isNew = !entry;
     if (isNew) {
@@ -213,7 +213,8 @@ void TVolumeScan::addEntry(QString Directory, const QString& Name, qint64 Size, 
     } else {
         if (GlobalData->Adding && GlobalData->ScanFiles)
             applyScanTexts(entry->Category, entry->Comments);
-        handlers.ProcessFile(path, *entry);
+        if (ExamineFiles)
+            handlers.ProcessFile(path, *entry);
     }
     entry->Seen = true;
     entry->Date = Date;

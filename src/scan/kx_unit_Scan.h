@@ -30,6 +30,9 @@ public:
     TFileSearch Finder;
     TZip Zip;
     TRAR Rar;
+    /// Whether AddEntry reads the real file (tags, archive members). Off for entries that
+    /// only describe a file, as the text import does: their paths come from outside text.
+    bool ExamineFiles = true;
 
     /// A new top-level volume for SourcePath (a folder path ending in the separator).
     TLibNode* CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial);

@@ -1,5 +1,6 @@
 // kx_frmSearch.cpp: the search window: its controls, their states and the window layout
 #include "kx_frmSearch.h"
+#include "kx_gui_FormPosition.h"
 #include "kx_gui_SearchHost.h"
 #include "kx_unit_Globals.h"
 #include "kx_unit_regUtils.h"
@@ -407,12 +408,9 @@ bool TfrmSearch::eventFilter(QObject* Watched, QEvent* Event)
 
 void TfrmSearch::restoreLayout()
 {
+    RestoreFormPosition(this);
     if (!RegKeyExists(kPosKey))
         return;
-    const int width = ReadRegValue(kPosKey, QStringLiteral("Width"), this->width());
-    const int height = ReadRegValue(kPosKey, QStringLiteral("Height"), this->height());
-    move(ReadRegValue(kPosKey, QStringLiteral("Left"), x()), ReadRegValue(kPosKey, QStringLiteral("Top"), y()));
-    resize(std::max(width, 200), std::max(height, 150));
     QList<int> sizes = splitter->sizes();
     sizes[0] = ReadRegValue(kPosKey + QStringLiteral("\\Col"), QStringLiteral("Width"), sizes[0]);
     sizes[1] = ReadRegValue(kPosKey + QStringLiteral("\\LV"), QStringLiteral("Width"), sizes[1]);
@@ -427,10 +425,7 @@ void TfrmSearch::restoreLayout()
 
 void TfrmSearch::storeLayout() const
 {
-    WriteRegValue(kPosKey, QStringLiteral("Left"), x());
-    WriteRegValue(kPosKey, QStringLiteral("Top"), y());
-    WriteRegValue(kPosKey, QStringLiteral("Width"), width());
-    WriteRegValue(kPosKey, QStringLiteral("Height"), height());
+    StoreFormPosition(this);
     const QList<int> sizes = splitter->sizes();
     WriteRegValue(kPosKey + QStringLiteral("\\Col"), QStringLiteral("Width"), sizes.value(0));
     WriteRegValue(kPosKey + QStringLiteral("\\LV"), QStringLiteral("Width"), sizes.value(1));

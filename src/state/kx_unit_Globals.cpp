@@ -3,11 +3,11 @@
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_Error.h"
 #include "kx_unit_LibFile.h"
+#include "kx_unit_ListEdit.h"
 #include "kx_unit_Text8.h"
 #include "kx_unit_TextCompare.h"
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcKxState, "kavorex.state", QtWarningMsg)
@@ -128,22 +128,41 @@ void TGlobalData::SaveLists()
 {
     QString firstError;
     for (const TListFile& lf : m_listFiles) {
-        if (lf.FileName->isEmpty() || lf.Unreadable)
-            continue;
-        QStringList lines = lf.List->ToStringList() + lf.HeldLines;
-        std::stable_sort(
-            lines.begin(), lines.end(), [](const QString& a, const QString& b) { return CompareText(a, b) < 0; });
-        QString text;
-        for (const QString& line : lines)
-            text += line + QStringLiteral("\r\n");
-        QSaveFile file(*lf.FileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(EncodeText8(text)) < 0 || !file.commit()) {
+        try {
+            saveListFile(lf);
+        } catch (const EKavorex& e) {
             if (firstError.isEmpty())
-                firstError = *lf.FileName + QStringLiteral(": ") + file.errorString();
+                firstError = e.Message();
         }
     }
     if (!firstError.isEmpty())
         throw EKavorex(firstError);
+}
+
+void TGlobalData::SaveList(const TStringList& List)
+{
+    for (const TListFile& lf : m_listFiles) {
+        if (lf.List == &List)
+            saveListFile(lf);
+    }
+}
+
+void TGlobalData::DropHeldLines(const TStringList& List)
+{
+    for (TListFile& lf : m_listFiles) {
+        if (lf.List == &List)
+            lf.HeldLines.clear();
+    }
+}
+
+void TGlobalData::saveListFile(const TListFile& lf) const
+{
+    if (lf.FileName->isEmpty() || lf.Unreadable)
+        return;
+    QStringList lines = lf.List->ToStringList() + lf.HeldLines;
+    std::stable_sort(
+        lines.begin(), lines.end(), [](const QString& a, const QString& b) { return CompareText(a, b) < 0; });
+    WriteLinesFile(*lf.FileName, lines);
 }
 
 QString TGlobalData::GetText(const QString& Key) const

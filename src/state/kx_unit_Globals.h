@@ -133,6 +133,12 @@ public:
     /// Writes each list with a file name, sorted, UTF-8, CR LF. A file that existed but could
     /// not be read is left alone. Throws EKavorex with the file error when a file cannot be written.
     void SaveLists();
+    /// Writes the file of one of the four lists at once (the favorites after a change), as
+    /// SaveLists does; throws EKavorex with the file error.
+    void SaveList(const TStringList& List);
+    /// Forgets the lines of List's file kept aside as duplicates: the user has edited the whole
+    /// file and what the list now holds is all of it.
+    void DropHeldLines(const TStringList& List);
     /// The language text for Key; empty for an unknown key.
     QString GetText(const QString& Key) const;
     void NewLibrary(bool Modified);
@@ -160,6 +166,7 @@ private:
         QStringList HeldLines; // lines of the file the list refused as duplicates
         bool Unreadable = false; // the file exists but could not be read: never overwrite it
     };
+    void saveListFile(const TListFile& File) const;
     std::array<TListFile, 4> m_listFiles;
     int m_progressMax = 0; // the bar's maximum, kept when a total of 0 begins an action
     QElapsedTimer m_actionClock;

@@ -88,3 +88,42 @@ void DeleteRegKey(const QString& Key)
 {
     TKeyStore::Instance().DeleteKey(Key);
 }
+
+namespace {
+
+const QString kPlacementNames[10] = { QStringLiteral("Flags"), QStringLiteral("ShowCmd"), QStringLiteral("MinPosX"),
+    QStringLiteral("MinPosY"), QStringLiteral("MaxPosX"), QStringLiteral("MaxPosY"), QStringLiteral("NormPosLeft"),
+    QStringLiteral("NormPosTop"), QStringLiteral("NormPosRight"), QStringLiteral("NormPosBottom") };
+
+} // namespace
+
+std::optional<TWindowPlacement> ReadWindowPlacement(const QString& Key)
+{
+    int v[10];
+    for (int i = 0; i < 10; ++i) {
+        const qint64* stored = storedAs<qint64>(Key, kPlacementNames[i]);
+        if (!stored || *stored < std::numeric_limits<int>::min() || *stored > std::numeric_limits<int>::max())
+            return std::nullopt;
+        v[i] = int(*stored);
+    }
+    // Right and bottom lie outside the rectangle, as the platform gives them.
+    if (v[8] <= v[6] || v[9] <= v[7])
+        return std::nullopt;
+    TWindowPlacement p;
+    p.Flags = v[0];
+    p.ShowCmd = v[1];
+    p.MinPos = QPoint(v[2], v[3]);
+    p.MaxPos = QPoint(v[4], v[5]);
+    p.Normal = QRect(QPoint(v[6], v[7]), QPoint(v[8] - 1, v[9] - 1));
+    return p;
+}
+
+void WriteWindowPlacement(const QString& Key, const TWindowPlacement& Placement)
+{
+    const QRect& r = Placement.Normal;
+    const int v[10] = { Placement.Flags, Placement.ShowCmd, Placement.MinPos.x(), Placement.MinPos.y(),
+        Placement.MaxPos.x(), Placement.MaxPos.y(), r.left(), r.top(), r.right() + 1, r.bottom() + 1 };
+    TKeyStoreBatch batch;
+    for (int i = 0; i < 10; ++i)
+        WriteRegValue(Key, kPlacementNames[i], v[i]);
+}

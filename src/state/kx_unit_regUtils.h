@@ -1,6 +1,9 @@
 // kx_unit_regUtils.h: reading and writing settings in the key store, with the read rules of settings
 #pragma once
+#include <QPoint>
+#include <QRect>
 #include <QString>
+#include <optional>
 
 /// The root key of all settings of the program.
 inline const QString SettingsRoot = QStringLiteral("\\software\\Orvandel\\Kavorex\\");
@@ -26,3 +29,24 @@ void WriteRegValue(const QString& Key, const QString& Name, const char* Value);
 bool RegKeyExists(const QString& Key);
 /// Deletes the key with all its subkeys.
 void DeleteRegKey(const QString& Key);
+
+/// The ten values of a stored window placement: what the platform reports of a window.
+struct TWindowPlacement
+{
+    int Flags = 0; // 2: a minimized window goes back to maximized
+    int ShowCmd = 1; // 0 hidden, 1 normal, 2 minimized, 3 maximized
+    QPoint MinPos { -1, -1 };
+    QPoint MaxPos { -1, -1 };
+    QRect Normal; // the window's rectangle when neither minimized nor maximized
+
+    static constexpr int ShowHidden = 0;
+    static constexpr int ShowNormal = 1;
+    static constexpr int ShowMinimized = 2;
+    static constexpr int ShowMaximized = 3;
+    static constexpr int RestoreToMaximized = 2;
+};
+
+/// The placement stored under Key, only when all ten integer values are there and the normal
+/// rectangle is not empty.
+std::optional<TWindowPlacement> ReadWindowPlacement(const QString& Key);
+void WriteWindowPlacement(const QString& Key, const TWindowPlacement& Placement);

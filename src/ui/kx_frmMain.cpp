@@ -66,6 +66,7 @@ void TfrmMain::FormCreate()
     createToolBar();
     createClient();
     connectViews();
+    createSettingsDialogs();
     m_searchHost = std::make_unique<TMainSearchHost>(*this);
     frmSearch = new TfrmSearch(this);
     frmSearch->SetHost(m_searchHost.get());
@@ -77,6 +78,7 @@ void TfrmMain::FormCreate()
         ShowErrorText(GetText(QStringLiteral("infoRun")));
     }
     GlobalData->Library->VolumeNode = nullptr;
+    BuildFavoritesMenu();
     LoadCollectionImages();
     LoadPositions();
     ApplyView();
@@ -104,12 +106,16 @@ void TfrmMain::OpenStartupLibrary(const QStringList& Arguments)
     } else if (!remembered.isEmpty() && GlobalData->LoadLast && QFileInfo(remembered).isFile()) {
         fileName = remembered;
     }
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        openLibraryFile(fileName);
+}
+
+void TfrmMain::openLibraryFile(const QString& FileName)
+{
     try {
-        OpenLibrary(*GlobalData->Library, fileName, false, false);
+        OpenLibrary(*GlobalData->Library, FileName, false, false);
     } catch (const EKavorex& e) {
-        // A damaged library must not keep the program from starting: say why once, go on empty.
+        // A damaged library must not leave half of itself behind: say why once, go on empty.
         GlobalData->VolumeTree.Clear();
         GlobalData->CollectionTree.Clear();
         GlobalData->NewLibrary(false);
@@ -144,25 +150,12 @@ bool TfrmMain::FormCloseQuery()
     return true;
 }
 
-void TfrmMain::FormClose()
-{
-    if (GlobalData->SaveSettingsOnExit) {
-        try {
-            SaveSettings();
-        } catch (const EKavorex& e) {
-            ShowErrorText(e.Message());
-        }
-    }
-    SavePositions();
-}
-
 void TfrmMain::closeEvent(QCloseEvent* Event)
 {
-    if (!FormCloseQuery()) {
+    if (!FormCloseQuery() || !FormClose()) {
         Event->ignore();
         return;
     }
-    FormClose();
     Event->accept();
 }
 

@@ -37,6 +37,8 @@
 #include <vector>
 
 class QLabel;
+class QItemSelection;
+class TfrmMemo;
 class QListView;
 class QLockFile;
 class QMenu;
@@ -53,7 +55,18 @@ class QTreeView;
 class TMultiLang;
 class TPanelBar;
 class TfrmPrintCover;
+class TfrmNewVolume;
+class TfrmUpdate;
+class TfrmAbout;
+class TfrmFileExtProp;
+class TfrmHandlers;
+class TfrmOptions;
+class TfrmTags;
+class TfrmTextEdit;
 class TfrmProperties;
+class TfrmExport;
+class TfrmImport;
+struct TExportSource;
 class TfrmSearch;
 class TMainSearchHost;
 struct TSearchRow;
@@ -73,8 +86,6 @@ public:
     void OpenStartupLibrary(const QStringList& Arguments);
     /// Empties the trees and the list and puts an empty library in place of the open one.
     void ClearLibrary(bool Modified);
-    /// Puts FileName at the top of the recent list (kx_frmMain_Settings.cpp).
-    void AddRecent(const QString& FileName);
 
     // Controls by name.
     QAction* Action(const QString& Name) const { return m_actions.value(Name); }
@@ -92,6 +103,17 @@ public:
     TLibFolderItem* SelectedEntry() const; // the current entry of the list when selected
     QList<TLibFolderItem*> SelectedEntries() const;
 
+    // Collections (kx_frmMain_Collections.cpp).
+    /// Makes Item, the data of the collections node Node, a link: Source tvNodes links the
+    /// folder of the volume tree's selected node number Index (in selection order); Source
+    /// lv (or lvIcons) the entry of list row Index (a folder entry links its folder). Sets the
+    /// kind, LinkedPath, the node's text and pictures, and Caption from the node's text.
+    void MakeLink(TLibColItem* Item, TLibNode* Node, const QObject* Source, int Index);
+    /// Adds a link to the first selected volume-tree node as the last child of Target (top
+    /// level when nullptr), captioned "infoDefNewFol" until linked; the library is Modified.
+    /// Returns the new node, or nullptr when no volume-tree node is selected.
+    TLibNode* LinkFromVolumeTree(TLibNode* Target);
+    TfrmMemo* frmMemo = nullptr; // the memo item dialog, made with the window
     // Properties (kx_frmMain_Properties.cpp). The source decides the page and what a folder
     // entry does: the tool button, the list's double click and "&Open" open a folder entry
     // in the tree instead; "&Properties.." of the list shows its file page; the tree's commands
@@ -126,7 +148,35 @@ public:
     void SaveSettings();
     /// The close questions; false keeps the window open.
     bool FormCloseQuery();
-    void FormClose();
+    /// Saves settings and layout; false when a list file could not be written and the user
+    /// chose to keep the window open.
+    bool FormClose();
+
+    // Recent libraries: the items of miReopen, newest first, each carrying its file name as
+    // data() and hint; a click runs tbOpenClick with the item as sender.
+    /// Puts FileName at the top (moving it when listed, else dropping the oldest of a full list).
+    void AddRecent(const QString& FileName);
+    QStringList RecentFiles() const;
+
+    // Favorites (kx_frmMain_Favorites.cpp): the items of miFavorites after its three fixed ones.
+    void BuildFavoritesMenu();
+    /// Adds the open library; needs a library with a file name.
+    void AddFavorite();
+    void OrganizeFavorites();
+    void OpenFavorite(const QAction* Item);
+
+    // The list editors; true when the user confirmed and the list took the lines.
+    bool EditCategories();
+    bool EditLocations();
+    bool EditTags();
+
+    // Dialogs of the settings, created with the window.
+    TfrmOptions* frmOptions = nullptr;
+    TfrmAbout* frmAbout = nullptr;
+    TfrmTextEdit* frmTextEdit = nullptr;
+    TfrmHandlers* frmHandlers = nullptr;
+    TfrmFileExtProp* frmFileExtProp = nullptr;
+    TfrmTags* frmTags = nullptr;
 
     // Picture lists (built at start).
     TImageList il_col; // tool bar
@@ -231,6 +281,8 @@ public slots:
     void tabChange();
     void pmLvPopup();
     void Files1Click();
+    void tvColChange();
+    void pmColPopup();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -244,6 +296,14 @@ private:
     void createToolBar();
     void createClient(); // kx_frmMain_Layout.cpp
     void connectViews();
+    void connectCollections(); // kx_frmMain_Collections.cpp
+    void limitSelectionToSiblings(QTreeView* Tree, const QItemSelection& Selected);
+    TLibNode* addOwnItem(TLibNode* Parent, const QString& Caption);
+    QList<TLibNode*> selectedColNodes() const;
+    void tvColEdited(TLibNode* Node, const QString& Text);
+    bool tvColDragOver(const QString& Source, TLibNode* Target) const;
+    bool tvColDragDrop(const QString& Source, TLibNode* Target);
+    void editMemoItem(TLibNode* Node);
     bool acquireInstanceLock();
     QAction* addAction(const QString& Name, const QString& Caption, void (TfrmMain::*Handler)() = nullptr);
     void bindShortcut(QAction* Action, const QKeySequence& Key, bool Active = true);
@@ -255,11 +315,24 @@ private:
     void onListContextMenu(const QPoint& Pos);
     void updateBars(TLibNode* Node);
     bool listHasFocus() const;
+    TfrmNewVolume* NewVolumeDialog(); // kx_frmMain_Scan.cpp: kept for the next add
+    TfrmUpdate* UpdateDialog(); // kx_frmMain_Update.cpp
     void runPropertiesDialog(TLibFolderItem* Reselect);
     void selectListEntry(const TLibFolderItem* Entry);
     void clearInfo();
     void deleteVolumeNodes(); // kx_frmMain_Library.cpp
     void deleteListEntries();
+    void createSettingsDialogs(); // kx_frmMain_Settings.cpp
+    /// Opens FileName as the library; an error is shown and leaves an empty library.
+    void openLibraryFile(const QString& FileName);
+    QAction* newRecentItem(const QString& FileName, int Number);
+    void LoadRecentList();
+    void SaveRecentList();
+    bool editPlainList(TStringList& List, const QString& Item, const QString& FileName);
+    // kx_frmMain_Exchange.cpp: the dialogs are made on first use and live with the window.
+    TfrmExport* exportDialog();
+    TfrmImport* importDialog();
+    void runExport(TExportSource Source);
 
 public:
     // Controls, named as their object names.
@@ -320,6 +393,11 @@ private:
     TfrmProperties* m_frmProperties = nullptr; // owned by this window (QObject child)
     int m_viewStyle = 3;
     TfrmPrintCover* frmPrintCover = nullptr; // QObject child of this window, made at first use
+    // Set while a drop fills the collections tree or a link selection is followed, so the
+    // selections made meanwhile do not follow links back.
+    bool m_followingLinks = false;
+    TfrmExport* m_frmExport = nullptr; // owned by this window (QObject child)
+    TfrmImport* m_frmImport = nullptr;
     std::unique_ptr<TMainSearchHost> m_searchHost;
     TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };

@@ -1,12 +1,82 @@
 // kx_frmMain_Exchange.cpp: the main window's text export and import commands
+#include "kx_frmExport.h"
+#include "kx_frmImport.h"
 #include "kx_frmMain.h"
+#include "kx_unit_Search.h"
 
-// Empty until their commands are built: the menu items and tool buttons exist and do nothing.
+TfrmExport* TfrmMain::exportDialog()
+{
+    if (!m_frmExport)
+        m_frmExport = new TfrmExport(this);
+    return m_frmExport;
+}
 
-void TfrmMain::miImpTextClick() { }
+TfrmImport* TfrmMain::importDialog()
+{
+    if (!m_frmImport)
+        m_frmImport = new TfrmImport(this);
+    return m_frmImport;
+}
 
-void TfrmMain::miExportClick() { }
+void TfrmMain::runExport(TExportSource Source)
+{
+    TGlobalData& g = *GlobalData;
+    if (!g.Stopped)
+        return;
+    TfrmExport* dialog = exportDialog();
+    if (dialog->Execute(Source.Kind) != QDialog::Accepted)
+        return;
+    if (Source.Kind == TExportKind::Library) {
+        Source.Tree = &g.VolumeTree;
+    } else if (Source.Kind == TExportKind::Volume) {
+        const QList<TLibNode*> selected = SelectedNodes();
+        Source.Nodes.assign(selected.cbegin(), selected.cend());
+    }
+    const QString fileName = dialog->FileName();
+    const bool exported = RunExport(dialog->Options(), fileName, Source);
+    TLibObj& library = *g.Library;
+    library.Recount();
+    // A failed export must not end with a line that says it was exported.
+    g.EndAction(exported ? FormatText(GetText(QStringLiteral("msgsExported")), { library.FileName })
+                         : FormatText(GetText(QStringLiteral("msgsExportFailed")), { fileName }));
+}
 
-void TfrmMain::AsText1Click() { }
+void TfrmMain::miExportClick()
+{
+    runExport({ TExportKind::Library });
+}
 
-void TfrmMain::ExportSearchRows(const std::vector<TSearchRow>&) { }
+void TfrmMain::AsText1Click()
+{
+    runExport({ TExportKind::Volume });
+}
+
+void TfrmMain::ExportSearchRows(const std::vector<TSearchRow>& Rows)
+{
+    TExportSource source { TExportKind::Results };
+    for (const TSearchRow& row : Rows) {
+        if (row.Entry)
+            source.Entries.push_back(row.Entry);
+    }
+    runExport(std::move(source));
+}
+
+void TfrmMain::miImpTextClick()
+{
+    TGlobalData& g = *GlobalData;
+    if (!g.Stopped)
+        return;
+    TfrmImport* dialog = importDialog();
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    TLibObj& library = *g.Library;
+    RunImport(library, dialog->Options(), dialog->FileName());
+    library.Recount();
+    if (g.AlphaSort)
+        library.Tree->Sort();
+    g.EndAction(FormatText(GetText(QStringLiteral("msgsAdded")), { library.FileName }));
+    library.Modified = true;
+    g.Adding = false;
+    if (library.VolumeNode)
+        SelectNode(library.VolumeNode);
+}

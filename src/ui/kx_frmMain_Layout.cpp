@@ -1,6 +1,8 @@
 // kx_frmMain_Layout.cpp: the client area, the view switches, the tabs and the stored layout
 #include "kx_frmMain.h"
+#include "kx_gui_FormPosition.h"
 #include "kx_gui_PanelBar.h"
+#include "kx_unit_KeyStore.h"
 #include "kx_unit_regUtils.h"
 #include <QAction>
 #include <QHBoxLayout>
@@ -61,34 +63,6 @@ QTreeView* makeTree(const char* Name, QWidget* Parent)
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     t->setItemDelegate(new TNodeIconDelegate(t));
     return t;
-}
-
-// Placement of a panel: its normal rectangle under the names of a window placement.
-void writePlacement(const QString& Key, const QWidget* W)
-{
-    const QRect r = W->geometry();
-    WriteRegValue(Key, QStringLiteral("Flags"), 0);
-    WriteRegValue(Key, QStringLiteral("ShowCmd"), W->isVisible() ? 1 : 0);
-    WriteRegValue(Key, QStringLiteral("MinPosX"), -1);
-    WriteRegValue(Key, QStringLiteral("MinPosY"), -1);
-    WriteRegValue(Key, QStringLiteral("MaxPosX"), -1);
-    WriteRegValue(Key, QStringLiteral("MaxPosY"), -1);
-    WriteRegValue(Key, QStringLiteral("NormPosLeft"), r.left());
-    WriteRegValue(Key, QStringLiteral("NormPosTop"), r.top());
-    WriteRegValue(Key, QStringLiteral("NormPosRight"), r.right() + 1);
-    WriteRegValue(Key, QStringLiteral("NormPosBottom"), r.bottom() + 1);
-}
-
-// The stored normal rectangle, when all of it is there.
-std::optional<QRect> readPlacement(const QString& Key)
-{
-    const int left = ReadRegValue(Key, QStringLiteral("NormPosLeft"), INT_MIN);
-    const int top = ReadRegValue(Key, QStringLiteral("NormPosTop"), INT_MIN);
-    const int right = ReadRegValue(Key, QStringLiteral("NormPosRight"), INT_MIN);
-    const int bottom = ReadRegValue(Key, QStringLiteral("NormPosBottom"), INT_MIN);
-    if (left == INT_MIN || top == INT_MIN || right == INT_MIN || bottom == INT_MIN || right <= left || bottom <= top)
-        return std::nullopt;
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 // Gives the first widget of a two-part splitter the size Size, the second the rest.
@@ -336,20 +310,18 @@ void TfrmMain::LoadPositions()
     g.LastTab = -1;
     if (g.CollectionWidth > 0)
         setFirstSize(Spt, std::max(g.CollectionWidth, kMinPanelWidth));
-    if (const auto r = readPlacement(kPosKey))
-        setGeometry(*r);
-    if (ReadRegValue(kPosKey, QStringLiteral("ShowCmd"), 1) == 3)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    if (const auto r = readPlacement(kPosKey + QStringLiteral("\\TAB")))
-        setFirstSize(SpltCol, r->width());
-    if (const auto r = readPlacement(kPosKey + QStringLiteral("\\Msg")))
-        setSecondSize(spltMsgs, r->height());
-    if (const auto r = readPlacement(kPosKey + QStringLiteral("\\Info")))
-        setSecondSize(Splitter1, r->height());
+    // The panels sit in splitters: their stored rectangles give the splitters' sizes.
+    if (const auto p = ReadWindowPlacement(kPosKey + QStringLiteral("\\TAB")))
+        setFirstSize(SpltCol, p->Normal.width());
+    if (const auto p = ReadWindowPlacement(kPosKey + QStringLiteral("\\Msg")))
+        setSecondSize(spltMsgs, p->Normal.height());
+    if (const auto p = ReadWindowPlacement(kPosKey + QStringLiteral("\\Info")))
+        setSecondSize(Splitter1, p->Normal.height());
     for (int i = 0; i < flcCount; ++i) {
         const QString key = kPosKey + QStringLiteral("\\LV\\") + QString::number(i);
-        lv->setColumnWidth(i, ReadRegValue(key, QStringLiteral("Width"), lv->columnWidth(i)));
+        lv->setColumnWidth(i, std::max(ReadRegValue(key, QStringLiteral("Width"), lv->columnWidth(i)), 0));
     }
+    LoadRecentList();
     const int sortColumn
         = ReadRegValue(SettingsRoot + QStringLiteral("frmMain"), QStringLiteral("LVSortIndex"), int(g.SortColumn));
     g.SortColumn = quint8(std::clamp(sortColumn, 0, flcCount - 1));
@@ -362,23 +334,17 @@ void TfrmMain::LoadPositions()
 void TfrmMain::SavePositions()
 {
     TGlobalData& g = *GlobalData;
+    TKeyStoreBatch batch;
     if (g.LastTab == 2 && panCol->isVisible() && panTV->isVisible()) {
         g.TreeWidth = panTV->width();
         g.CollectionWidth = panCol->width();
     }
     WriteRegValue(kPosKey, QStringLiteral("TV"), int(g.TreeWidth));
     WriteRegValue(kPosKey, QStringLiteral("Collection"), int(g.CollectionWidth));
-    const QRect normal = normalGeometry();
-    WriteRegValue(kPosKey, QStringLiteral("Flags"), 0);
-    WriteRegValue(kPosKey, QStringLiteral("ShowCmd"), isMaximized() ? 3 : (isMinimized() ? 2 : 1));
-    WriteRegValue(kPosKey, QStringLiteral("NormPosLeft"), normal.left());
-    WriteRegValue(kPosKey, QStringLiteral("NormPosTop"), normal.top());
-    WriteRegValue(kPosKey, QStringLiteral("NormPosRight"), normal.right() + 1);
-    WriteRegValue(kPosKey, QStringLiteral("NormPosBottom"), normal.bottom() + 1);
-    writePlacement(kPosKey + QStringLiteral("\\TAB"), panTree);
-    writePlacement(kPosKey + QStringLiteral("\\LV"), panLV);
-    writePlacement(kPosKey + QStringLiteral("\\Msg"), panMessages);
-    writePlacement(kPosKey + QStringLiteral("\\Info"), panInfo);
+    SaveWindowPlacement(panTree, kPosKey + QStringLiteral("\\TAB"));
+    SaveWindowPlacement(panLV, kPosKey + QStringLiteral("\\LV"));
+    SaveWindowPlacement(panMessages, kPosKey + QStringLiteral("\\Msg"));
+    SaveWindowPlacement(panInfo, kPosKey + QStringLiteral("\\Info"));
     if (!Action(QStringLiteral("miAutoResizeColumns"))->isChecked()) {
         for (int i = 0; i < flcCount; ++i) {
             if (lv->columnWidth(i) > 0)
@@ -386,5 +352,6 @@ void TfrmMain::SavePositions()
                     lv->columnWidth(i));
         }
     }
+    SaveRecentList();
     WriteRegValue(SettingsRoot + QStringLiteral("frmMain"), QStringLiteral("LVSortIndex"), int(g.SortColumn));
 }

@@ -187,7 +187,7 @@ void TfrmMain::lvChange()
 void TfrmMain::lvClick()
 {
     const TLibFolderItem* entry = SelectedEntry();
-    if (entry && entry->CollectionNode())
+    if (entry && entry->CollectionNode() && !m_followingLinks)
         SelectColNode(entry->CollectionNode());
     ShowInfo();
 }

@@ -1,6 +1,7 @@
 // kx_frmMain_Properties.cpp: the main window's Properties commands and the properties dialog
 #include "kx_frmMain.h"
 #include "kx_frmProperties.h"
+#include "kx_frmTextEdit.h"
 #include <QAction>
 #include <QTabWidget>
 #include <QTreeView>
@@ -12,6 +13,13 @@ TfrmProperties* TfrmMain::PropertiesDialog()
         m_frmProperties = new TfrmProperties(this);
         m_frmProperties->EditCategories = [this] { tbCatClick(); };
         m_frmProperties->EditLocations = [this] { miLocationsClick(); };
+        m_frmProperties->EditText = [this](const QString& Caption, QString& Text) {
+            QStringList lines = Text.split(u'\n');
+            if (!frmTextEdit->Execute(Caption, lines))
+                return false;
+            Text = lines.join(u'\n'); // as the comments field itself writes line breaks
+            return true;
+        };
     }
     return m_frmProperties;
 }

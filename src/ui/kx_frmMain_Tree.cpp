@@ -14,14 +14,7 @@ void TfrmMain::connectViews()
 
     connect(tvNodes->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmMain::tvNodesChange);
     connect(tvNodes->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        [this](const QItemSelection& Selected, const QItemSelection&) {
-            // Several nodes may be selected only among siblings of the current node.
-            const QModelIndex current = tvNodes->currentIndex();
-            for (const QModelIndex& i : Selected.indexes()) {
-                if (current.isValid() && i.parent() != current.parent())
-                    tvNodes->selectionModel()->select(i, QItemSelectionModel::Deselect);
-            }
-        });
+        [this](const QItemSelection& Selected, const QItemSelection&) { limitSelectionToSiblings(tvNodes, Selected); });
     connect(tvNodes, &QTreeView::clicked, this, &TfrmMain::tvNodesClick);
     connect(tvNodes, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& Pos) { onTreeContextMenu(tvNodes, pmTv, Pos); });
@@ -41,6 +34,17 @@ void TfrmMain::connectViews()
     connect(lvIcons, &QWidget::customContextMenuRequested, this, &TfrmMain::onListContextMenu);
     connect(lv->header(), &QHeaderView::sectionClicked, this, &TfrmMain::lvColumnClick);
     connect(tab, &QTabBar::currentChanged, this, &TfrmMain::tabChange);
+    connectCollections();
+}
+
+void TfrmMain::limitSelectionToSiblings(QTreeView* Tree, const QItemSelection& Selected)
+{
+    // Several nodes may be selected only among siblings of the current node.
+    const QModelIndex current = Tree->currentIndex();
+    for (const QModelIndex& i : Selected.indexes()) {
+        if (current.isValid() && i.parent() != current.parent())
+            Tree->selectionModel()->select(i, QItemSelectionModel::Deselect);
+    }
 }
 
 TLibNode* TfrmMain::SelectedNode() const

@@ -1,6 +1,56 @@
 // kx_frmMain_Update.cpp: the main window's update-volume command
 #include "kx_frmMain.h"
+#include "kx_frmUpdate.h"
+#include "kx_unit_Scan.h"
+#include "kx_unit_Update.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTreeView>
 
-// Empty until their commands are built: the menu items and tool buttons exist and do nothing.
+TfrmUpdate* TfrmMain::UpdateDialog()
+{
+    if (auto* dialog = findChild<TfrmUpdate*>(QStringLiteral("frmUpdate"), Qt::FindDirectChildrenOnly))
+        return dialog;
+    auto* dialog = new TfrmUpdate(this);
+    dialog->EditCategories = [this] { tbCatClick(); };
+    return dialog;
+}
 
-void TfrmMain::miVUpdateClick() { }
+void TfrmMain::miVUpdateClick()
+{
+    TLibNode* selected = SelectedNode();
+    if (!tvNodes->hasFocus() || !selected || !selected->Folder())
+        return;
+    QAction* updateButton = Action(QStringLiteral("tbUpdate"));
+    struct TEndSteps
+    {
+        TfrmMain* Window;
+        QAction* UpdateButton;
+        ~TEndSteps()
+        {
+            UpdateButton->setEnabled(true);
+            GlobalData->Adding = false;
+            GlobalData->Library->Modified = true;
+            Window->FillList(Window->SelectedNode(), true);
+        }
+    } end { this, updateButton };
+
+    TfrmUpdate* dialog = UpdateDialog();
+    // The folder's own real path: a library path names nothing on this file system.
+    dialog->UpdateSource = DefaultUpdateSource(selected);
+    if (dialog->exec() != QDialog::Accepted || dialog->UpdateSource.isEmpty())
+        return;
+    TUpdateRequest request;
+    request.Source = dialog->UpdateSource;
+    request.RealSource = dialog->cbReal->isChecked();
+    request.DeleteMissing = dialog->cbDel->isChecked();
+    request.Levels = quint16(dialog->edLevels->value());
+    request.FoldersOnly = GlobalData->FoldersOnly;
+    request.Serial = dialog->edser->text();
+    updateButton->setEnabled(false);
+    TVolumeScan scan(*GlobalData->Library);
+    UpdateVolume(scan, selected, request);
+    tvNodes->setFocus();
+}

@@ -1,5 +1,6 @@
 // kx_gui_FileListModel.cpp: the entries of one folder as the six columns of the file list
 #include "kx_gui_FileListModel.h"
+#include "kx_gui_NodeDrag.h"
 #include "kx_unit_Globals.h"
 #include "kx_unit_LibClasses.h"
 #include <algorithm>
@@ -247,4 +248,14 @@ void TFileListModel::TreeDestroyed(TLibTree*)
 {
     m_tree = nullptr;
     Clear();
+}
+
+QStringList TFileListModel::mimeTypes() const
+{
+    return { kNodeDragMime };
+}
+
+QMimeData* TFileListModel::mimeData(const QModelIndexList& Indexes) const
+{
+    return Indexes.isEmpty() ? nullptr : MakeNodeDrag(QStringLiteral("lv"));
 }

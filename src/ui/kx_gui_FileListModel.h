@@ -47,6 +47,10 @@ public:
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
     bool setHeaderData(int Section, Qt::Orientation Orientation, const QVariant& Value, int Role) override;
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
+    /// Dragged entries are the list's selection, named "lv" in the drag (kx_gui_NodeDrag.h).
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& Indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
     void BeforeDestroy(TLibNode* Node) override;
     void TreeDestroyed(TLibTree* Tree) override;

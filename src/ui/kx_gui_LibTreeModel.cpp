@@ -1,5 +1,7 @@
 // kx_gui_LibTreeModel.cpp: item model over a node tree
 #include "kx_gui_LibTreeModel.h"
+#include "kx_gui_NodeDrag.h"
+#include <QMimeData>
 #include <QTreeView>
 
 TLibTreeModel::TLibTreeModel(TLibTree* Tree, const TImageList* Images, TImageOf ImageOf, QObject* Parent)
@@ -103,12 +105,40 @@ bool TLibTreeModel::setData(const QModelIndex& Index, const QVariant& Value, int
 Qt::ItemFlags TLibTreeModel::flags(const QModelIndex& Index) const
 {
     TLibNode* node = NodeOf(Index);
+    const Qt::ItemFlags drop = Dropped ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
     if (!node)
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+        return drop; // the empty space below the nodes
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | drop;
+    if (!DragSource.isEmpty())
+        f |= Qt::ItemIsDragEnabled;
     if (CanRename && Renamed && CanRename(node))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+QStringList TLibTreeModel::mimeTypes() const
+{
+    return { kNodeDragMime };
+}
+
+QMimeData* TLibTreeModel::mimeData(const QModelIndexList& Indexes) const
+{
+    return Indexes.isEmpty() || DragSource.isEmpty() ? nullptr : MakeNodeDrag(DragSource);
+}
+
+bool TLibTreeModel::canDropMimeData(const QMimeData* Data, Qt::DropAction, int, int, const QModelIndex& Parent) const
+{
+    const QString source = NodeDragSource(Data);
+    return !source.isEmpty() && CanDrop && CanDrop(source, NodeOf(Parent));
+}
+
+bool TLibTreeModel::dropMimeData(
+    const QMimeData* Data, Qt::DropAction Action, int Row, int Column, const QModelIndex& Parent)
+{
+    // The view drops on a node (Row -1) or on the empty space; the node under the pointer is the target.
+    if (!Dropped || !canDropMimeData(Data, Action, Row, Column, Parent))
+        return false;
+    return Dropped(NodeDragSource(Data), NodeOf(Parent));
 }
 
 void TLibTreeModel::BeforeInsert(TLibNode* Parent, int First, int Last)

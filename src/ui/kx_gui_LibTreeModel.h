@@ -28,6 +28,13 @@ public:
     std::function<bool(TLibNode*)> CanRename;
     std::function<void(TLibNode*, const QString&)> Renamed;
 
+    /// Drags carry this name (see kx_gui_NodeDrag.h); empty: the nodes cannot be dragged.
+    QString DragSource;
+    /// Drops: whether a drag of Source may land on Target (nullptr: empty space), and the drop
+    /// itself. Without them the view accepts no drops.
+    std::function<bool(const QString& Source, TLibNode* Target)> CanDrop;
+    std::function<bool(const QString& Source, TLibNode* Target)> Dropped;
+
     QModelIndex index(int Row, int Column, const QModelIndex& Parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& Child) const override;
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
@@ -36,6 +43,15 @@ public:
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& Index, const QVariant& Value, int Role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& Indexes) const override;
+    // Copy only: a move would let the view remove or clear the dragged rows itself.
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
+    bool canDropMimeData(
+        const QMimeData* Data, Qt::DropAction Action, int Row, int Column, const QModelIndex& Parent) const override;
+    bool dropMimeData(
+        const QMimeData* Data, Qt::DropAction Action, int Row, int Column, const QModelIndex& Parent) override;
 
     // Node tree notifications.
     void BeforeInsert(TLibNode* Parent, int First, int Last) override;

@@ -113,9 +113,13 @@ QString DateText(TDateTime D, const QLocale& Locale)
     QString text = Locale.toString(value.date(), ShortDateFormat(Locale));
     if (D == std::trunc(D))
         return text;
+    return text + u' ' + Locale.toString(value.time(), LongTimeFormat(Locale));
+}
+
+QString LongTimeFormat(const QLocale& Locale)
+{
     // The long format names the time zone; a stored time has none (file times are UTC).
-    QString timeFormat = ReplaceFormatRuns(Locale.timeFormat(QLocale::LongFormat), u't', QString()).simplified();
-    return text + u' ' + Locale.toString(value.time(), timeFormat);
+    return ReplaceFormatRuns(Locale.timeFormat(QLocale::LongFormat), u't', QString()).simplified();
 }
 
 QString CommentLine(const QString& Text)

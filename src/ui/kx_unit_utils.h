@@ -25,6 +25,8 @@ double ScaleSize(int Unit, double Bytes);
 QString SizeText(int Unit, double Bytes);
 // The locale's short date format with the year widened to four digits.
 QString ShortDateFormat(const QLocale& Locale);
+// The locale's long time format without the time-zone name (a stored time has none).
+QString LongTimeFormat(const QLocale& Locale);
 // Short date (year always four digits) and long time of the locale; no time at exactly midnight.
 QString DateText(TDateTime D);
 QString DateText(TDateTime D, const QLocale& Locale);

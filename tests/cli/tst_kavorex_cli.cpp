@@ -61,6 +61,35 @@ QMap<QString, QByteArray> snapshot(const QString& Root)
     return files;
 }
 
+// Runs a scanning command that holds at its first folder (a test switch of the program) until
+// SIGINT arrives, so the signal always lands in the middle of the scan, however fast the
+// machine is. Err holds what the program wrote to stderr.
+TRun runInterrupted(const QString& Config, const QStringList& Arguments)
+{
+    TRun run;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KAVOREX_CLI_HOLD_FIRST_FOLDER"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KX_CLI_EXE), Arguments + QStringList { QStringLiteral("--config"), Config });
+    if (!process.waitForStarted())
+        return run;
+    QByteArray err;
+    const QDeadlineTimer deadline(120000);
+    while (!err.contains("holding ") && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        err += process.readAllStandardError();
+    }
+    if (err.contains("holding "))
+        ::kill(pid_t(process.processId()), SIGINT);
+    else
+        process.kill();
+    process.waitForFinished(120000);
+    run.Err = QString::fromUtf8(err + process.readAllStandardError());
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
 // "info" output as name -> value.
 QMap<QString, QString> infoValues(const QString& Out)
 {
@@ -83,6 +112,7 @@ private:
     // src: a.txt (3 bytes), sub/b.bin (1000 bytes), sub/deep/c.dat (empty), with known dates.
     void makeTree(const QString& Root);
     QString zipFlag(const QString& Config);
+    void changeTreeAfterAdd(const QString& Library);
 
 private slots:
     void init();
@@ -98,6 +128,9 @@ private slots:
     void help();
     void interruptedAddLeavesLibraryAsItWas_data();
     void interruptedAddLeavesLibraryAsItWas();
+    void updateFollowsTheSource_data();
+    void updateFollowsTheSource();
+    void interruptedUpdateChangesNothing();
 };
 
 void TestKavorexCli::makeTree(const QString& Root)
@@ -362,6 +395,17 @@ void TestKavorexCli::badInput_data()
     QTest::newRow("not a date") << QStringList { QStringLiteral("search"), QStringLiteral("LIB"),
         QStringLiteral("--from"), QStringLiteral("2021-13-01") }
                                 << 2;
+    const QString update = QStringLiteral("update");
+    QTest::newRow("update of a missing library")
+        << QStringList { update, QStringLiteral("MISSING"), QStringLiteral("SRC"), QStringLiteral("SRC") } << 1;
+    QTest::newRow("update of an unknown volume")
+        << QStringList { update, QStringLiteral("LIB"), QStringLiteral("X"), QStringLiteral("SRC") } << 1;
+    // The volume is titled after its folder; its source is gone: nothing is deleted or saved.
+    QTest::newRow("update from a missing source")
+        << QStringList { update, QStringLiteral("LIB"), QStringLiteral("SRC"), QStringLiteral("SRC/none") } << 1;
+    QTest::newRow("update of a read-only library")
+        << QStringList { update, QStringLiteral("RO"), QStringLiteral("SRC"), QStringLiteral("SRC") } << 1;
+    QTest::newRow("update without source") << QStringList { update, QStringLiteral("LIB"), QStringLiteral("SRC") } << 2;
     QTest::newRow("option of another command")
         << QStringList { QStringLiteral("info"), QStringLiteral("LIB"), QStringLiteral("--tags") } << 2;
 }
@@ -421,8 +465,6 @@ void TestKavorexCli::interruptedAddLeavesLibraryAsItWas_data()
     QTest::newRow("new library") << false;
 }
 
-// The add holds at its first folder (a test switch of the program) until SIGINT arrives, so
-// the signal always lands in the middle of the scan, however fast the machine is.
 void TestKavorexCli::interruptedAddLeavesLibraryAsItWas()
 {
     QFETCH(bool, existing);
@@ -433,28 +475,79 @@ void TestKavorexCli::interruptedAddLeavesLibraryAsItWas()
         writeFile(path(QStringLiteral("big/d%1/f%1.txt").arg(i)), QByteArray(i, 'y'));
     const QMap<QString, QByteArray> before = snapshot(m_dir.path());
 
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KAVOREX_CLI_HOLD_FIRST_FOLDER"), QStringLiteral("1"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(KX_CLI_EXE),
-        { QStringLiteral("add"), lib, path(QStringLiteral("big")), QStringLiteral("--config"), config() });
-    QVERIFY(process.waitForStarted());
-    QByteArray err;
-    const QDeadlineTimer deadline(120000);
-    while (!err.contains("holding ") && !deadline.hasExpired() && process.state() == QProcess::Running) {
-        process.waitForReadyRead(1000);
-        err += process.readAllStandardError();
-    }
-    QVERIFY2(err.contains("holding "), err.constData());
-    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
-    QVERIFY(process.waitForFinished(120000));
-    err += process.readAllStandardError();
-
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(err.contains("Operation Canceled"), err.constData());
+    const TRun run = runInterrupted(config(), { QStringLiteral("add"), lib, path(QStringLiteral("big")) });
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(QStringLiteral("Operation Canceled")), qPrintable(run.Err));
     QCOMPARE(snapshot(m_dir.path()), before); // no new file, no temporary left, old bytes kept
+}
+
+// src after the add: a.txt deleted, new.txt added, sub/b.bin grown to 1500 bytes.
+void TestKavorexCli::changeTreeAfterAdd(const QString& Library)
+{
+    QCOMPARE(runCli(config(),
+                 { QStringLiteral("add"), Library, path(QStringLiteral("src")), QStringLiteral("--title"),
+                     QStringLiteral("V") })
+                 .ExitCode,
+        0);
+    QVERIFY(QFile::remove(path(QStringLiteral("src/a.txt"))));
+    writeFile(path(QStringLiteral("src/new.txt")), "hello");
+    writeFile(path(QStringLiteral("src/sub/b.bin")), QByteArray(1500, 'z'));
+}
+
+void TestKavorexCli::updateFollowsTheSource_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // path, size, category of each line
+    QTest::addColumn<QString>("size");
+
+    QTest::newRow("delete missing, texts for files met")
+        << QStringList { QStringLiteral("--delete-missing"), QStringLiteral("--category"), QStringLiteral("New"),
+               QStringLiteral("--file-texts") }
+        << QStringList { QStringLiteral("V\\new.txt|5|New"), QStringLiteral("V\\sub|0|"),
+               QStringLiteral("V\\sub\\b.bin|1500|New"), QStringLiteral("V\\sub\\deep|0|"),
+               QStringLiteral("V\\sub\\deep\\c.dat|0|New") }
+        << QStringLiteral("1505");
+    // Without --delete-missing the entry of the deleted file stays; no texts by default.
+    QTest::newRow("keep missing") << QStringList { QStringLiteral("--category"), QStringLiteral("New") }
+                                  << QStringList { QStringLiteral("V\\a.txt|3|"), QStringLiteral("V\\new.txt|5|"),
+                                         QStringLiteral("V\\sub|0|"), QStringLiteral("V\\sub\\b.bin|1500|"),
+                                         QStringLiteral("V\\sub\\deep|0|"), QStringLiteral("V\\sub\\deep\\c.dat|0|") }
+                                  << QStringLiteral("1508");
+}
+
+void TestKavorexCli::updateFollowsTheSource()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, size);
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    changeTreeAfterAdd(lib);
+    const TRun update = runCli(config(),
+        QStringList { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")) } + arguments);
+    QCOMPARE(update.ExitCode, 0);
+    QCOMPARE(update.Err, QString());
+    const TRun list = runCli(config(), { QStringLiteral("list"), lib });
+    QStringList got;
+    for (const QString& line : list.Out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        QCOMPARE(f.size(), 6);
+        got << QStringList { f[0], f[1], f[4] }.join(u'|');
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(infoValues(runCli(config(), { QStringLiteral("info"), lib }).Out).value(QStringLiteral("Size")), size);
+}
+
+void TestKavorexCli::interruptedUpdateChangesNothing()
+{
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    changeTreeAfterAdd(lib);
+    const QMap<QString, QByteArray> before = snapshot(m_dir.path());
+    const TRun run = runInterrupted(config(),
+        { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")),
+            QStringLiteral("--delete-missing") });
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(QStringLiteral("Operation Canceled")), qPrintable(run.Err));
+    QCOMPARE(snapshot(m_dir.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestKavorexCli)

@@ -207,12 +207,21 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
             untranslated << english[i];
     }
     // Texts that read the same in German.
-    const QStringList same { "frmMain.frmMain=Kavorex", "frmMain.lv.0=Name", "frmMain.tbNew=Neu" };
+    const QStringList same { "frmMain.frmMain=Kavorex", "frmMain.lv.0=Name", "frmMain.tbNew=Neu",
+        "frmMain.miTags=&Tags", "frmMain.infovle=&Tags", "frmMain.miFDetails=&Details",
+        "frmMain.pmLVDetails=&Details", "frmMain.miFArrangeName=&Name", "frmMain.pmLVArrangeName=&Name" };
     for (const QString& line : untranslated)
         QVERIFY2(same.contains(line) || line.endsWith(u'=') || line.section(u'=', 1).trimmed().size() <= 3
-                || line.contains(QLatin1String("%s"))
-                    && line.section(u'=', 1).remove(QLatin1String("%s")).trimmed().isEmpty(),
+                || (line.contains(QLatin1String("%s"))
+                    && line.section(u'=', 1).remove(QLatin1String("%s")).trimmed().isEmpty()),
             qPrintable(line));
+
+    // Every form, including those made only when needed, has a line in the shipped file.
+    QStringList shipped;
+    for (const QString& line : linesOf(kShipped + QStringLiteral("German.bab")))
+        shipped << line.section(u'=', 0, 0);
+    for (const QString& line : linesOf(UserLanguageFolder() + QStringLiteral("OriginalLanguage.bab")))
+        QVERIFY2(shipped.contains(line.section(u'=', 0, 0)), qPrintable(line));
 
     m_main->Action(QStringLiteral("miLoadOriginalLanguage"))->trigger();
     QCOMPARE(m_main->MultiLang->CurrentLanguageName, QStringLiteral("OriginalLanguage.bab"));

@@ -6,6 +6,7 @@
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
 #include "kx_unit_LibFile.h"
+#include "kx_unit_Settings.h"
 #include "kx_unit_regUtils.h"
 #include <QAction>
 #include <QDir>
@@ -273,6 +274,8 @@ void TestFrmMain::secondInstanceIsRefused()
 {
     QFETCH(bool, multiApps);
     m_window.reset();
+    // Settings of another version are wiped at start, so the store must carry this one.
+    WriteRegValue(SettingsRoot, QStringLiteral("Version"), SettingsVersion);
     WriteRegValue(SettingsRoot + QStringLiteral("Defaults"), QStringLiteral("Multi Apps"), multiApps);
     QDir().mkpath(RuntimeFolder());
     QLockFile other(LockFileName());

@@ -1,0 +1,25 @@
+// kx_cli_Update.h: the update command of kavorex-cli
+#pragma once
+#include <QString>
+
+class QCommandLineParser;
+class TInterruptWatch;
+
+struct TUpdateOptions
+{
+    QString Library;
+    QString VolumeTitle;
+    QString Source;
+    bool DeleteMissing = false;
+    QString Category;
+    QString Comments;
+    bool FolderTexts = false; // folders met get the category and comments
+    bool FileTexts = false; // files met get them
+};
+
+/// The options of "update LIBRARY VOLUME-TITLE SOURCE" as parsed.
+TUpdateOptions UpdateOptions(const QCommandLineParser& Parser);
+/// Reads SOURCE again into the volume titled VolumeTitle and saves the library. Throws EKavorex
+/// when the library, the volume or the source cannot be used, or on interruption; the library
+/// file is then left as it was.
+void RunUpdate(const TUpdateOptions& Options, const TInterruptWatch& Interrupt);

@@ -1,0 +1,183 @@
+// kx_unit_Export.cpp: export lines, the three kinds of export, the file that is replaced whole
+#include "kx_unit_Export.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_Text8.h"
+#include "kx_unit_TextFormat.h"
+#include <QSaveFile>
+
+namespace {
+
+QString formatted(const char* Key, const QString& Argument)
+{
+    return FormatText(GetText(QString::fromLatin1(Key)), { Argument });
+}
+
+// The values of the volume and of the texts users type are enclosed in the qualifier.
+bool alwaysQualified(const QString& Field)
+{
+    return Field == u"Volume" || Field == u"Category" || Field == u"Comments" || Field == u"Location";
+}
+
+int entryLevel(const TLibFolderItem* Entry)
+{
+    const TLibNode* node = EntryNode(Entry);
+    return node ? node->Level() : 0;
+}
+
+} // namespace
+
+const QStringList& ExportFieldNames()
+{
+    static const QStringList names { QStringLiteral("Volume"), QStringLiteral("VolumeSerialNo"), QStringLiteral("Path"),
+        QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"),
+        QStringLiteral("Comments"), QStringLiteral("Location"), QStringLiteral("Type"), QStringLiteral("FilePath") };
+    return names;
+}
+
+TTextExport::TTextExport(const TExportOptions& Options, const QString& FileName)
+    : m_options(Options)
+    , m_file(std::make_unique<QSaveFile>(FileName))
+{
+    if (FileName.isEmpty())
+        throw EKavorex(GetText(QStringLiteral("errFileEmpty")));
+    if (!m_file->open(QIODevice::WriteOnly))
+        throw EKavorex(m_file->errorString());
+}
+
+TTextExport::~TTextExport() = default;
+
+QString TTextExport::fieldValue(const QString& Field, const TLibFolderItem* Entry) const
+{
+    const TLibFolder* volume = EntryVolume(Entry);
+    if (Field == u"Volume")
+        return volume ? volume->Name : QString();
+    if (Field == u"VolumeSerialNo")
+        return volume ? volume->Serial : QString();
+    if (Field == u"Path")
+        return LibraryPath(Entry->Parent);
+    if (Field == u"Name")
+        return Entry->Name;
+    if (Field == u"Size") {
+        qint64 size = Entry->Size;
+        if (m_options.Folders && m_options.FolderTotals && Entry->IsFolder) {
+            const TLibFolder* folder = EntryFolder(Entry);
+            size = folder ? folder->Size : 0;
+        }
+        return SizeText(m_options.SizeUnit, double(size));
+    }
+    if (Field == u"Date")
+        return DateText(Entry->Date);
+    if (Field == u"Category")
+        return Entry->Category;
+    if (Field == u"Comments")
+        return CommentLine(Entry->Comments);
+    if (Field == u"Location")
+        return volume ? volume->Location : QString();
+    if (Field == u"Type")
+        return EntryTypeText(Entry);
+    return EntryLibraryPath(Entry); // FilePath
+}
+
+QString TTextExport::EntryLine(const TLibFolderItem* Entry) const
+{
+    const TExportOptions& o = m_options;
+    const int level = entryLevel(Entry);
+    if (o.UseLevels && level > o.Levels)
+        return {};
+    if (o.Folders) {
+        if (o.OnlyFolders && !Entry->IsFolder)
+            return {};
+    } else if (o.Archives ? Entry->IsFolder : (Entry->Parent && IsArchiveFolder(Entry->Parent))) {
+        return {};
+    }
+
+    QString line;
+    if (o.Indent && level >= 2)
+        line = o.Separator.repeated(level - 1);
+    for (const TExportField& field : o.Fields) {
+        if (!field.Checked || !ExportFieldNames().contains(field.Name))
+            continue;
+        line += FieldValue(fieldValue(field.Name, Entry), alwaysQualified(field.Name), o.Separator, o.Qualifier)
+            + o.Separator;
+    }
+    if (!o.Separator.isEmpty() && line.endsWith(o.Separator))
+        line.chop(o.Separator.size());
+    return line;
+}
+
+void TTextExport::WriteEntryLine(const TLibFolderItem* Entry)
+{
+    const QString line = EntryLine(Entry);
+    if (line.isEmpty())
+        return;
+    const QByteArray bytes = EncodeText8(line + QStringLiteral("\r\n"));
+    if (m_file->write(bytes) != bytes.size())
+        throw EKavorex(m_file->errorString());
+}
+
+void TTextExport::ExportNode(TLibNode* Node)
+{
+    GlobalData->ProcessEvents();
+    const TLibFolder* folder = Node ? Node->Folder() : nullptr;
+    if (!folder)
+        return;
+    for (int i = 0; i < folder->Count(); ++i) {
+        const TLibFolderItem* entry = folder->Items(i);
+        WriteEntryLine(entry);
+        if (!entry->IsFolder)
+            continue;
+        if (TLibNode* own = EntryNode(entry); own && own != Node)
+            ExportNode(own);
+    }
+}
+
+void TTextExport::Commit()
+{
+    if (!m_file->commit())
+        throw EKavorex(m_file->errorString());
+}
+
+bool RunExport(const TExportOptions& Options, const QString& FileName, const TExportSource& Source)
+{
+    TGlobalData& g = *GlobalData;
+    try {
+        TTextExport out(Options, FileName);
+        const QString caption = formatted("msgsExporting", FileName);
+        switch (Source.Kind) {
+        case TExportKind::Library: {
+            const std::vector<TLibNode*> nodes = Source.Tree ? Source.Tree->Items() : std::vector<TLibNode*>();
+            g.BeginAction(caption, qint64(nodes.size()));
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                g.ShowProgress(nodes[i]->Text(), qint64(i));
+                if (const TLibFolder* folder = nodes[i]->Folder()) {
+                    for (int k = 0; k < folder->Count(); ++k)
+                        out.WriteEntryLine(folder->Items(k));
+                }
+            }
+            break;
+        }
+        case TExportKind::Volume:
+            g.BeginAction(caption, qint64(Source.Nodes.size()));
+            for (size_t i = 0; i < Source.Nodes.size(); ++i) {
+                g.ShowProgress(Source.Nodes[i]->Text(), qint64(i));
+                out.ExportNode(Source.Nodes[i]);
+            }
+            break;
+        case TExportKind::Results:
+            g.BeginAction(caption, qint64(Source.Entries.size()));
+            for (size_t i = 0; i < Source.Entries.size(); ++i) {
+                g.ShowProgress(Source.Entries[i]->Name, qint64(i));
+                out.WriteEntryLine(Source.Entries[i]);
+            }
+            break;
+        }
+        out.Commit();
+    } catch (...) {
+        g.ShowStatus(QString(), formatted("msgsExportFailed", FileName), true);
+        return false;
+    }
+    g.ShowStatus(QString(), formatted("msgsExported", FileName), true);
+    return true;
+}

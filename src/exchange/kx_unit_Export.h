@@ -1,0 +1,84 @@
+// kx_unit_Export.h: writing chosen fields of library entries to a delimited text file
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QSaveFile;
+class TLibFolderItem;
+class TLibNode;
+class TLibTree;
+
+enum class TExportKind { Library = 0, Volume = 1, Results = 2 };
+
+/// The export's field names in their default order.
+const QStringList& ExportFieldNames();
+
+struct TExportField
+{
+    QString Name;
+    bool Checked = false;
+};
+
+struct TExportOptions
+{
+    std::vector<TExportField> Fields; // in line order; names that are no field add nothing
+    QString Separator = QStringLiteral(","); // resolved (SeparatorText)
+    QString Qualifier = QStringLiteral("\""); // resolved (QualifierText)
+    int SizeUnit = 0; // 0 bytes, 1 KB, 2 MB
+    bool UseLevels = false;
+    int Levels = 1; // deepest level written while UseLevels
+    bool Archives = false; // archive members instead of folder and archive entries
+    bool Folders = false; // folder entries as lines, with OnlyFolders and FolderTotals
+    bool OnlyFolders = false;
+    bool FolderTotals = false;
+    bool Indent = false;
+};
+
+/// What one export writes: the whole volume tree, the given nodes with everything below
+/// them, or the given entries (search results).
+struct TExportSource
+{
+    TExportSource(TExportKind ExportKind = TExportKind::Library, const TLibTree* VolumeTree = nullptr)
+        : Kind(ExportKind)
+        , Tree(VolumeTree)
+    {
+    }
+    TExportKind Kind;
+    const TLibTree* Tree; // Library
+    std::vector<TLibNode*> Nodes; // Volume, in selection order
+    std::vector<TLibFolderItem*> Entries; // Results, in list order
+};
+
+/// The lines of one export into a file. Nothing reaches FileName until Commit: a failed
+/// export leaves an existing file as it was.
+class TTextExport
+{
+public:
+    TTextExport(const TExportOptions& Options, const QString& FileName);
+    ~TTextExport();
+    TTextExport(const TTextExport&) = delete;
+    TTextExport& operator=(const TTextExport&) = delete;
+
+    /// The line of Entry without its line end; empty when the options give it no line.
+    QString EntryLine(const TLibFolderItem* Entry) const;
+    /// Writes EntryLine and CR LF unless the line is empty. Throws EKavorex on a write error.
+    void WriteEntryLine(const TLibFolderItem* Entry);
+    /// The entries of Node's folder, each folder entry followed by its own node's entries,
+    /// depth first.
+    void ExportNode(TLibNode* Node);
+    /// Replaces FileName with what was written. Throws EKavorex when that fails.
+    void Commit();
+
+private:
+    QString fieldValue(const QString& Field, const TLibFolderItem* Entry) const;
+
+    TExportOptions m_options;
+    std::unique_ptr<QSaveFile> m_file;
+};
+
+/// Runs one export through the action channel: begins the action, reports each node or row,
+/// and adds "msgsExported" or, when anything failed, "msgsExportFailed" to the messages.
+/// Does not end the action. Returns false on failure.
+bool RunExport(const TExportOptions& Options, const QString& FileName, const TExportSource& Source);

@@ -1,0 +1,87 @@
+// kx_frmNewVolume.h: the add-volume dialog: source folder, title, scan texts, collection, handlers
+#pragma once
+#include "kx_gui_ScanPages.h"
+#include <QDialog>
+#include <functional>
+
+class QFileSystemModel;
+class QIcon;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTreeView;
+class TLibNode;
+
+/// Kept by its owner and shown again for every add, so "I&ncrement Volume Title" can count on
+/// from the previous title. Controls carry their given object names.
+class TfrmNewVolume final : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmNewVolume(QWidget* Parent = nullptr);
+
+    /// Where the dialog keeps its values in the key store.
+    static const QString RegistryKey;
+
+    // Results of the last OK.
+    QString ChosenFolder;
+    QString ChosenTitle;
+    /// The collections node chosen in combo, or nullptr for none.
+    TLibNode* ChosenCollection() const;
+
+    // Set by the owner: the list editors of F2 and F3, and the picture of a collections node.
+    std::function<void()> EditCategories;
+    std::function<void()> EditLocations;
+    std::function<QIcon(const TLibNode* Node)> CollectionPicture;
+
+    /// The folder selected in the folder tree cbDr ("/" separated, without a trailing "/"),
+    /// and the way to select one.
+    QString PickerPath() const;
+    void SetPickerPath(const QString& Path);
+
+    // Handlers.
+    void FormShow();
+    void FormClose();
+    void OKBtnClick();
+    void cbDrChange();
+    void edFolderChange();
+    void btnBrowseClick();
+    void btnOpenClick();
+    void tbCatClick();
+    void tbLocClick();
+    /// F2, F3, F4 and F6; false for any other key.
+    bool FormKeyDown(int Key);
+
+    // Controls.
+    QTabWidget* pc = nullptr;
+    QLineEdit* edTitle = nullptr;
+    QLineEdit* edFolder = nullptr;
+    QTreeView* cbDr = nullptr;
+    QPushButton* btnBrowse = nullptr;
+    QPushButton* btnOpen = nullptr;
+    QLineEdit* edser = nullptr;
+    QSpinBox* edLevels = nullptr;
+    QCheckBox* cbFoldersOnly = nullptr;
+    TScanTextControls Texts; // filecat, tbCat, filecom, cbAddFolders, cbAddFiles
+    QComboBox* volLoc = nullptr;
+    QToolButton* tbLoc = nullptr;
+    QComboBox* combo = nullptr;
+    QTreeWidget* lv_Ext = nullptr;
+    QCheckBox* cbNew = nullptr;
+    QCheckBox* cbIncr = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void done(int Result) override;
+
+private:
+    void buildVolumePage(QWidget* Page);
+    void buildPropertiesPage(QWidget* Page);
+    void fillCollections();
+    void readRegistry();
+
+    QFileSystemModel* m_folders = nullptr;
+    QString m_pickerRoot;
+};

@@ -1,0 +1,168 @@
+// tst_kavorex_cli_exchange.cpp: export and import through the built kavorex-cli
+#include "kx_testSupport.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <utime.h>
+
+class TestCliExchange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exportChosenFields();
+    void exportOfOneVolume();
+    void importGivesTheSameListing();
+    void importReportsBadRows();
+    void refusals_data();
+    void refusals();
+
+private:
+    struct TRun
+    {
+        int ExitCode = -1;
+        QString Out;
+        QString Err;
+    };
+    TRun cli(const QStringList& Arguments) const;
+    QString path(const QString& Name) const { return m_dir.filePath(Name); }
+
+    QTemporaryDir m_dir;
+    QString m_library;
+};
+
+TestCliExchange::TRun TestCliExchange::cli(const QStringList& Arguments) const
+{
+    QProcess process;
+    process.start(QStringLiteral(KX_CLI_EXE), QStringList(Arguments) << QStringLiteral("--config") << path("config"));
+    TRun run;
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
+        run.ExitCode = process.exitCode();
+        run.Out = QString::fromUtf8(process.readAllStandardOutput());
+        run.Err = QString::fromUtf8(process.readAllStandardError());
+    }
+    return run;
+}
+
+// src: a.txt (3 bytes), sub/b.bin (1000), sub/deep/c.dat (0), dated; added twice, as "Disc 1"
+// and "Second".
+void TestCliExchange::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QString src = path(QStringLiteral("src"));
+    QVERIFY(QDir().mkpath(src + QStringLiteral("/sub/deep")));
+    const QList<QPair<QString, int>> files { { "a.txt", 3 }, { "sub/b.bin", 1000 }, { "sub/deep/c.dat", 0 } };
+    time_t when = 1614834367;
+    for (const auto& [name, size] : files) {
+        QVERIFY(WriteFileBytes(src + u'/' + name, QByteArray(size, 'x')));
+        utimbuf times { when, when };
+        QCOMPARE(utime(QFile::encodeName(src + u'/' + name).constData(), &times), 0);
+        when += 86400;
+    }
+    m_library = path(QStringLiteral("lib.kxc"));
+    for (const char* title : { "Disc 1", "Second" }) {
+        const TRun add = cli({ QStringLiteral("add"), m_library, src, QStringLiteral("--title"),
+            QString::fromLatin1(title), QStringLiteral("--location"), QStringLiteral("Shelf, 2") });
+        QCOMPARE(add.ExitCode, 0);
+    }
+}
+
+void TestCliExchange::exportChosenFields()
+{
+    const QString out = path(QStringLiteral("fields.txt"));
+    const TRun run = cli({ QStringLiteral("export"), m_library, out, QStringLiteral("--fields"),
+        QStringLiteral("Name,Size,Path,Location"), QStringLiteral("--separator"), QStringLiteral("Tab"),
+        QStringLiteral("--qualifier"), QStringLiteral("'"), QStringLiteral("--unit"), QStringLiteral("KB") });
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Err, QString());
+    const QByteArray disc = "a.txt\t0 KB\tDisc 1\\\t'Shelf, 2'\r\n"
+                            "sub\t0 KB\tDisc 1\\\t'Shelf, 2'\r\n"
+                            "b.bin\t0.97 KB\tDisc 1\\sub\\\t'Shelf, 2'\r\n"
+                            "deep\t0 KB\tDisc 1\\sub\\\t'Shelf, 2'\r\n"
+                            "c.dat\t0 KB\tDisc 1\\sub\\deep\\\t'Shelf, 2'\r\n";
+    QCOMPARE(ReadFileBytes(out), disc + QByteArray(disc).replace("Disc 1", "Second"));
+}
+
+void TestCliExchange::exportOfOneVolume()
+{
+    const QString out = path(QStringLiteral("volume.txt"));
+    const TRun run
+        = cli({ QStringLiteral("export"), m_library, out, QStringLiteral("--fields"), QStringLiteral("FilePath"),
+            QStringLiteral("--kind"), QStringLiteral("volume"), QStringLiteral("--volume"), QStringLiteral("Second") });
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(ReadFileBytes(out),
+        QByteArray("Second\\a.txt\r\nSecond\\sub\r\nSecond\\sub\\b.bin\r\nSecond\\sub\\deep\r\n"
+                   "Second\\sub\\deep\\c.dat\r\n"));
+}
+
+// Every field exported and imported into a new library lists as the scanned one does.
+void TestCliExchange::importGivesTheSameListing()
+{
+    const QString out = path(QStringLiteral("all.txt"));
+    QCOMPARE(cli({ QStringLiteral("export"), m_library, out }).ExitCode, 0);
+    const QString copy = path(QStringLiteral("copy.kxc"));
+    const TRun import = cli({ QStringLiteral("import"), copy, out });
+    QCOMPARE(import.ExitCode, 0);
+    QCOMPARE(import.Err, QString());
+    const TRun original = cli({ QStringLiteral("list"), m_library });
+    const TRun imported = cli({ QStringLiteral("list"), copy });
+    QCOMPARE(imported.ExitCode, 0);
+    QCOMPARE(imported.Out.count(u'\n'), 10);
+    QCOMPARE(imported.Out, original.Out);
+}
+
+void TestCliExchange::importReportsBadRows()
+{
+    const QString in = path(QStringLiteral("bad.txt"));
+    QVERIFY(WriteFileBytes(in, "CD1;;a.txt;1\r\n;;lost.txt;2\r\nCD1\r\n"));
+    const QString lib = path(QStringLiteral("bad.kxc"));
+    const TRun run = cli({ QStringLiteral("import"), lib, in, QStringLiteral("--fields"),
+        QStringLiteral("Volume,Path,Name,Size"), QStringLiteral("--separator"), QStringLiteral(";") });
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY2(run.Err.contains(QStringLiteral("2 row(s)")), qPrintable(run.Err));
+    const TRun list = cli({ QStringLiteral("list"), lib });
+    QCOMPARE(list.Out.section(u'\t', 0, 1), QStringLiteral("CD1\\a.txt\t1"));
+    QCOMPARE(list.Out.count(u'\n'), 1);
+}
+
+void TestCliExchange::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "LIB" is the library, "OUT" a new file
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("unknown field") << QStringList { "export", "LIB", "OUT", "--fields", "Name,Sise" }
+                                   << "unknown field: Sise" << 2;
+    QTest::newRow("unknown unit") << QStringList { "export", "LIB", "OUT", "--unit", "GB" } << "--unit" << 2;
+    QTest::newRow("unknown kind") << QStringList { "export", "LIB", "OUT", "--kind", "disc" } << "--kind" << 2;
+    QTest::newRow("unknown volume") << QStringList { "export", "LIB", "OUT", "--kind", "volume", "--volume", "Nope" }
+                                    << "Volume not found: Nope" << 1;
+    QTest::newRow("folder that does not exist")
+        << QStringList { "export", "LIB", "missing/OUT" } << "Export failed:" << 1;
+    QTest::newRow("missing library") << QStringList { "export", "missing.kxc", "OUT" } << "missing.kxc" << 1;
+    QTest::newRow("import without Name") << QStringList { "import", "OUT", "LIB", "--fields", "Volume,Path" }
+                                         << "Volume, Path and Name" << 2;
+    QTest::newRow("missing import file") << QStringList { "import", "OUT", "missing.txt" } << "Import failed:" << 1;
+    QTest::newRow("missing file argument") << QStringList { "import", "OUT" } << "Usage:" << 2;
+}
+
+void TestCliExchange::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QFETCH(int, exitCode);
+    const QString out = path(QStringLiteral("refused.out"));
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("LIB"), m_library).replace(QStringLiteral("OUT"), out);
+    const QByteArray libraryBefore = ReadFileBytes(m_library);
+    const TRun run = cli(arguments);
+    QCOMPARE(run.ExitCode, exitCode);
+    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(ReadFileBytes(m_library), libraryBefore);
+}
+
+QTEST_GUILESS_MAIN(TestCliExchange)
+#include "tst_kavorex_cli_exchange.moc"

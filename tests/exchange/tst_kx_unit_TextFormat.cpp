@@ -1,0 +1,260 @@
+// tst_kx_unit_TextFormat.cpp: fields, qualifiers, sizes and dates of the exchanged text line
+#include "kx_unit_TextFormat.h"
+#include <QtTest>
+
+class TestTextFormat : public QObject
+{
+    Q_OBJECT
+private slots:
+    void separatorAndQualifierChoices_data();
+    void separatorAndQualifierChoices();
+    void splitFields_data();
+    void splitFields();
+    void stripQualifier_data();
+    void stripQualifier();
+    void fieldValueReadsBack_data();
+    void fieldValueReadsBack();
+    void readSize_data();
+    void readSize();
+    void datesReadBackInEveryLocale_data();
+    void datesReadBackInEveryLocale();
+    void readDateForms_data();
+    void readDateForms();
+};
+
+void TestTextFormat::separatorAndQualifierChoices_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("qualifier");
+    QTest::newRow("comma") << "Comma"
+                           << ","
+                           << "Comma";
+    QTest::newRow("tab") << "Tab"
+                         << "\t"
+                         << "Tab";
+    QTest::newRow("new line") << "New Line"
+                              << "\r\n"
+                              << "New Line";
+    QTest::newRow("custom text stays whole") << " ;; "
+                                             << " ;; "
+                                             << ";;";
+    QTest::newRow("letter case matters") << "comma"
+                                         << "comma"
+                                         << "comma";
+    QTest::newRow("blanks and controls around") << "\t\" \r\n"
+                                                << "\t\" \r\n"
+                                                << "\"";
+    QTest::newRow("only blanks") << "   "
+                                 << "   "
+                                 << "";
+}
+
+void TestTextFormat::separatorAndQualifierChoices()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, separator);
+    QFETCH(QString, qualifier);
+    QCOMPARE(SeparatorText(choice), separator);
+    QCOMPARE(QualifierText(choice), qualifier);
+}
+
+void TestTextFormat::splitFields_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("qualifier");
+    QTest::addColumn<QStringList>("fields");
+    const QString q = QStringLiteral("\"");
+    QTest::newRow("plain") << "CD1,Music\\,a.mp3,12 345"
+                           << "," << q << QStringList { "CD1", "Music\\", "a.mp3", "12 345" };
+    QTest::newRow("separator inside qualifiers") << "\"a,b\",c"
+                                                 << "," << q << QStringList { "a,b", "c" };
+    QTest::newRow("empty middle field kept, empty last dropped") << "a,,b,"
+                                                                 << "," << q << QStringList { "a", "", "b" };
+    QTest::newRow("leading empty field") << ",a"
+                                         << "," << q << QStringList { "", "a" };
+    QTest::newRow("unterminated qualifier takes the rest") << "a,\"b,c,d"
+                                                           << "," << q << QStringList { "a", "b,c,d" };
+    QTest::newRow("lone leading qualifier") << "\",x"
+                                            << "," << q << QStringList { ",x" };
+    QTest::newRow("enclosed qualifier alone") << "\"\",x"
+                                              << "," << q << QStringList { "", "x" };
+    QTest::newRow("doubled qualifier undone") << "\"say \"\"hi\"\"\",2"
+                                              << "," << q << QStringList { "say \"hi\"", "2" };
+    QTest::newRow("doubled qualifier with separator") << "\"a\"\",b\",c"
+                                                      << "," << q << QStringList { "a\",b", "c" };
+    QTest::newRow("qualifier inside unenclosed text stays") << "ab\"\"c,d"
+                                                            << "," << q << QStringList { "ab\"\"c", "d" };
+    QTest::newRow("tab") << "\"V\"\tn\t\"c\""
+                         << "\t" << q << QStringList { "V", "n", "c" };
+    QTest::newRow("apostrophe") << "'it''s',x"
+                                << ","
+                                << "'" << QStringList { "it's", "x" };
+    QTest::newRow("no qualifier") << "\"a,b\""
+                                  << ","
+                                  << "" << QStringList { "\"a", "b\"" };
+    QTest::newRow("CR LF never matches a single character") << "a,b"
+                                                            << "\r\n"
+                                                            << q << QStringList { "a,b" };
+    QTest::newRow("long separator never matches") << "a;;b"
+                                                  << ";;" << q << QStringList { "a;;b" };
+    QTest::newRow("long qualifier quotes nothing") << "''a,b''"
+                                                   << ","
+                                                   << "''" << QStringList { "''a", "b''" };
+    QTest::newRow("empty line") << ""
+                                << "," << q << QStringList();
+}
+
+void TestTextFormat::splitFields()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, separator);
+    QFETCH(QString, qualifier);
+    QFETCH(QStringList, fields);
+    QCOMPARE(SplitFields(line, separator, qualifier), fields);
+}
+
+void TestTextFormat::stripQualifier_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stripped");
+    QTest::newRow("enclosed") << "\"abc\""
+                              << "abc";
+    QTest::newRow("leading only") << "\"abc"
+                                  << "abc";
+    QTest::newRow("trailing only") << "abc\""
+                                   << "abc";
+    QTest::newRow("inside stays") << "a\"b"
+                                  << "a\"b";
+    QTest::newRow("alone") << "\""
+                           << "";
+    QTest::newRow("two") << "\"\""
+                         << "";
+    QTest::newRow("doubled inside enclosed") << "\"a\"\"b\""
+                                             << "a\"b";
+    QTest::newRow("only a doubled qualifier") << "\"\"\"\""
+                                              << "\"";
+    QTest::newRow("doubled inside unenclosed stays") << "a\"\"b"
+                                                     << "a\"\"b";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestTextFormat::stripQualifier()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, stripped);
+    QCOMPARE(StripQualifier(field, QStringLiteral("\"")), stripped);
+}
+
+// Whatever a value holds, the field written for it splits back into that value alone.
+void TestTextFormat::fieldValueReadsBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("qualified");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain unqualified") << "a.txt" << false << ","
+                                       << "a.txt";
+    QTest::newRow("plain qualified") << "Shelf" << true << ","
+                                     << "\"Shelf\"";
+    QTest::newRow("separator in a name") << "a,b.txt" << false << ","
+                                         << "\"a,b.txt\"";
+    QTest::newRow("qualifier in a name") << "5\" disk" << false << ","
+                                         << "\"5\"\" disk\"";
+    QTest::newRow("qualifier in a qualified value") << "say \"x\"" << true << ","
+                                                    << "\"say \"\"x\"\"\"";
+    QTest::newRow("qualifier first") << "\"x" << true << "\t"
+                                     << "\"\"\"x\"";
+    QTest::newRow("tab separator") << "a\tb" << false << "\t"
+                                   << "\"a\tb\"";
+    QTest::newRow("empty qualified") << "" << true << ","
+                                     << "\"\"";
+}
+
+void TestTextFormat::fieldValueReadsBack()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, qualified);
+    QFETCH(QString, separator);
+    QFETCH(QString, written);
+    const QString q = QStringLiteral("\"");
+    QCOMPARE(FieldValue(value, qualified, separator, q), written);
+    const QString line = QStringLiteral("x") + separator + written + separator + QStringLiteral("y");
+    QCOMPARE(SplitFields(line, separator, q), (QStringList { "x", value, "y" }));
+    // Without a qualifier nothing is changed.
+    QCOMPARE(FieldValue(value, qualified, separator, QString()), value);
+}
+
+void TestTextFormat::readSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("grouped") << "12 345" << qint64(12345);
+    QTest::newRow("plain") << "0" << qint64(0);
+    QTest::newRow("2 GiB") << "2 147 483 648" << qint64(2147483648LL);
+    QTest::newRow("5 TiB") << "5 497 558 138 880" << qint64(5497558138880LL);
+    QTest::newRow("unit") << "1 205.5 KB" << qint64(0);
+    QTest::newRow("fraction") << "12.5" << qint64(0);
+    QTest::newRow("letters") << "abc" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("beyond 64 bits") << "99999999999999999999" << qint64(0);
+}
+
+void TestTextFormat::readSize()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, size);
+    QCOMPARE(ReadSizeText(text), size);
+}
+
+void TestTextFormat::datesReadBackInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("date");
+    for (const char* locale : { "C", "en_US", "de_DE", "fr_FR", "ja_JP" }) {
+        QTest::addRow("%s date and time", locale)
+            << QString::fromLatin1(locale) << FromQDateTime(QDateTime(QDate(2021, 3, 4), QTime(17, 6, 7), Qt::UTC));
+        QTest::addRow("%s midnight", locale)
+            << QString::fromLatin1(locale) << FromQDateTime(QDateTime(QDate(1999, 12, 31), QTime(0, 0), Qt::UTC));
+        QTest::addRow("%s far year", locale)
+            << QString::fromLatin1(locale) << FromQDateTime(QDateTime(QDate(2071, 1, 2), QTime(1, 2, 3), Qt::UTC));
+    }
+}
+
+void TestTextFormat::datesReadBackInEveryLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, date);
+    const QLocale l(locale);
+    const QString text = DateText(date, l);
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(ToQDateTime(ReadDateText(text, l)), ToQDateTime(date));
+}
+
+void TestTextFormat::readDateForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // invalid: read as 0
+    const QDateTime day(QDate(2020, 2, 29), QTime(13, 14, 15), Qt::UTC);
+    QTest::newRow("iso date-time") << "2020-02-29T13:14:15" << day;
+    QTest::newRow("iso date") << "2020-02-29" << QDateTime(QDate(2020, 2, 29), QTime(0, 0), Qt::UTC);
+    QTest::newRow("garbage") << "yesterday" << QDateTime();
+    QTest::newRow("no such day") << "2021-02-29" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+}
+
+void TestTextFormat::readDateForms()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const TDateTime read = ReadDateText(text, QLocale::c());
+    if (!expected.isValid())
+        QCOMPARE(read, 0.0);
+    else
+        QCOMPARE(ToQDateTime(read), expected);
+}
+
+QTEST_GUILESS_MAIN(TestTextFormat)
+#include "tst_kx_unit_TextFormat.moc"
