@@ -1,6 +1,7 @@
 # kx_setup.sh: installs the Debian packages Kavorex needs, only those that are missing.
 # Sourced by run.sh and test.sh.
-kx_packages="build-essential cmake ninja-build qt6-base-dev libarchive-dev xvfb xauth"
+# python3 runs the tests' independent readers of the library and export files.
+kx_packages="build-essential cmake ninja-build qt6-base-dev libarchive-dev xvfb xauth python3"
 kx_missing=""
 for p in $kx_packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || kx_missing="$kx_missing $p"

@@ -47,10 +47,14 @@ TfrmMemo::TfrmMemo(QWidget* Parent)
     lblCaption->setBuddy(edCaption);
     fields->addRow(lblCaption, edCaption);
     fields->addRow(QString(), cbpic);
-    fields->addRow(new QLabel(QStringLiteral("URL:"), this), url);
+    auto* lblUrl = new QLabel(QStringLiteral("URL:"), this);
+    lblUrl->setObjectName(QStringLiteral("lblUrl"));
+    fields->addRow(lblUrl, url);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addWidget(new QLabel(QStringLiteral("Notes:"), this));
+    auto* lblNotes = new QLabel(QStringLiteral("Notes:"), this);
+    lblNotes->setObjectName(QStringLiteral("lblNotes"));
+    layout->addWidget(lblNotes);
     layout->addWidget(memo, 1);
     layout->addWidget(buttons);
 

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -126,9 +127,60 @@ QList<TTextSlot> actionSlots(const QString& FormName, QAction* Action)
         [Action](const QString& t) { Action->setText(withHint(t, Action->text())); }, Action) };
 }
 
+// The first named widget of a layout item: a row of several controls goes by its first one.
+const QWidget* firstNamed(QLayoutItem* Item)
+{
+    if (!Item)
+        return nullptr;
+    if (QWidget* w = Item->widget()) {
+        if (!w->objectName().isEmpty())
+            return w;
+        if (w->layout())
+            return firstNamed(w->layout());
+        return nullptr;
+    }
+    if (QLayout* layout = Item->layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (const QWidget* named = firstNamed(layout->itemAt(i)))
+                return named;
+        }
+    }
+    return nullptr;
+}
+
+// The field a form layout row shows beside Label, or nullptr.
+const QWidget* rowField(const QLabel* Label)
+{
+    const QWidget* parent = Label->parentWidget();
+    if (!parent)
+        return nullptr;
+    for (const QFormLayout* form : parent->findChildren<QFormLayout*>()) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(const_cast<QLabel*>(Label), &row, &role);
+        if (row >= 0 && role == QFormLayout::LabelRole)
+            return firstNamed(form->itemAt(row, QFormLayout::FieldRole));
+    }
+    return nullptr;
+}
+
+// A row label that a form layout made for a field has no name of its own; it goes by its
+// field's, so the dialogs need not name every label by hand.
+QString widgetName(const QWidget* Widget)
+{
+    if (!Widget->objectName().isEmpty())
+        return Widget->objectName();
+    const auto* label = qobject_cast<const QLabel*>(Widget);
+    if (!label)
+        return QString();
+    QWidgetItem buddy(label->buddy());
+    const QWidget* field = label->buddy() ? firstNamed(&buddy) : rowField(label);
+    return field ? QStringLiteral("lbl_") + field->objectName() : QString();
+}
+
 QList<TTextSlot> widgetSlots(const QString& FormName, QWidget* Widget)
 {
-    const QString name = Widget->objectName();
+    const QString name = widgetName(Widget);
     if (name.isEmpty())
         return {};
     const QString key = FormName + u'.' + name;
@@ -312,6 +364,7 @@ void TMultiLang::TranslateAll()
     for (QWidget* form : forms.mid(1))
         TranslateComponent(form, form);
     ApplyHelpFile();
+    GlobalData->HelpFile = HelpFile;
 }
 
 void TMultiLang::TranslateComponent(QWidget* Form, QObject* Component)

@@ -2,6 +2,7 @@
 #include "kx_unit_LanguageStore.h"
 #include "kx_comp_FileFind.h"
 #include "kx_unit_BuiltInTexts.h"
+#include "kx_unit_HelpFile.h"
 #include "kx_unit_Text8.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -56,7 +57,7 @@ bool lessIgnoringCase(const QString& A, const QString& B)
 } // namespace
 
 TLanguageStore::TLanguageStore()
-    : DefaultHelpFile(ProgramFolder() + QStringLiteral("KAVOREX.HLP"))
+    : DefaultHelpFile(HelpFileName())
     , HelpFile(DefaultHelpFile)
 {
 }

@@ -54,8 +54,22 @@ TLibFolderItem* TLibFolder::Add(std::unique_ptr<TLibFolderItem>&& Entry)
     return added;
 }
 
+void TLibFolder::entryRemoving(const TLibFolderItem* Entry) const
+{
+    // Observers such as a search's result rows hold entry pointers.
+    if (Node && Node->Owner() && Entry && Entry->Parent == this)
+        Node->Owner()->EntryRemoving(Entry);
+}
+
+void TLibFolder::Delete(TLibFolderItem* Entry)
+{
+    entryRemoving(Entry);
+    m_items.Delete(Entry);
+}
+
 std::unique_ptr<TLibFolderItem> TLibFolder::Extract(TLibFolderItem* Entry)
 {
+    entryRemoving(Entry);
     std::unique_ptr<TLibFolderItem> extracted = m_items.Extract(Entry);
     if (extracted)
         extracted->Parent = nullptr;

@@ -69,11 +69,12 @@ public:
     TLibFolderItem* Add(std::unique_ptr<TLibFolderItem>&& Entry);
     TLibFolderItem* Find(QStringView Name) const { return m_items.Find(Name); }
     int IndexOf(const TLibFolderItem* Entry) const { return m_items.IndexOf(Entry); }
-    void Delete(TLibFolderItem* Entry) { m_items.Delete(Entry); }
+    void Delete(TLibFolderItem* Entry);
     /// Gives Entry back to the caller without destroying it; its Parent becomes nullptr.
     std::unique_ptr<TLibFolderItem> Extract(TLibFolderItem* Entry);
 
 private:
+    void entryRemoving(const TLibFolderItem* Entry) const;
     TLibEntryList m_items;
 };
 

@@ -13,6 +13,7 @@ void TTreeObserver::BeforeLayoutChange() { }
 void TTreeObserver::AfterLayoutChange() { }
 void TTreeObserver::DataChanged(TLibNode*) { }
 void TTreeObserver::BeforeDestroy(TLibNode*) { }
+void TTreeObserver::BeforeEntryRemove(const TLibFolderItem*) { }
 void TTreeObserver::TreeDestroyed(TLibTree*) { }
 
 // ---- TLibNode --------------------------------------------------------------------------
@@ -119,6 +120,11 @@ template <typename F> void TLibTree::notify(F&& Call)
     // By index: an observer may remove itself while it is called.
     for (size_t i = 0; i < m_observers.size(); ++i)
         Call(m_observers[i]);
+}
+
+void TLibTree::EntryRemoving(const TLibFolderItem* Entry)
+{
+    notify([Entry](TTreeObserver* o) { o->BeforeEntryRemove(Entry); });
 }
 
 void TLibTree::notifyChanged(TLibNode* Node)

@@ -8,6 +8,7 @@ class TLibNode;
 class TLibTree;
 class TLibFolder;
 class TLibColItem;
+class TLibFolderItem;
 
 /// What a node carries and owns. The tree sets Node when the data is attached.
 class TNodeData
@@ -95,6 +96,8 @@ public:
     /// Node and its subtree are about to be destroyed (nullptr: every node, by Clear). Sent
     /// also inside an update bracket, for observers that hold node pointers of their own.
     virtual void BeforeDestroy(TLibNode* Node);
+    /// Entry is about to leave the folder of one of this tree's nodes (deleted or extracted).
+    virtual void BeforeEntryRemove(const TLibFolderItem* Entry);
     /// The tree is going away; it forgets this observer afterwards.
     virtual void TreeDestroyed(TLibTree* Tree);
 };
@@ -138,6 +141,8 @@ public:
 
     void AddObserver(TTreeObserver* Observer);
     void RemoveObserver(TTreeObserver* Observer);
+    /// Tells the observers that Entry, of a folder of this tree, is about to go.
+    void EntryRemoving(const TLibFolderItem* Entry);
 
 private:
     friend class TLibNode;

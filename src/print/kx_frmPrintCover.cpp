@@ -186,6 +186,8 @@ void TfrmPrintCover::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (Event->spontaneous())
         return;
+    // The dialog is kept between uses; each use starts fitting the page.
+    cbZoom->setCurrentIndex(kZoomToFitIndex);
     ResetData();
     Redraw();
 }

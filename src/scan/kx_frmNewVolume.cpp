@@ -60,7 +60,7 @@ TfrmNewVolume::TfrmNewVolume(QWidget* Parent)
     auto* handlersPage = NamedControl<QWidget>(pc, "tsHandlers");
     buildVolumePage(volumePage);
     buildPropertiesPage(propertiesPage);
-    lv_Ext = BuildHandlerPage(handlersPage);
+    lv_Ext = BuildHandlerPage(handlersPage, &EditExtensions);
     pc->addTab(volumePage, QStringLiteral("&Volume"));
     pc->addTab(propertiesPage, QStringLiteral("&Properties"));
     pc->addTab(handlersPage, QStringLiteral("&Handlers"));

@@ -32,6 +32,7 @@ public:
     // Set by the owner: the list editors of F2 and F3, and the picture of a collections node.
     std::function<void()> EditCategories;
     std::function<void()> EditLocations;
+    TExtensionEditor EditExtensions; // a double click on a handler row
     std::function<QIcon(const TLibNode* Node)> CollectionPicture;
 
     /// The folder selected in the folder tree cbDr ("/" separated, without a trailing "/"),

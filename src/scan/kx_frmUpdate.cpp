@@ -29,7 +29,7 @@ TfrmUpdate::TfrmUpdate(QWidget* Parent)
     Texts.Build(propertiesPage, new QFormLayout(propertiesPage));
     connect(Texts.tbCat, &QToolButton::clicked, this, &TfrmUpdate::tbCatClick);
     buildSourcePage(sourcePage);
-    lv_Ext = BuildHandlerPage(handlersPage);
+    lv_Ext = BuildHandlerPage(handlersPage, &EditExtensions);
     pc->addTab(propertiesPage, QStringLiteral("&Properties"));
     pc->addTab(sourcePage, QStringLiteral("From &Source"));
     pc->addTab(handlersPage, QStringLiteral("&Handlers"));

@@ -19,6 +19,7 @@ public:
     QString UpdateSource;
     /// Set by the owner: the category editor of F2.
     std::function<void()> EditCategories;
+    TExtensionEditor EditExtensions; // a double click on a handler row
 
     // Handlers.
     void FormShow();

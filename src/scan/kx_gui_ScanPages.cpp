@@ -57,7 +57,7 @@ void FillListCombo(QComboBox* Combo, const TStringList& List)
     Combo->setEditText(text);
 }
 
-QTreeWidget* BuildHandlerPage(QWidget* Page)
+QTreeWidget* BuildHandlerPage(QWidget* Page, const TExtensionEditor* Editor)
 {
     auto* view = NamedControl<QTreeWidget>(Page, "lv_Ext");
     view->setRootIsDecorated(false);
@@ -71,7 +71,8 @@ QTreeWidget* BuildHandlerPage(QWidget* Page)
         if (Column == 0)
             Check(Row);
     });
-    QObject::connect(view, &QTreeWidget::itemDoubleClicked, view, [](QTreeWidgetItem* Row, int) { EditExt(Row); });
+    QObject::connect(
+        view, &QTreeWidget::itemDoubleClicked, view, [Editor](QTreeWidgetItem* Row, int) { EditExt(Row, *Editor); });
     return view;
 }
 

@@ -1,5 +1,6 @@
 // kx_gui_ScanPages.h: the controls the add-volume and update dialogs share: scan texts and handler list
 #pragma once
+#include "kx_gui_HandlerView.h"
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -43,8 +44,9 @@ struct TScanTextControls
 void FillListCombo(QComboBox* Combo, const TStringList& List);
 
 /// The handler list lv_Ext on Page: check marks set the handlers' Active flags, a double click
-/// edits the extensions, each row's tool tip describes its handler.
-QTreeWidget* BuildHandlerPage(QWidget* Page);
+/// edits the extensions with *Editor (set or replaced later by the dialog's owner; an input box
+/// when empty), each row's tool tip describes its handler.
+QTreeWidget* BuildHandlerPage(QWidget* Page, const TExtensionEditor* Editor);
 /// Rows for GlobalData's handlers.
 void LoadHandlerPage(QTreeWidget* View);
 

@@ -185,7 +185,7 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
     library.VolumeNode = volumeNode;
     const bool otherMedium = !volume->Serial.isEmpty() && !Request.Serial.isEmpty() && volume->Serial != Request.Serial;
     const bool deleting = Request.DeleteMissing && !otherMedium;
-    if (Request.DeleteMissing && otherMedium)
+    if (otherMedium)
         GlobalData->AddMessage(formatted("msgsOtherMedium", { source, Request.Serial }));
     if (deleting) {
         GlobalData->AddMessage(formatted("msgsAnalyzing", { source }));

@@ -226,9 +226,21 @@ void TfrmSearch::tbLoadClick()
 
 void TfrmSearch::tbExportClick()
 {
-    // The hidden ordinary list holds every entry found, also after a duplicate search.
-    if (m_host)
-        m_host->ExportSearchResults(m_search.Results.Rows);
+    if (!m_host)
+        return;
+    // The hidden ordinary list holds every entry found, also after a duplicate search; the
+    // rows go out as that list was last sorted.
+    const std::vector<TSearchRow>& found = m_search.Results.Rows;
+    const int shown = m_slvModel->rowCount();
+    if (size_t(shown) != found.size()) {
+        m_host->ExportSearchResults(found);
+        return;
+    }
+    std::vector<TSearchRow> rows;
+    rows.reserve(found.size());
+    for (int row = 0; row < shown; ++row)
+        rows.push_back(*m_slvModel->Row(row));
+    m_host->ExportSearchResults(rows);
 }
 
 void TfrmSearch::tbHelpClick()

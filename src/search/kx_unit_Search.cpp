@@ -307,6 +307,11 @@ void TSearch::BeforeDestroy(TLibNode*)
     libraryChanging();
 }
 
+void TSearch::BeforeEntryRemove(const TLibFolderItem*)
+{
+    libraryChanging();
+}
+
 void TSearch::TreeDestroyed(TLibTree* Tree)
 {
     libraryChanging();

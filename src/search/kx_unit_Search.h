@@ -90,6 +90,7 @@ public:
 
     void BeforeInsert(TLibNode* Parent, int First, int Last) override;
     void BeforeDestroy(TLibNode* Node) override;
+    void BeforeEntryRemove(const TLibFolderItem* Entry) override;
     void TreeDestroyed(TLibTree* Tree) override;
 
 private:

@@ -19,7 +19,7 @@ struct TCredit
 
 // The project's own lines: what it is built with and what it may load.
 constexpr TCredit kCredits[] = {
-    { "Licence and source: see the README shipped with Kavorex", "" },
+    { "Free software under the MIT licence (the file LICENSE shipped with Kavorex)", "" },
     { "Qt 6, the cross-platform application framework (LGPL 3)", "https://www.qt.io/" },
     { "libarchive, multi-format archive library (BSD licence)", "https://www.libarchive.org/" },
     { "UnRAR library of RARLAB, used when installed", "https://www.rarlab.com/" },

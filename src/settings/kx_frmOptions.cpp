@@ -27,9 +27,10 @@ QStringList cbSepItems()
         QStringLiteral("New Line") };
 }
 
-QWidget* page(QTabWidget* Pages, const QString& Caption)
+QWidget* page(QTabWidget* Pages, const char* Name, const QString& Caption)
 {
     auto* w = new QWidget(Pages);
+    w->setObjectName(QString::fromLatin1(Name));
     new QVBoxLayout(w);
     Pages->addTab(w, Caption);
     return w;
@@ -61,7 +62,7 @@ TfrmOptions::TfrmOptions(QWidget* Parent)
     pcOptions->setObjectName(QStringLiteral("pcOptions"));
     layout->addWidget(pcOptions, 1);
 
-    QWidget* general = page(pcOptions, QStringLiteral("&General"));
+    QWidget* general = page(pcOptions, "tsGeneral", QStringLiteral("&General"));
     cbSave = checkBox(general, "cbSave", QStringLiteral("&Save Settings On Exit"));
     cbOpen = checkBox(general, "cbOpen", QStringLiteral("&Open Last Library"));
     cbMulti = checkBox(general, "cbMulti", QStringLiteral("&Allow Multiple Application Instances"));
@@ -70,7 +71,7 @@ TfrmOptions::TfrmOptions(QWidget* Parent)
     cbAddTag = checkBox(general, "cbAddTag", QStringLiteral("Add &Tag to Globals"));
     endPage(general);
 
-    QWidget* volumes = page(pcOptions, QStringLiteral("New &Volumes"));
+    QWidget* volumes = page(pcOptions, "tsVolumes", QStringLiteral("New &Volumes"));
     cbSer = checkBox(volumes, "cbSer", QStringLiteral("&Check for duplicate Serials"));
     cbFoldersOnly = checkBox(volumes, "cbFoldersOnly", QStringLiteral("&Folders Only"));
     endPage(volumes);
@@ -96,7 +97,7 @@ TfrmOptions::TfrmOptions(QWidget* Parent)
         connect(Button, &QToolButton::clicked, this, [this, Tag] { Browse(Tag); });
     };
 
-    QWidget* view = page(pcOptions, QStringLiteral("V&iew"));
+    QWidget* view = page(pcOptions, "tsView", QStringLiteral("V&iew"));
     cbShow = checkBox(view, "cbShow", QStringLiteral("&Show Real File Icons"));
     cbSort = checkBox(view, "cbSort", QStringLiteral("&Alpha Sort Volumes"));
     cbDisableCtrls = checkBox(view, "cbDisableCtrls", QStringLiteral("&Disable Visual Controls on Action"));
@@ -120,11 +121,11 @@ TfrmOptions::TfrmOptions(QWidget* Parent)
     fileRow(viewForm, "edImg", "SpeedButton1", QStringLiteral("Images File:"), 0, edImg, SpeedButton1);
     endPage(view);
 
-    QWidget* find = page(pcOptions, QStringLiteral("&Find"));
+    QWidget* find = page(pcOptions, "tsFind", QStringLiteral("&Find"));
     cb_findLocate = checkBox(find, "cb_findLocate", QStringLiteral("Focus Main Window on &Locate"));
     endPage(find);
 
-    QWidget* confirm = page(pcOptions, QStringLiteral("&Confirmations"));
+    QWidget* confirm = page(pcOptions, "tsConfirm", QStringLiteral("&Confirmations"));
     cb_confDelfile = checkBox(confirm, "cb_confDelfile", QStringLiteral("Confirm &File Deletion"));
     cb_confDelfolder = checkBox(confirm, "cb_confDelfolder", QStringLiteral("Confirm F&older Deletion"));
     cb_confDelvol = checkBox(confirm, "cb_confDelvol", QStringLiteral("Confirm &Volume Deletion"));
@@ -137,7 +138,7 @@ TfrmOptions::TfrmOptions(QWidget* Parent)
     cb_confDelCol = checkBox(confirm, "cb_confDelCol", QStringLiteral("Confirm &Collection Deletion"));
     endPage(confirm);
 
-    QWidget* files = page(pcOptions, QStringLiteral("&Files"));
+    QWidget* files = page(pcOptions, "tsFiles", QStringLiteral("&Files"));
     auto* filesForm = new QFormLayout;
     static_cast<QVBoxLayout*>(files->layout())->addLayout(filesForm);
     fileRow(filesForm, "edFav", "btnBrowse1", QStringLiteral("F&avorites File"), 1, edFav, btnBrowse1);

@@ -4,10 +4,14 @@
 #include "kx_unit_Globals.h"
 #include "kx_unit_HelpFile.h"
 #include "kx_unit_Shell.h"
+#include <QFileInfo>
 
 void ShowHelpContents()
 {
-    const QString file = HelpFileName();
+    // A language may name a manual of its own; one that is not there gives way to the program's.
+    QString file = GlobalData ? GlobalData->HelpFile : QString();
+    if (!QFileInfo(file).isFile())
+        file = HelpFileName();
     if (file.isEmpty()) {
         ShowErrorText(FormatText(GetText(QStringLiteral("errFNF")), { HelpFolders().value(0) + HelpStartPage }));
         return;

@@ -45,6 +45,7 @@ public:
     QString ImagesFile;
     QString OriginalLanguageFile; // a bare file name, placed in the languages folder
     QString LanguageName;
+    QString HelpFile; // the manual the help commands open: the language's own, else the program's
 
     // Settings.
     bool AlphaSort = true;

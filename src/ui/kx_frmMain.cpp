@@ -56,7 +56,6 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     InstallGuiShell();
-    // The walker and the archive readers join here as their pieces land.
     MultiLang = std::make_unique<TMultiLang>(this);
     m_globals = std::make_unique<TGlobalData>();
     createImages();

@@ -1,11 +1,9 @@
 // kx_frmMain.h: the main window: menus, tool bar, volume and collections trees, file list, panels
 #pragma once
 //
-// How a later piece of work adds its command. Every command of the window already exists: its
-// menu items, tool buttons and pop-up items are QActions named after their controls ("tbAdd",
-// "miVAdd", "pmTVAdd"), created in kx_frmMain_Actions.cpp and connected to one handler slot
-// declared below. Handlers whose work belongs to another topic have an empty body in that
-// topic's file; the owner fills the body there and adds any helpers to this header:
+// Where the commands live. The menu items, tool buttons and pop-up items are QActions named
+// after their controls ("tbAdd", "miVAdd", "pmTVAdd"), created in kx_frmMain_Actions.cpp and
+// connected to one handler slot declared below; each handler sits in its topic's file:
 //   kx_frmMain_Library.cpp      library file commands, delete, real source
 //   kx_frmMain_Properties.cpp   the Properties commands and the properties dialog; other windows
 //                               show properties with ShowFolderProperties(node) (volume or folder
@@ -27,12 +25,14 @@
 // and asks "confLoad" instead of showing the open dialog.
 //
 #include "kx_gui_FileListModel.h"
+#include "kx_gui_HandlerView.h"
 #include "kx_gui_ImageList.h"
 #include "kx_gui_LibTreeModel.h"
 #include "kx_unit_ActionView.h"
 #include "kx_unit_Globals.h"
 #include <QHash>
 #include <QMainWindow>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -315,8 +315,10 @@ private:
     void onListContextMenu(const QPoint& Pos);
     void updateBars(TLibNode* Node);
     bool listHasFocus() const;
+    void enableEntryCommands(std::initializer_list<const char*> Names); // kx_frmMain_List.cpp
     TfrmNewVolume* NewVolumeDialog(); // kx_frmMain_Scan.cpp: kept for the next add
     TfrmUpdate* UpdateDialog(); // kx_frmMain_Update.cpp
+    TExtensionEditor ExtensionEditor(); // the extension dialog, for every handler list
     void runPropertiesDialog(TLibFolderItem* Reselect);
     void selectListEntry(const TLibFolderItem* Entry);
     void clearInfo();

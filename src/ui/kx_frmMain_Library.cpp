@@ -165,6 +165,12 @@ void TfrmMain::miImpLibrabryClick()
 
 void TfrmMain::tbDelClick()
 {
+    // A running scan, update or search holds pointers into the library; its keys and pop-up
+    // items could still reach here.
+    if (!GlobalData->Stopped) {
+        ShowErrorText(GetText(QStringLiteral("errStop")));
+        return;
+    }
     if (tvCol->hasFocus())
         miColDelClick();
     else if (tvNodes->hasFocus())

@@ -1,6 +1,7 @@
 // kx_frmMain_List.cpp: the file list (lv), its bars, sorting, view styles and the information panel
 #include "kx_frmMain.h"
 #include "kx_gui_PanelBar.h"
+#include "kx_unit_ActionView.h"
 #include "kx_unit_TagClasses.h"
 #include "kx_unit_regUtils.h"
 #include <QAction>
@@ -25,6 +26,8 @@ void TfrmMain::FillList(TLibNode* Node, bool UpdateBars)
     m_listModel->SetFolder(Node);
     if (!Node || !Node->Folder())
         return;
+    // A refill after a delete or an edit keeps the order the user chose.
+    SortList(GlobalData->SortColumn, false);
     // With auto resize the columns fit the new contents (sized from the defaults).
     if (autoResize) {
         ApplyColumnWidths(QString(), true);
@@ -244,19 +247,25 @@ void TfrmMain::tbRefreshClick()
     }
 }
 
+void TfrmMain::enableEntryCommands(std::initializer_list<const char*> Names)
+{
+    // A selection does not give back what a running action took away.
+    const bool selected = SelectedEntry() != nullptr;
+    for (const char* name : Names) {
+        const QString command = QString::fromLatin1(name);
+        Action(command)->setEnabled(selected && (GlobalData->Stopped || !IdleOnlyCommands().contains(command)));
+    }
+}
+
 void TfrmMain::pmLvPopup()
 {
-    const bool selected = SelectedEntry() != nullptr;
-    for (const char* name :
-        { "pmLVOpen", "pmLVSearchBy", "pmLVSearchDuplicates", "pmLVProperties", "pmLVDelete", "pmLVRealSource" })
-        Action(QString::fromLatin1(name))->setEnabled(selected);
+    enableEntryCommands(
+        { "pmLVOpen", "pmLVSearchBy", "pmLVSearchDuplicates", "pmLVProperties", "pmLVDelete", "pmLVRealSource" });
 }
 
 void TfrmMain::Files1Click()
 {
-    const bool selected = SelectedEntry() != nullptr;
-    for (const char* name : { "miFSearch", "miFProperties", "miFDelete", "miFOpenRealSource" })
-        Action(QString::fromLatin1(name))->setEnabled(selected);
+    enableEntryCommands({ "miFSearch", "miFProperties", "miFDelete", "miFOpenRealSource" });
 }
 
 void TfrmMain::onListContextMenu(const QPoint& Pos)

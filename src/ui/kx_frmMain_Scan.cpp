@@ -16,6 +16,7 @@ TfrmNewVolume* TfrmMain::NewVolumeDialog()
     auto* dialog = new TfrmNewVolume(this);
     dialog->EditCategories = [this] { tbCatClick(); };
     dialog->EditLocations = [this] { miLocationsClick(); };
+    dialog->EditExtensions = ExtensionEditor();
     dialog->CollectionPicture
         = [this](const TLibNode* Node) { return lv_StandardCol.Icon(CollectionNodeImage(Node, false, false)); };
     return dialog;

@@ -46,9 +46,14 @@ void TfrmMain::createSettingsDialogs()
     frmHandlers = new TfrmHandlers(this);
     frmFileExtProp = new TfrmFileExtProp(this);
     frmTags = new TfrmTags(this);
-    frmHandlers->SetExtensionEditor([this](const QString& Caption, QStringList& Extensions) {
+    frmHandlers->SetExtensionEditor(ExtensionEditor());
+}
+
+TExtensionEditor TfrmMain::ExtensionEditor()
+{
+    return [this](const QString& Caption, QStringList& Extensions) {
         return frmFileExtProp->Execute(Caption, Extensions);
-    });
+    };
 }
 
 void TfrmMain::LoadSettings()

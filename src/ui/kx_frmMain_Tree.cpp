@@ -98,7 +98,6 @@ void TfrmMain::SelectColNode(TLibNode* Node)
 void TfrmMain::tvNodesChange()
 {
     FillList(m_treeModel->NodeOf(tvNodes->currentIndex()), true);
-    SortList(GlobalData->SortColumn, false);
 }
 
 void TfrmMain::tvNodesClick()

@@ -15,6 +15,7 @@ TfrmUpdate* TfrmMain::UpdateDialog()
         return dialog;
     auto* dialog = new TfrmUpdate(this);
     dialog->EditCategories = [this] { tbCatClick(); };
+    dialog->EditExtensions = ExtensionEditor();
     return dialog;
 }
 

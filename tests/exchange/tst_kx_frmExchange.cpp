@@ -2,6 +2,7 @@
 #include "kx_frmExport.h"
 #include "kx_frmImport.h"
 #include "kx_frmMain.h"
+#include "kx_testMainWindow.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
@@ -107,12 +108,9 @@ private:
 
 void TestFrmExchange::init()
 {
-    QFile::remove(KeyStoreFile());
-    TKeyStore::Reset();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_window = std::make_unique<TfrmMain>();
-    GlobalData->ActionEndBeep = false;
+    m_window = NewTestMainWindow();
     GlobalData->Library->FileName = QStringLiteral("lib.kxc");
     m_lib = std::make_unique<TExchangeLibrary>();
 }

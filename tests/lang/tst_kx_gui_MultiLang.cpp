@@ -4,7 +4,9 @@
 #include "kx_gui_MultiLang.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
+#include "kx_unit_HelpFile.h"
 #include "kx_unit_KeyStore.h"
+#include "kx_unit_Shell.h"
 #include "kx_unit_regUtils.h"
 #include <QAction>
 #include <QCheckBox>
@@ -28,6 +30,7 @@ private slots:
     void originalLanguageFileHoldsEveryForm();
     void shippedGermanTranslatesTheMainWindow();
     void formMadeAfterTheSwitchIsTranslated();
+    void helpOpensTheManualTheLanguageNames();
     void exportThenReloadChangesNothing();
     void damagedFileKeepsWhatItLacks();
     void componentKinds();
@@ -208,8 +211,8 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
     }
     // Texts that read the same in German.
     const QStringList same { "frmMain.frmMain=Kavorex", "frmMain.lv.0=Name", "frmMain.tbNew=Neu",
-        "frmMain.miTags=&Tags", "frmMain.infovle=&Tags", "frmMain.miFDetails=&Details",
-        "frmMain.pmLVDetails=&Details", "frmMain.miFArrangeName=&Name", "frmMain.pmLVArrangeName=&Name" };
+        "frmMain.miTags=&Tags", "frmMain.infovle=&Tags", "frmMain.miFDetails=&Details", "frmMain.pmLVDetails=&Details",
+        "frmMain.miFArrangeName=&Name", "frmMain.pmLVArrangeName=&Name" };
     for (const QString& line : untranslated)
         QVERIFY2(same.contains(line) || line.endsWith(u'=') || line.section(u'=', 1).trimmed().size() <= 3
                 || (line.contains(QLatin1String("%s"))
@@ -227,6 +230,41 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
     QCOMPARE(m_main->MultiLang->CurrentLanguageName, QStringLiteral("OriginalLanguage.bab"));
     QCOMPARE(mainWindowTexts(), english);
     QCOMPARE(GetText(QStringLiteral("infoCancel")), QStringLiteral("Operation Canceled"));
+}
+
+namespace {
+class TRecordingShell final : public TShellService
+{
+public:
+    QList<QUrl> Opened;
+    void Open(const QUrl& Url) override { Opened << Url; }
+};
+} // namespace
+
+void TestMultiLang::helpOpensTheManualTheLanguageNames()
+{
+    start();
+    QTemporaryDir dir;
+    const QString manual = dir.filePath(QStringLiteral("hilfe.html"));
+    QVERIFY(WriteFileBytes(manual, "<html></html>"));
+    // Named relative to the program's folder, as language files name it.
+    const QString relative = QDir(TLanguageStore::ProgramFolder()).relativeFilePath(manual);
+    writeLanguage(QStringLiteral("Help.bab"), "menuname:Hilfe\r\nhelpfile:" + relative.toUtf8() + "\r\n");
+    auto shell = std::make_unique<TRecordingShell>();
+    TRecordingShell* recorder = shell.get();
+    auto previous = SetShell(std::move(shell));
+    m_main->MultiLang->SelectLanguage(QStringLiteral("Hilfe"));
+    m_main->Action(QStringLiteral("miContents"))->trigger();
+    // A language whose manual is gone falls back to the program's own manual.
+    QVERIFY(QFile::remove(manual));
+    TAskScope ask; // where no manual is installed, the error names the missing page
+    m_main->Action(QStringLiteral("miContents"))->trigger();
+    const auto restored = SetShell(std::move(previous));
+    QCOMPARE(recorder->Opened.value(0), QUrl::fromLocalFile(TLanguageStore::ProgramFolder() + relative));
+    if (recorder->Opened.size() == 2)
+        QCOMPARE(recorder->Opened[1], QUrl::fromLocalFile(HelpFileName()));
+    else
+        QCOMPARE(ask->Asked.size(), 1);
 }
 
 void TestMultiLang::formMadeAfterTheSwitchIsTranslated()

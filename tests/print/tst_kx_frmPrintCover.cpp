@@ -160,6 +160,8 @@ private Q_SLOTS:
             QCOMPARE(framesOf(*form.Preview), 2); // redrawn
         });
         QCOMPARE(GlobalData->PrintZoom, index);
+        // The same dialog opened again fits the page again.
+        executeWith(form, m_volume, m_captions, [&] { QCOMPARE(form.cbZoom->currentIndex(), 4); });
     }
 
     void fontFromAndToSettings()

@@ -2,9 +2,9 @@
 #include "kx_frmMain.h"
 #include "kx_frmPickList.h"
 #include "kx_frmProperties.h"
+#include "kx_testMainWindow.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_unit_AppPaths.h"
-#include "kx_unit_KeyStore.h"
 #include "kx_unit_TagClasses.h"
 #include <QAction>
 #include <QApplication>
@@ -85,9 +85,7 @@ private:
 
 void TestFrmProperties::init()
 {
-    QFile::remove(KeyStoreFile());
-    TKeyStore::Reset();
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewTestMainWindow();
 }
 
 void TestFrmProperties::cleanup()

@@ -2,6 +2,7 @@
 #include "kx_frmMain.h"
 #include "kx_frmNewVolume.h"
 #include "kx_testDialogs.h"
+#include "kx_testMainWindow.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 namespace {
 
@@ -73,6 +75,7 @@ private slots:
     void repeatsWithIncrementedTitles();
     void refusedDuplicateSelectsTheFirstOne();
     void chosenCollectionGetsALinkToTheVolume();
+    void handlerRowOpensTheExtensionDialog();
     void folderTreeFillsFolderTitleAndSerial();
 
 private:
@@ -87,8 +90,6 @@ private:
 // src/ a.txt(5) sub/{b.txt(3) deep/{c.txt(7)}}
 void TestFrmNewVolume::init()
 {
-    QFile::remove(KeyStoreFile());
-    TKeyStore::Reset();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_source = m_dir->path() + QStringLiteral("/src");
@@ -96,8 +97,7 @@ void TestFrmNewVolume::init()
     makeFile(src("a.txt"), 5);
     makeFile(src("sub/b.txt"), 3);
     makeFile(src("sub/deep/c.txt"), 7);
-    m_window = std::make_unique<TfrmMain>();
-    GlobalData->ActionEndBeep = false;
+    m_window = NewTestMainWindow();
     GlobalData->Handlers.LoadDefaultHandlers();
 }
 
@@ -296,6 +296,27 @@ void TestFrmNewVolume::chosenCollectionGetsALinkToTheVolume()
     QCOMPARE(link->LinkedFolder(), volume->Folder());
     QCOMPARE(collection->Item(0)->Text(), QStringLiteral("Disc 1"));
     QCOMPARE(m_window->SelectedNode(), volume);
+}
+
+void TestFrmNewVolume::handlerRowOpensTheExtensionDialog()
+{
+    QString caption;
+    TDialogAnswers answers("TfrmNewVolume");
+    answers.Add([&](QDialog* Dialog) {
+        TfrmNewVolume* form = asNewVolume(Dialog);
+        QVERIFY(form->lv_Ext->topLevelItemCount() > 0);
+        TDialogAnswers extensions("TfrmFileExtProp");
+        extensions.Add([&](QDialog* Editor) {
+            caption = Editor->windowTitle();
+            Editor->reject();
+        });
+        QTreeWidgetItem* row = form->lv_Ext->topLevelItem(0);
+        emit form->lv_Ext->itemDoubleClicked(row, 0);
+        QCOMPARE(extensions.Left(), 0);
+        QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+    });
+    runAdd(answers);
+    QVERIFY(!caption.isEmpty());
 }
 
 void TestFrmNewVolume::folderTreeFillsFolderTitleAndSerial()

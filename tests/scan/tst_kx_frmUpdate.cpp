@@ -2,10 +2,10 @@
 #include "kx_frmMain.h"
 #include "kx_frmUpdate.h"
 #include "kx_testDialogs.h"
+#include "kx_testMainWindow.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
-#include "kx_unit_KeyStore.h"
 #include "kx_unit_Scan.h"
 #include <QAction>
 #include <QCheckBox>
@@ -70,16 +70,13 @@ private:
 // A volume "Disc" read from src/ a.txt(5) sub/{b.txt(3)}, selected, the volume tree focused.
 void TestFrmUpdate::init()
 {
-    QFile::remove(KeyStoreFile());
-    TKeyStore::Reset();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_source = m_dir->path() + QStringLiteral("/src");
     QVERIFY(QDir().mkpath(src("sub")));
     makeFile(src("a.txt"), 5);
     makeFile(src("sub/b.txt"), 3);
-    m_window = std::make_unique<TfrmMain>();
-    GlobalData->ActionEndBeep = false;
+    m_window = NewTestMainWindow();
     GlobalData->Handlers.LoadDefaultHandlers();
     TVolumeScan scan(*GlobalData->Library);
     TAddVolumeRequest request;

@@ -226,29 +226,28 @@ void TestUpdate::serialAndOtherMedium_data()
 {
     QTest::addColumn<QString>("volumeSerial");
     QTest::addColumn<QString>("sourceSerial");
+    QTest::addColumn<bool>("deleteMissing");
     QTest::addColumn<QString>("serialAfter");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("empty is filled") << QString() << "abcd0001"
-                                     << "abcd0001" << true;
-    QTest::newRow("same medium") << "abcd0001"
-                                 << "abcd0001"
-                                 << "abcd0001" << true;
-    QTest::newRow("source serial unknown") << "abcd0001" << QString() << "abcd0001" << true;
-    QTest::newRow("another medium") << "abcd0001"
-                                    << "ffff0002"
-                                    << "abcd0001" << false;
+    QTest::newRow("empty is filled") << QString() << "abcd0001" << true << "abcd0001" << true;
+    QTest::newRow("same medium") << "abcd0001" << "abcd0001" << true << "abcd0001" << true;
+    QTest::newRow("source serial unknown") << "abcd0001" << QString() << true << "abcd0001" << true;
+    QTest::newRow("another medium") << "abcd0001" << "ffff0002" << true << "abcd0001" << false;
+    // Said even when nothing was to be deleted: the user is merging another disc.
+    QTest::newRow("another medium, no deleting") << "abcd0001" << "ffff0002" << false << "abcd0001" << false;
 }
 
 void TestUpdate::serialAndOtherMedium()
 {
     QFETCH(QString, volumeSerial);
     QFETCH(QString, sourceSerial);
+    QFETCH(bool, deleteMissing);
     QFETCH(QString, serialAfter);
     QFETCH(bool, deleted);
     TLibNode* volume = add(QStringLiteral("Disc"), 0, volumeSerial);
     QVERIFY(QFile::remove(src("a.txt")));
     makeFile(src("new.txt"), 2);
-    QVERIFY(update(volume, true, 0, {}, sourceSerial));
+    QVERIFY(update(volume, deleteMissing, 0, {}, sourceSerial));
     QCOMPARE(volume->Folder()->Serial, serialAfter);
     QCOMPARE(!volume->Folder()->Find(u"a.txt"), deleted);
     QVERIFY(volume->Folder()->Find(u"new.txt"));

@@ -27,6 +27,7 @@ public:
     TLibNode* SelectedCollection = nullptr;
     QStringList Calls;
     size_t ExportedRows = 0;
+    QStringList ExportedNames;
 
     std::vector<TLibNode*> SelectedVolumeNodes() const override { return VolumeSelection; }
     std::vector<TLibNode*> SelectedCollectionNodes() const override { return {}; }
@@ -54,6 +55,9 @@ public:
     void ExportSearchResults(const std::vector<TSearchRow>& Rows) override
     {
         ExportedRows = Rows.size();
+        ExportedNames.clear();
+        for (const TSearchRow& row : Rows)
+            ExportedNames << row.Entry->Name;
         Calls << "export";
     }
     void ActivateMain() override { Calls << "activate"; }
@@ -211,6 +215,18 @@ private Q_SLOTS:
         QCOMPARE(m_host.ExportedRows, size_t(16));
     }
 
+    void exportTakesTheListAsSorted()
+    {
+        find("mp3");
+        QTreeView* list = child<QTreeView>("slv");
+        QTest::mouseClick(child<QToolButton>("tbExport"), Qt::LeftButton);
+        const QStringList found = m_host.ExportedNames;
+        m_form->slvColumnClick(list, 4); // by size
+        QVERIFY(column(list, 0) != found);
+        QTest::mouseClick(child<QToolButton>("tbExport"), Qt::LeftButton);
+        QCOMPARE(m_host.ExportedNames, column(list, 0));
+    }
+
     void stopAndEsc()
     {
         TAskScope ask;
@@ -279,10 +295,27 @@ private Q_SLOTS:
         QCOMPARE(other.findChild<QTreeView*>("slvdup")->columnWidth(3), 123);
     }
 
+    // Rows point at entries, so any entry leaving the library drops them.
+    void deletedEntriesLeaveTheLists_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("folder node deleted") << "node";
+        QTest::newRow("file entry deleted") << "delete";
+        QTest::newRow("file entry extracted") << "extract";
+    }
     void deletedEntriesLeaveTheLists()
     {
+        QFETCH(QString, change);
         find("mp3");
-        m_lib->Sub->Delete();
+        QVERIFY(child<QTreeView>("slv")->model()->rowCount() > 0);
+        TLibFolderItem* entry = TTestSearchLibrary::Entry(QStringLiteral("CD1\\Music\\a.mp3"));
+        QVERIFY(entry);
+        if (change == u"node")
+            m_lib->Sub->Delete();
+        else if (change == u"delete")
+            entry->Parent->Delete(entry);
+        else
+            QVERIFY(entry->Parent->Extract(entry));
         QCOMPARE(child<QTreeView>("slv")->model()->rowCount(), 0);
         QCOMPARE(child<QTreeView>("lvCol")->model()->rowCount(), 0);
     }

@@ -3,6 +3,7 @@
 #include "kx_frmMain.h"
 #include "kx_frmTextEdit.h"
 #include "kx_gui_FormPosition.h"
+#include "kx_testMainWindow.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
@@ -109,11 +110,8 @@ private:
 
 void TestFrmMainSettings::init()
 {
-    QFile::remove(KeyStoreFile());
-    TKeyStore::Reset();
     m_dir = std::make_unique<QTemporaryDir>();
-    m_window = std::make_unique<TfrmMain>();
-    GlobalData->ActionEndBeep = false;
+    m_window = NewTestMainWindow();
 }
 
 void TestFrmMainSettings::cleanup()

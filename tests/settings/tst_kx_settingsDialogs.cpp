@@ -8,9 +8,9 @@
 #include "kx_frmTags.h"
 #include "kx_frmTextEdit.h"
 #include "kx_gui_FormPosition.h"
+#include "kx_testMainWindow.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
-#include "kx_unit_KeyStore.h"
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_Shell.h"
 #include <QAction>
@@ -87,9 +87,7 @@ private:
 
 void TestSettingsDialogs::init()
 {
-    QFile::remove(KeyStoreFile());
-    TKeyStore::Reset();
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewTestMainWindow();
 }
 
 void TestSettingsDialogs::cleanup()
@@ -103,6 +101,7 @@ void TestSettingsDialogs::optionsShowAndTakeEveryMember()
     TfrmOptions& d = *m_window->frmOptions;
     g.CheckSerial = false;
     g.ConfirmDeleteCollection = false;
+    g.ActionEndBeep = true; // the test window starts without it
     g.FoldersOnly = true;
     g.SizeUnit = 1;
     g.TagsFile = QStringLiteral("/lists/t.txt");

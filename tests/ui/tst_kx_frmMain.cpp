@@ -2,6 +2,7 @@
 // during an action, the close questions and the single-instance rule
 #include "kx_frmMain.h"
 #include "kx_gui_PanelBar.h"
+#include "kx_testMainWindow.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
@@ -88,10 +89,7 @@ private:
 
 void TestFrmMain::init()
 {
-    QFile::remove(KeyStoreFile());
-    TKeyStore::Reset();
-    m_window = std::make_unique<TfrmMain>();
-    GlobalData->ActionEndBeep = false;
+    m_window = NewTestMainWindow();
 }
 
 void TestFrmMain::cleanup()
@@ -199,9 +197,30 @@ void TestFrmMain::commandsDuringAnAction_data()
 void TestFrmMain::commandsDuringAnAction()
 {
     QFETCH(bool, disableControls);
+    TSmallLibrary lib;
+    m_window->SelectNode(lib.Root);
+    GlobalData->Library->Modified = false;
     GlobalData->DisableControls = disableControls;
     GlobalData->BeginAction(QStringLiteral("Adding"), 10);
     QVERIFY(m_window->infoPan->isVisibleTo(m_window.get()));
+    // Selecting an entry and opening the list's menu gives back nothing the action took away,
+    // and a delete that still gets through is refused.
+    m_window->lv->selectionModel()->setCurrentIndex(
+        m_window->ListModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QVERIFY(m_window->SelectedEntry());
+    m_window->pmLvPopup();
+    QVERIFY(m_window->Action(QStringLiteral("pmLVOpen"))->isEnabled());
+    QVERIFY(!m_window->Action(QStringLiteral("pmLVProperties"))->isEnabled());
+    QVERIFY(!m_window->Action(QStringLiteral("pmLVRealSource"))->isEnabled());
+    const int entries = lib.Root->Folder()->Count();
+    {
+        TAskScope ask;
+        m_window->lv->setFocus();
+        m_window->tbDelClick();
+        QCOMPARE(ask->Asked, QStringList { GetText(QStringLiteral("errStop")) });
+    }
+    QCOMPARE(lib.Root->Folder()->Count(), entries);
+    QVERIFY(!GlobalData->Library->Modified);
     QCOMPARE(m_window->Action(QStringLiteral("tbOpen"))->isEnabled(), false);
     QCOMPARE(m_window->Action(QStringLiteral("miImport"))->isEnabled(), false);
     QCOMPARE(m_window->Action(QStringLiteral("tbStop"))->isEnabled(), true);
@@ -216,7 +235,7 @@ void TestFrmMain::commandsDuringAnAction()
     QVERIFY(!m_window->infoPan->isVisibleTo(m_window.get()));
     // The recent list is empty, so it stays disabled after the action.
     QCOMPARE(m_window->Action(QStringLiteral("miReopen"))->isEnabled(), false);
-    QVERIFY(m_window->msgs->toPlainText().contains(QStringLiteral("Done. Volumes: 0")));
+    QVERIFY(m_window->msgs->toPlainText().contains(QStringLiteral("Done. Volumes: 1")));
 }
 
 void TestFrmMain::closeQuestions_data()

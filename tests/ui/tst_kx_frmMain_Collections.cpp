@@ -5,9 +5,9 @@
 #include "kx_frmMemo.h"
 #include "kx_gui_NodeDrag.h"
 #include "kx_gui_PanelBar.h"
+#include "kx_testMainWindow.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
-#include "kx_unit_KeyStore.h"
 #include "kx_unit_LibFile.h"
 #include "kx_unit_Shell.h"
 #include <QAction>
@@ -137,11 +137,8 @@ private:
 
 void TestFrmMainCollections::init()
 {
-    QFile::remove(KeyStoreFile());
-    TKeyStore::Reset();
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewTestMainWindow();
     m_ask = std::make_unique<TAskScope>();
-    GlobalData->ActionEndBeep = false;
     GlobalData->Library->Modified = false;
 }
 

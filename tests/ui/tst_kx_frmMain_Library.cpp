@@ -2,10 +2,10 @@
 // reload, save, close, import, delete, open real source and the cover command
 #include "kx_frmMain.h"
 #include "kx_frmPrintCover.h"
+#include "kx_testMainWindow.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
-#include "kx_unit_KeyStore.h"
 #include "kx_unit_LibFile.h"
 #include "kx_unit_LibOpen.h"
 #include <QAction>
@@ -85,6 +85,7 @@ private slots:
     void importAddsVolumesAndKeepsTheFileName();
     void deleteFilesFromTheList_data();
     void deleteFilesFromTheList();
+    void deleteKeepsTheListSorted();
     void deleteSubfolderEntryDropsItsNode();
     void deleteNodesFromTheTree_data();
     void deleteNodesFromTheTree();
@@ -105,11 +106,8 @@ private:
 
 void TestFrmMainLibrary::init()
 {
-    QFile::remove(KeyStoreFile());
-    TKeyStore::Reset();
     m_dir = std::make_unique<QTemporaryDir>();
-    m_window = std::make_unique<TfrmMain>();
-    GlobalData->ActionEndBeep = false;
+    m_window = NewTestMainWindow();
 }
 
 void TestFrmMainLibrary::cleanup()
@@ -383,6 +381,25 @@ void TestFrmMainLibrary::deleteFilesFromTheList()
     QVERIFY(disc->Folder()->Find(QStringLiteral("f7.txt")));
     QCOMPARE(childTitles(disc), QStringList({ "other", "sub" }));
     QVERIFY(GlobalData->Library->Modified);
+}
+
+void TestFrmMainLibrary::deleteKeepsTheListSorted()
+{
+    TLibNode* disc = makeDisc();
+    m_window->SelectNode(disc);
+    focus(m_window->lv);
+    // Names descending, which is not the order the folder keeps them in.
+    const QStringList natural = listed();
+    m_window->lvColumnClick(0);
+    if (listed() == natural)
+        m_window->lvColumnClick(0);
+    QStringList expected = listed();
+    QVERIFY(expected != natural);
+    selectEntries({ QStringLiteral("f3.txt") });
+    TAskScope ask;
+    m_window->tbDelClick();
+    expected.removeOne(QStringLiteral("f3.txt"));
+    QCOMPARE(listed(), expected);
 }
 
 void TestFrmMainLibrary::deleteSubfolderEntryDropsItsNode()

@@ -1,10 +1,9 @@
 // tst_kx_frmMain_Search.cpp: the main window opens the search window and serves its Locate
 #include "kx_frmMain.h"
 #include "kx_frmSearch.h"
+#include "kx_testMainWindow.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
-#include "kx_unit_AppPaths.h"
-#include "kx_unit_KeyStore.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -38,13 +37,7 @@ class TestFrmMainSearch : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QFile::remove(KeyStoreFile());
-        TKeyStore::Reset();
-        m_window = std::make_unique<TfrmMain>();
-        GlobalData->ActionEndBeep = false;
-    }
+    void init() { m_window = NewTestMainWindow(); }
     void cleanup() { m_window.reset(); }
 
     void commandsOpenTheWindow()

@@ -1,8 +1,8 @@
 // tst_kx_frmMain_Tree.cpp: renaming volume roots in the tree, refresh, and auto-sized list columns
 #include "kx_frmMain.h"
+#include "kx_testMainWindow.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
-#include "kx_unit_KeyStore.h"
 #include <QAction>
 #include <QFile>
 #include <QTest>
@@ -24,10 +24,7 @@ class TestFrmMainTree : public QObject
 private slots:
     void init()
     {
-        QFile::remove(KeyStoreFile());
-        TKeyStore::Reset();
-        m_window = std::make_unique<TfrmMain>();
-        GlobalData->ActionEndBeep = false;
+        m_window = NewTestMainWindow();
         GlobalData->AlphaSort = true;
     }
     void cleanup() { m_window.reset(); }

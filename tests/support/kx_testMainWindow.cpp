@@ -1,0 +1,16 @@
+// kx_testMainWindow.cpp: the main window as the window tests start it
+#include "kx_testMainWindow.h"
+#include "kx_frmMain.h"
+#include "kx_unit_AppPaths.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_KeyStore.h"
+#include <QFile>
+
+std::unique_ptr<TfrmMain> NewTestMainWindow()
+{
+    QFile::remove(KeyStoreFile());
+    TKeyStore::Reset();
+    auto window = std::make_unique<TfrmMain>();
+    GlobalData->ActionEndBeep = false;
+    return window;
+}
