@@ -201,9 +201,10 @@ void TfrmPrintCover::ResetData()
         return; // nothing selected: the other fields stay as they are
     edLabelL->setText(m_folder->Node->Text());
     edLabelR->setText(m_folder->Node->Text());
-    // A date without time of day is written as the short date alone.
-    edBottom->setText(DateText(std::trunc(m_folder->Date)) + u' '
-        + SizeText(GlobalData ? GlobalData->SizeUnit : 0, double(m_folder->Size)));
+    // A date without time of day is written as the short date alone. A volume root has no
+    // date of its own (0), which would print as 30 Dec 1899: only its size is written.
+    const QString size = SizeText(GlobalData ? GlobalData->SizeUnit : 0, double(m_folder->Size));
+    edBottom->setText(m_folder->Date == 0 ? size : DateText(std::trunc(m_folder->Date)) + u' ' + size);
 }
 
 TCoverData TfrmPrintCover::CoverData() const

@@ -88,6 +88,9 @@ private Q_SLOTS:
             QVERIFY(texts.contains(bottom));
             QCOMPARE(texts.count(QStringLiteral("Summer Mix")), 2);
         });
+        // A scanned volume's root has no date: its size alone.
+        m_volume->Date = 0;
+        executeWith(form, m_volume, m_captions, [&] { QCOMPARE(form.edBottom->text(), QStringLiteral("3 MB")); });
     }
 
     void noSelectedFolderKeepsLabels()

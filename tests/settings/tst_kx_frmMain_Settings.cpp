@@ -11,9 +11,11 @@
 #include "kx_unit_regUtils.h"
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -101,6 +103,7 @@ private slots:
     void organizingRefusesDoubledLines();
     void organizeRecreatesAMissingFile();
     void openFavorite();
+    void manualPicturesAreShipped();
 
 private:
     void restart();
@@ -502,6 +505,21 @@ void TestFrmMainSettings::openFavorite()
     QCOMPARE(GlobalData->VolumeTree.TopCount(), 1);
     QCOMPARE(GlobalData->Library->FileName, lib);
     QVERIFY(m_window->RecentFiles().isEmpty()); // a favorite is not a recent library
+}
+
+// The manual refers to its pictures by name; each must ship beside it.
+void TestFrmMainSettings::manualPicturesAreShipped()
+{
+    const QString folder = QStringLiteral(KX_SOURCE_DIR "/doc/help/");
+    const QString page = QString::fromUtf8(ReadFileBytes(folder + QStringLiteral("index.html")));
+    QVERIFY(!page.isEmpty());
+    const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""));
+    int pictures = 0;
+    for (auto it = image.globalMatch(page); it.hasNext(); ++pictures) {
+        const QString name = it.next().captured(1);
+        QVERIFY2(QFileInfo(folder + name).isFile(), qPrintable(name));
+    }
+    QVERIFY(pictures > 0);
 }
 
 QTEST_MAIN(TestFrmMainSettings)
