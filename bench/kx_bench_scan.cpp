@@ -5,7 +5,8 @@
 // folders and 200 000 files unless it is there, then alternates `find TREE -printf '%s %T@\n'`
 // and a headless add of TREE with the built-in handlers active, each add followed by an update
 // of the new volume from TREE with "delete not found", and prints the times and the peak memory
-// of a scan of half the tree and of the whole tree.
+// of a scan of half the tree and of the whole tree; then how long the event loop waits at most
+// during a scan (the window's repaints) and how soon a stop ends one.
 #include "kx_unit_Globals.h"
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_Scan.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -79,17 +81,29 @@ struct TScanFigures
     qint32 Files;
 };
 
+// A headless add of a folder with the built-in handlers, in a global state of its own.
+struct TBenchAdd
+{
+    explicit TBenchAdd(const QString& Folder)
+        : Scan(*Global.Library)
+    {
+        Global.Handlers.LoadDefaultHandlers();
+        Request.Folder = Folder;
+        Request.Title = QStringLiteral("Bench");
+    }
+    TLibNode* Run() { return AddVolume(Scan, Request); }
+
+    TGlobalData Global;
+    TVolumeScan Scan;
+    TAddVolumeRequest Request;
+};
+
 TScanFigures runScan(const QString& Folder, bool AlsoUpdate = false)
 {
-    TGlobalData global;
-    global.Handlers.LoadDefaultHandlers();
-    TVolumeScan scan(*global.Library);
-    TAddVolumeRequest request;
-    request.Folder = Folder;
-    request.Title = QStringLiteral("Bench");
+    TBenchAdd add(Folder);
     QElapsedTimer clock;
     clock.start();
-    TLibNode* volume = AddVolume(scan, request);
+    TLibNode* volume = add.Run();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     double updateSeconds = 0;
     if (AlsoUpdate) {
@@ -98,10 +112,10 @@ TScanFigures runScan(const QString& Folder, bool AlsoUpdate = false)
         update.RealSource = true;
         update.DeleteMissing = true;
         clock.restart();
-        UpdateVolume(scan, volume, update);
+        UpdateVolume(add.Scan, volume, update);
         updateSeconds = double(clock.nsecsElapsed()) / 1e9;
     }
-    return { seconds, updateSeconds, global.Library->FolderCount, global.Library->FileCount };
+    return { seconds, updateSeconds, add.Global.Library->FolderCount, add.Global.Library->FileCount };
 }
 
 // Peak resident memory of a scan, in a child process so each figure starts from the same base.
@@ -116,6 +130,44 @@ long peakKilobytes(const QString& Folder)
     rusage usage {};
     wait4(child, &status, 0, &usage);
     return usage.ru_maxrss;
+}
+
+// The longest wait between ticks of a 5 ms timer while a whole scan runs, and the time from a
+// stop request, half a second into a second scan, until that scan returns.
+struct TResponsiveness
+{
+    qint64 LongestGapMs = 0;
+    qint64 StopMs = -1;
+};
+
+TResponsiveness runResponsiveness(const QString& Folder)
+{
+    TResponsiveness figures;
+    const auto scanOnce = [&Folder](bool Stop, qint64& LongestGap) {
+        TBenchAdd add(Folder);
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] { LongestGap = std::max(LongestGap, sinceTick.restart()); });
+        QElapsedTimer stopClock;
+        if (Stop)
+            QTimer::singleShot(500, [&] {
+                stopClock.start();
+                add.Global.RequestStop();
+            });
+        tick.start();
+        sinceTick.start();
+        try {
+            add.Run();
+        } catch (const std::exception&) {
+            // A stopped add may end with an error; the time is what counts.
+        }
+        return stopClock.isValid() ? stopClock.elapsed() : qint64(-1);
+    };
+    scanOnce(false, figures.LongestGapMs);
+    qint64 ignored = 0;
+    figures.StopMs = scanOnce(true, ignored);
+    return figures;
 }
 
 double median(std::vector<double> Values)
@@ -173,6 +225,9 @@ int main(int argc, char** argv)
     std::printf("update of the unchanged volume  median %.3f s  best %.3f s\n", median(updates),
         *std::min_element(updates.begin(), updates.end()));
     std::printf("update / add (medians): %.2f\n", median(updates) / median(scans));
+    const TResponsiveness responsiveness = runResponsiveness(root);
+    std::printf("longest event-loop wait during a scan: %lld ms; a stop ended the scan after %lld ms\n",
+        responsiveness.LongestGapMs, responsiveness.StopMs);
 
     return 0;
 }

@@ -381,8 +381,7 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
 
     if (GlobalData->AlphaSort)
         library.Tree->Sort();
-    GlobalData->EndAction(formatted("msgsAdded", library.FileName));
-    library.Recount();
+    GlobalData->EndAction(formatted("msgsAdded", library.FileName)); // counts the library afresh
     library.Modified = true;
     // The volume node goes when the user deletes it during the scan; nothing is left to select.
     if (library.VolumeNode == volume && Request.SelectNode)

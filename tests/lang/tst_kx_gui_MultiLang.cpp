@@ -2,11 +2,11 @@
 #include "kx_frmMain.h"
 #include "kx_frmSearch.h"
 #include "kx_gui_MultiLang.h"
+#include "kx_testShell.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_HelpFile.h"
 #include "kx_unit_KeyStore.h"
-#include "kx_unit_Shell.h"
 #include "kx_unit_regUtils.h"
 #include <QAction>
 #include <QCheckBox>
@@ -232,15 +232,6 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
     QCOMPARE(GetText(QStringLiteral("infoCancel")), QStringLiteral("Operation Canceled"));
 }
 
-namespace {
-class TRecordingShell final : public TShellService
-{
-public:
-    QList<QUrl> Opened;
-    void Open(const QUrl& Url) override { Opened << Url; }
-};
-} // namespace
-
 void TestMultiLang::helpOpensTheManualTheLanguageNames()
 {
     start();
@@ -250,19 +241,16 @@ void TestMultiLang::helpOpensTheManualTheLanguageNames()
     // Named relative to the program's folder, as language files name it.
     const QString relative = QDir(TLanguageStore::ProgramFolder()).relativeFilePath(manual);
     writeLanguage(QStringLiteral("Help.bab"), "menuname:Hilfe\r\nhelpfile:" + relative.toUtf8() + "\r\n");
-    auto shell = std::make_unique<TRecordingShell>();
-    TRecordingShell* recorder = shell.get();
-    auto previous = SetShell(std::move(shell));
+    TShellScope shell;
     m_main->MultiLang->SelectLanguage(QStringLiteral("Hilfe"));
     m_main->Action(QStringLiteral("miContents"))->trigger();
     // A language whose manual is gone falls back to the program's own manual.
     QVERIFY(QFile::remove(manual));
     TAskScope ask; // where no manual is installed, the error names the missing page
     m_main->Action(QStringLiteral("miContents"))->trigger();
-    const auto restored = SetShell(std::move(previous));
-    QCOMPARE(recorder->Opened.value(0), QUrl::fromLocalFile(TLanguageStore::ProgramFolder() + relative));
-    if (recorder->Opened.size() == 2)
-        QCOMPARE(recorder->Opened[1], QUrl::fromLocalFile(HelpFileName()));
+    QCOMPARE(shell.Opened.value(0), QUrl::fromLocalFile(TLanguageStore::ProgramFolder() + relative));
+    if (shell.Opened.size() == 2)
+        QCOMPARE(shell.Opened[1], QUrl::fromLocalFile(HelpFileName()));
     else
         QCOMPARE(ask->Asked.size(), 1);
 }

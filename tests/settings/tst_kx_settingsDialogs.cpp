@@ -9,10 +9,10 @@
 #include "kx_frmTextEdit.h"
 #include "kx_gui_FormPosition.h"
 #include "kx_testMainWindow.h"
+#include "kx_testShell.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_LibClasses.h"
-#include "kx_unit_Shell.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -46,13 +46,6 @@ void onModal(std::function<void(QWidget*)> Step)
         Step(w);
     });
 }
-
-class TRecordingShell final : public TShellService
-{
-public:
-    QList<QUrl> Opened;
-    void Open(const QUrl& Url) override { Opened << Url; }
-};
 
 } // namespace
 
@@ -405,9 +398,7 @@ void TestSettingsDialogs::extensionEditorKeepsTheLastOne()
 
 void TestSettingsDialogs::aboutBox()
 {
-    auto shell = std::make_unique<TRecordingShell>();
-    TRecordingShell* recorder = shell.get();
-    auto previous = SetShell(std::move(shell));
+    TShellScope shell;
     TfrmAbout& d = *m_window->frmAbout;
     QCOMPARE(d.windowTitle(), QStringLiteral("Credits:"));
     QCOMPARE(d.lblVer->text(), QStringLiteral("Kavorex 2.0 (Build: 50)"));
@@ -419,8 +410,7 @@ void TestSettingsDialogs::aboutBox()
         QTest::keyClick(about, Qt::Key_Escape);
     });
     m_window->tbAboutClick();
-    const auto restored = SetShell(std::move(previous)); // hands the recorder back
-    QCOMPARE(recorder->Opened, QList<QUrl> { QUrl(QStringLiteral("https://www.qt.io/")) });
+    QCOMPARE(shell.Opened, QList<QUrl> { QUrl(QStringLiteral("https://www.qt.io/")) });
 }
 
 // The properties dialog's "Edit Comments" opens the text editor on the comments field.

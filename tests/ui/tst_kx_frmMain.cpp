@@ -3,6 +3,7 @@
 #include "kx_frmMain.h"
 #include "kx_gui_PanelBar.h"
 #include "kx_testMainWindow.h"
+#include "kx_testShell.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_KeyStore.h"
@@ -10,6 +11,8 @@
 #include "kx_unit_Settings.h"
 #include "kx_unit_regUtils.h"
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QListView>
 #include <QLockFile>
@@ -17,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -82,6 +86,7 @@ private slots:
     void startupLibrary();
     void volumeTreePictures_data();
     void volumeTreePictures();
+    void everyCommandWithNothingSelected();
 
 private:
     std::unique_ptr<TfrmMain> m_window;
@@ -385,6 +390,33 @@ void TestFrmMain::volumeTreePictures()
         = AddFolderNode(&GlobalData->VolumeTree, lib.Root, std::make_unique<TLibFolder>(QStringLiteral("z.zip")));
     const TLibNode* nodes[] = { lib.Root, lib.FolderB, zip };
     QCOMPARE(TfrmMain::VolumeNodeImage(nodes[kind], expanded, selected), picture);
+}
+
+// Every command of the window on an empty library with nothing selected: the dialogs it opens
+// are closed at once, questions are answered Yes, file dialogs cancelled; nothing may crash,
+// and no library appears from nowhere.
+void TestFrmMain::everyCommandWithNothingSelected()
+{
+    TAskScope ask;
+    TShellScope shell;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start();
+    const QStringList leaving { "miExit" }; // would close the window under test
+    int triggered = 0;
+    for (QAction* action : m_window->findChildren<QAction*>()) {
+        if (action->objectName().isEmpty() || action->menu() || leaving.contains(action->objectName()))
+            continue;
+        action->trigger();
+        ++triggered;
+    }
+    QVERIFY(triggered > 100);
+    QCOMPARE(GlobalData->VolumeTree.Count(), 0);
+    QVERIFY(GlobalData->Stopped);
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -6,10 +6,10 @@
 #include "kx_gui_NodeDrag.h"
 #include "kx_gui_PanelBar.h"
 #include "kx_testMainWindow.h"
+#include "kx_testShell.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_LibFile.h"
-#include "kx_unit_Shell.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -58,20 +58,6 @@ struct TLinkLibrary
     }
 
     TLibFolderItem* Entry(const QString& Name) const { return Disc1->Folder()->Find(Name); }
-};
-
-// Records what the window hands to the desktop to open.
-class TRecordingShell final : public TShellService
-{
-public:
-    explicit TRecordingShell(QList<QUrl>* Opened)
-        : m_opened(Opened)
-    {
-    }
-    void Open(const QUrl& Url) override { *m_opened << Url; }
-
-private:
-    QList<QUrl>* m_opened;
 };
 
 // An own item captioned as its node.
@@ -316,8 +302,8 @@ void TestFrmMainCollections::openLinkNeedsAUrl()
     QFETCH(QString, url);
     QFETCH(bool, enabled);
     QFETCH(QString, opened);
-    QList<QUrl> calls;
-    auto previous = SetShell(std::make_unique<TRecordingShell>(&calls));
+    TShellScope shell;
+    const QList<QUrl>& calls = shell.Opened;
     auto owned = std::make_unique<TLibColItem>(QStringLiteral("Memo"));
     owned->Url = url;
     TLibNode* node = GlobalData->CollectionTree.Add(nullptr, QStringLiteral("Memo"), std::move(owned));
@@ -325,7 +311,6 @@ void TestFrmMainCollections::openLinkNeedsAUrl()
     emit m_window->pmCol->aboutToShow();
     QCOMPARE(m_window->Action(QStringLiteral("miColRun"))->isEnabled(), enabled);
     m_window->miColRunClick();
-    SetShell(std::move(previous));
     QCOMPARE(calls.size(), opened.isEmpty() ? 0 : 1);
     if (!opened.isEmpty())
         QCOMPARE(calls.first(), QUrl(opened));

@@ -4,6 +4,7 @@
 #include "kx_frmPrintCover.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSearchLibrary.h"
+#include "kx_testShell.h"
 #include "kx_testSupport.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_LibFile.h"
@@ -53,18 +54,6 @@ QString quoted(const QString& Key, const QString& FileName)
 {
     return FormatText(GetText(Key), { FileName });
 }
-
-// Records what the desktop was asked to open.
-class TRecordingShell final : public TShellService
-{
-public:
-    QList<QUrl>* Opened;
-    explicit TRecordingShell(QList<QUrl>* Urls)
-        : Opened(Urls)
-    {
-    }
-    void Open(const QUrl& Url) override { *Opened << Url; }
-};
 
 } // namespace
 
@@ -474,12 +463,10 @@ void TestFrmMainLibrary::realSourceGoesToTheShell()
     m_window->SelectNode(disc->Item(1)); // "sub"
     focus(fromList ? static_cast<QWidget*>(m_window->lv) : m_window->tvNodes);
     selectEntries({ QStringLiteral("deep.txt") });
-    QList<QUrl> opened;
-    auto previous = SetShell(std::make_unique<TRecordingShell>(&opened));
+    TShellScope shell;
     m_window->pmLVRealSourceClick();
-    SetShell(std::move(previous));
-    QCOMPARE(opened.size(), 1);
-    QCOMPARE(QDir::cleanPath(opened[0].toLocalFile()), expected);
+    QCOMPARE(shell.Opened.size(), 1);
+    QCOMPARE(QDir::cleanPath(shell.Opened[0].toLocalFile()), expected);
 }
 
 void TestFrmMainLibrary::printOpensTheCoverForTheSelectedVolume()

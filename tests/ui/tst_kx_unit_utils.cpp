@@ -1,21 +1,11 @@
 // tst_kx_unit_utils.cpp: size, date and comment texts, archive names, lists, links
+#include "kx_testShell.h"
 #include "kx_unit_Globals.h"
 #include "kx_unit_Shell.h"
 #include "kx_unit_StringList.h"
 #include "kx_unit_utils.h"
 #include <QTest>
 #include <cmath>
-
-namespace {
-
-class TRecordingShell final : public TShellService
-{
-public:
-    QList<QUrl> Opened;
-    void Open(const QUrl& Url) override { Opened.append(Url); }
-};
-
-} // namespace
 
 class TestUtils : public QObject
 {
@@ -269,14 +259,13 @@ void TestUtils::linkUrl()
 
 void TestUtils::openLinkGoesToShell()
 {
-    auto recording = std::make_unique<TRecordingShell>();
-    TRecordingShell* shell = recording.get();
-    std::unique_ptr<TShellService> previous = SetShell(std::move(recording));
-    OpenLink("https://example.org");
-    OpenLink("");
-    OpenLink("/tmp/a b; rm -rf x");
-    QCOMPARE(shell->Opened, QList<QUrl>({ QUrl("https://example.org"), QUrl::fromLocalFile("/tmp/a b; rm -rf x") }));
-    SetShell(std::move(previous));
+    {
+        TShellScope shell;
+        OpenLink("https://example.org");
+        OpenLink("");
+        OpenLink("/tmp/a b; rm -rf x");
+        QCOMPARE(shell.Opened, QList<QUrl>({ QUrl("https://example.org"), QUrl::fromLocalFile("/tmp/a b; rm -rf x") }));
+    }
     OpenLink("https://example.org"); // the headless default opens nothing and does not fail
 }
 
