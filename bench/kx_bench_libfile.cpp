@@ -58,9 +58,9 @@ void addEntries(TLibFolder* Folder, int& Serial)
         entry->Size = 1000 + Serial;
         entry->Date = 44000.0 + Serial / 86400.0;
         if (Serial % 10 == 0) {
-            entry->Tags->SetTag(QStringLiteral("TITLE"), QStringLiteral("Title number %1").arg(Serial));
-            entry->Tags->SetTag(QStringLiteral("ARTIST"), QStringLiteral("Some Artist"));
-            entry->Tags->SetTag(QStringLiteral("BITRATE"), qint32(192));
+            EntryTags(*entry).SetTag(QStringLiteral("TITLE"), QStringLiteral("Title number %1").arg(Serial));
+            EntryTags(*entry).SetTag(QStringLiteral("ARTIST"), QStringLiteral("Some Artist"));
+            EntryTags(*entry).SetTag(QStringLiteral("BITRATE"), qint32(192));
         }
         AddEntrySize(Folder->Add(std::move(entry)));
     }

@@ -78,10 +78,7 @@ std::unique_ptr<TLibFolderItem> TLibFolder::Extract(TLibFolderItem* Entry)
 
 // ---- TLibFolderItem --------------------------------------------------------------------
 
-TLibFolderItem::TLibFolderItem()
-    : Tags(std::make_unique<TTagInfo>(GlobalData ? &GlobalData->Tags : nullptr))
-{
-}
+TLibFolderItem::TLibFolderItem() = default; // the tag record comes with the first tag (EntryTags)
 
 std::unique_ptr<TLibFolderItem> TLibFolderItem::NewFile(
     const QString& Path, qint64 Size, TDateTime Date, QChar Separator)

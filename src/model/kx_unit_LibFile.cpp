@@ -283,7 +283,7 @@ void TLibFile::WriteEntry(const TLibFolderItem& Entry, bool WithTags)
     WriteText(Entry.Comments);
     WriteByte(Entry.IsFolder ? 1 : 0);
     if (WithTags)
-        WriteText(Entry.Tags->Items.isEmpty() ? QString() : Entry.Tags->Text());
+        WriteText(Entry.Tags && !Entry.Tags->Items.isEmpty() ? Entry.Tags->Text() : QString());
     ++EntriesWritten;
     SizeWritten += Entry.Size;
 }
@@ -298,7 +298,9 @@ void TLibFile::ReadEntry(TLibFolderItem& Entry, bool WithTags)
     Entry.IsFolder = ReadByte() != 0;
     if (WithTags) {
         const QString tags = ReadText();
-        if (!tags.isEmpty() || !Entry.Tags->Items.isEmpty())
+        if (!tags.isEmpty())
+            EntryTags(Entry).SetText(tags);
+        else if (Entry.Tags)
             Entry.Tags->SetText(tags);
     }
 }

@@ -224,12 +224,13 @@ void TPropertiesEdit::writeEntries(const std::array<bool, ptEditableCount>& Mark
         }
         compareAndWrite(Shown[ptFileCom], Marked[ptFileCom], e->Comments, Changed);
         compareAndWrite(Shown[ptFileCat], Marked[ptFileCat], e->Category, Changed);
-        if (!e->Tags)
-            e->Tags = std::make_unique<TTagInfo>(GlobalData ? &GlobalData->Tags : nullptr);
-        const QStringList before = e->Tags->Items;
-        MergeTags(Tags, e->Tags->Items);
+        if (Tags.isEmpty())
+            continue; // no tag edits: entries without tags stay without a record
+        TTagInfo& tags = EntryTags(*e);
+        const QStringList before = tags.Items;
+        MergeTags(Tags, tags.Items);
         // A tag edit alone must mark the library modified, or closing would lose it unasked.
-        if (e->Tags->Items != before)
+        if (tags.Items != before)
             Changed = true;
     }
 }

@@ -217,6 +217,6 @@ void THandlerList::ProcessFile(const QString& FileName, TLibFolderItem& Entry) c
         const bool claimed = std::any_of(
             claiming.begin(), claiming.end(), [&](const THandler* h) { return SameText(h->Title, step.Title); });
         if (claimed)
-            step.Fill(FileName, *Entry.Tags);
+            step.Fill(FileName, EntryTags(Entry));
     }
 }

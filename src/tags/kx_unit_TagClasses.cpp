@@ -1,6 +1,7 @@
 // kx_unit_TagClasses.cpp: the tag record and the tag/caption list conversions
 #include "kx_unit_TagClasses.h"
 #include "kx_unit_Globals.h"
+#include "kx_unit_LibClasses.h"
 #include "kx_unit_StringList.h"
 #include "kx_unit_TextCompare.h"
 #include <QLocale>
@@ -167,4 +168,11 @@ void InvertCaptions(const TStringList& Captions, QStringList& Target)
     Target.clear();
     for (int i = 0; i < Captions.Count(); ++i)
         Target.append(Captions.ValueFromIndex(i) + u'=' + Captions.Names(i));
+}
+
+TTagInfo& EntryTags(TLibFolderItem& Entry)
+{
+    if (!Entry.Tags)
+        Entry.Tags = std::make_unique<TTagInfo>(GlobalData ? &GlobalData->Tags : nullptr);
+    return *Entry.Tags;
 }

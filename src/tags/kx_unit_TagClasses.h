@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class TLibFolderItem;
 class TStringList;
 
 // Key=value lines in the order their keys first arrived. Keys compare without regard to case.
@@ -54,3 +55,7 @@ void CaptionsToTags(const QStringList& Source, QStringList& Target, const TStrin
 void CaptionList(const TStringList& Captions, QStringList& Target);
 // caption=key for every key=caption line, in order.
 void InvertCaptions(const TStringList& Captions, QStringList& Target);
+
+// The entry's tag record, made on first use: most entries have no tags, and a library of a
+// million entries should not hold a million empty records.
+TTagInfo& EntryTags(TLibFolderItem& Entry);

@@ -240,7 +240,7 @@ void TestImport::storesCategoryCommentsLocationAndSerial()
     QVERIFY(entry);
     QCOMPARE(entry->Category, QStringLiteral("Letters"));
     QCOMPARE(entry->Comments, QStringLiteral("first; second"));
-    QVERIFY(entry->Tags->Text().isEmpty()); // no real file is read for an imported row
+    QVERIFY(!entry->Tags); // no real file is read for an imported row
 }
 
 void TestImport::importingTwiceMakesEveryVolumeTwice()

@@ -154,7 +154,7 @@ QStringList dumpLibrary(const TLibObj& Lib)
                        .arg(e->Size)
                        .arg(esc(e->Category), esc(e->Comments))
                        .arg(e->IsFolder ? 1 : 0)
-                       .arg(esc(e->Tags->Text()));
+                       .arg(esc(e->Tags ? e->Tags->Text() : QString()));
         }
     }
     for (const TLibNode* node : Lib.ColTree->Items()) {
@@ -220,8 +220,8 @@ void buildSample(TLibObj& Lib)
     TLibFolderItem* song = addEntry(a, QStringLiteral("song.mp3"), 1234567);
     song->Date = 45123.75;
     song->Category = QStringLiteral("Music");
-    song->Tags->SetTag(QStringLiteral("TITLE"), QStringLiteral("Ünïcode title"));
-    song->Tags->SetTag(QStringLiteral("ARTIST"), QStringLiteral("日本"));
+    EntryTags(*song).SetTag(QStringLiteral("TITLE"), QStringLiteral("Ünïcode title"));
+    EntryTags(*song).SetTag(QStringLiteral("ARTIST"), QStringLiteral("日本"));
     addEntry(a, QStringLiteral("readme.txt"), 10);
     TLibFolder* sub = addFolder(Lib, a->Node, QStringLiteral("Sub"));
     sub->Date = 40000.5;
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(sub->CollectionNode(), cols[1]);
         QCOMPARE(cols[2]->ColItem()->LinkedItem(), song);
         QCOMPARE(song->CollectionNode(), cols[2]);
-        QCOMPARE(song->Tags->Items, QStringList({ "TITLE=Ünïcode title", "ARTIST=日本" }));
+        QCOMPARE(EntryTags(*song).Items, QStringList({ "TITLE=Ünïcode title", "ARTIST=日本" }));
         QCOMPARE(cols[0]->ImageIndex(), 3);
         QCOMPARE(cols[1]->ImageIndex(), 3);
         QCOMPARE(cols[1]->SelectedIndex(), 4);
@@ -395,7 +395,7 @@ private slots:
         OpenLibrary(lib(), name, false, false);
         TLibFolder* folder = GlobalData->VolumeTree.FirstNode()->Folder();
         QCOMPARE(folder->Count(), 2);
-        QVERIFY(folder->Items(1)->Tags->Items.isEmpty());
+        QVERIFY(EntryTags(*folder->Items(1)).Items.isEmpty());
         QCOMPARE(folder->Size, 7);
         QVERIFY(lib().Modified);
 

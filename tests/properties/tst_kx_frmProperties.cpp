@@ -37,7 +37,7 @@ struct TDialogLibrary
         Vol = Lib::Volume(QStringLiteral("Vol"), QStringLiteral("Shelf"));
         Music = Lib::Folder(Vol, QStringLiteral("Music"));
         Song = Lib::File(Music, QStringLiteral("song.mp3"), 2000);
-        Song->Tags->Items = QStringList { "Artist=ABBA" };
+        EntryTags(*Song).Items = QStringList { "Artist=ABBA" };
         File = Lib::File(Vol, QStringLiteral("a.mp3"), 100);
         TLibNode* pack = Lib::Folder(Vol, QStringLiteral("pack.zip"), 0, 500);
         Lib::File(pack, QStringLiteral("m.txt"), 7);
@@ -181,7 +181,7 @@ void TestFrmProperties::sizesAndEditsThroughTheWidgets()
     QVERIFY(!d.isVisible());
     QVERIFY(d.Changed);
     QCOMPARE(lib.Song->Comments, QStringLiteral("line 1\nline 2"));
-    QCOMPARE(lib.Song->Tags->Items, QStringList { "Artist=Queen" });
+    QCOMPARE(EntryTags(*lib.Song).Items, QStringList { "Artist=Queen" });
     QCOMPARE(lib.File->Comments, QString());
 }
 

@@ -45,7 +45,7 @@ struct TPropLibrary
     {
         TLibFolderItem* e = Lib::File(Node, QString::fromLatin1(Name), 100, 45000.5, QString::fromLatin1(Category),
             QString::fromLatin1(Comments));
-        e->Tags->Items = Tags;
+        EntryTags(*e).Items = Tags;
     }
     static TLibFolderItem* entry(TLibNode* Node, const QString& Name) { return Node->Folder()->Find(Name); }
     QList<TLibFolderItem*> entries(TLibNode* Node, const QStringList& Names) const
@@ -176,13 +176,13 @@ void TestProperties::tagEditsReachEveryFile()
     QCOMPARE(edit.TagCaptions, QStringList { "Performer=ABBA" });
     // A new value, an added row, a value of 0 and a row whose caption has no key.
     QVERIFY(writeBack(edit, {}, QStringList { "Performer=Queen", "Song=Hello", "Year=0", "Unknown=zzz" }));
-    QCOMPARE(entries[0]->Tags->Items, (QStringList { "Artist=Queen", "Year=1979", "Title=Hello" }));
-    QCOMPARE(entries[1]->Tags->Items, (QStringList { "Artist=Queen", "Year=1980", "Title=Hello" }));
+    QCOMPARE(EntryTags(*entries[0]).Items, (QStringList { "Artist=Queen", "Year=1979", "Title=Hello" }));
+    QCOMPARE(EntryTags(*entries[1]).Items, (QStringList { "Artist=Queen", "Year=1980", "Title=Hello" }));
 
     // Rows deleted from the table leave the entries' tags alone.
     edit.Fill(GlobalData->Library.get(), entries, {}, nullptr);
     writeBack(edit, {}, QStringList {});
-    QCOMPARE(entries[0]->Tags->Items, (QStringList { "Artist=Queen", "Year=1979", "Title=Hello" }));
+    QCOMPARE(EntryTags(*entries[0]).Items, (QStringList { "Artist=Queen", "Year=1979", "Title=Hello" }));
 }
 
 void TestProperties::commonTags_data()
@@ -208,7 +208,7 @@ void TestProperties::commonTags()
     QList<TLibFolderItem*> entries;
     for (qsizetype i = 0; i < tags.size(); ++i) {
         entries << Lib::File(vol, QStringLiteral("f%1").arg(i), 1);
-        entries.last()->Tags->Items = tags[i];
+        EntryTags(*entries.last()).Items = tags[i];
     }
     QCOMPARE(CommonEntryTags(entries), expected);
 }

@@ -33,7 +33,7 @@ QStringList describe(TLibNode* Volume)
             const TLibFolderItem* e = folder->Items(i);
             const TDateTime date = e->IsFolder && !IsArchiveName(e->Name) ? 0 : e->Date;
             lines << QStringLiteral("%1%2 %3 %4 %5").arg(path, e->Name).arg(e->Size).arg(date).arg(e->IsFolder)
-                    + e->Tags->Text();
+                    + (e->Tags ? e->Tags->Text() : QString());
         }
     }
     return lines;
@@ -154,6 +154,7 @@ void TestUpdate::deletedNewAndChangedFiles()
     QCOMPARE(sub->Count(), 0);
     const TLibFolderItem* song = sub->Folder()->Find(u"new.mp3");
     QVERIFY(song);
+    QVERIFY(song->Tags);
     QVERIFY2(song->Tags->Text().contains(QStringLiteral("Title=New Song")), qPrintable(song->Tags->Text()));
     QVERIFY(m_global->Library->Modified);
     QVERIFY(!m_global->Adding);
@@ -230,11 +231,14 @@ void TestUpdate::serialAndOtherMedium_data()
     QTest::addColumn<QString>("serialAfter");
     QTest::addColumn<bool>("deleted");
     QTest::newRow("empty is filled") << QString() << "abcd0001" << true << "abcd0001" << true;
-    QTest::newRow("same medium") << "abcd0001" << "abcd0001" << true << "abcd0001" << true;
+    QTest::newRow("same medium") << "abcd0001"
+                                 << "abcd0001" << true << "abcd0001" << true;
     QTest::newRow("source serial unknown") << "abcd0001" << QString() << true << "abcd0001" << true;
-    QTest::newRow("another medium") << "abcd0001" << "ffff0002" << true << "abcd0001" << false;
+    QTest::newRow("another medium") << "abcd0001"
+                                    << "ffff0002" << true << "abcd0001" << false;
     // Said even when nothing was to be deleted: the user is merging another disc.
-    QTest::newRow("another medium, no deleting") << "abcd0001" << "ffff0002" << false << "abcd0001" << false;
+    QTest::newRow("another medium, no deleting") << "abcd0001"
+                                                 << "ffff0002" << false << "abcd0001" << false;
 }
 
 void TestUpdate::serialAndOtherMedium()

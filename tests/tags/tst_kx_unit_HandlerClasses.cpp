@@ -278,10 +278,10 @@ void TestHandlerClasses::processFileRunsTheClaimingReaders()
         list.Find(off)->Active = false;
     auto entry = TLibFolderItem::NewFile(path, 0, 0, u'/');
     list.ProcessFile(path, *entry);
-    QCOMPARE(entry->Tags->Items.contains(QStringLiteral("Title=Song")), tagged);
-    QCOMPARE(entry->Tags->Items.contains(QStringLiteral("Artist=Band")), tagged);
+    QCOMPARE(EntryTags(*entry).Items.contains(QStringLiteral("Title=Song")), tagged);
+    QCOMPARE(EntryTags(*entry).Items.contains(QStringLiteral("Artist=Band")), tagged);
     if (!tagged)
-        QVERIFY(entry->Tags->Items.isEmpty());
+        QVERIFY(EntryTags(*entry).Items.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHandlerClasses)
