@@ -1,4 +1,5 @@
-// kx_bench_tags.cpp: files per second of the audio handlers over the real audio files
+// kx_bench_tags.cpp: files per second of every audio handler over the real audio files, and the
+// two cases where a file's size could cost time: a sparse 4 GiB MPEG file and variable-rate AAC
 #include "kx_unit_TagClasses.h"
 #include "kx_unit_TagFill.h"
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -13,22 +15,18 @@ namespace {
 
 using TFill = bool (*)(const QString&, TTagInfo&);
 
+// The stream reader also reads both tags: the costlier of the two MPEG handlers.
+const QHash<QString, TFill> kFills = { { "mp3", FillMPG }, { "mp1", FillMPG }, { "mp2", FillMPG }, { "wav", FillWAV },
+    { "ape", FillAPE }, { "cda", FillCDA }, { "wma", FillWMA }, { "wv", FillWPA }, { "ogg", FillOGG },
+    { "vqf", FillVQF }, { "aac", FillAAC }, { "flac", FillFLAC }, { "ofr", FillOFR } };
+
 TFill fillFor(const QString& Name)
 {
-    const QString ext = QFileInfo(Name).suffix().toLower();
-    // The stream reader also reads both tags: the costlier of the two MPEG handlers.
-    if (ext == "mp3" || ext == "mp1" || ext == "mp2")
-        return FillMPG;
-    if (ext == "wav")
-        return FillWAV;
-    if (ext == "ape")
-        return FillAPE;
-    if (ext == "cda")
-        return FillCDA;
-    return nullptr;
+    return kFills.value(QFileInfo(Name).suffix().toLower());
 }
 
-double filesPerSecond(const QStringList& Files, int Total)
+// Reads Files round-robin until Total reads are done.
+double readsPerSecond(const QStringList& Files, int Total)
 {
     QElapsedTimer clock;
     clock.start();
@@ -38,6 +36,16 @@ double filesPerSecond(const QStringList& Files, int Total)
         fillFor(name)(name, tags);
     }
     return Total / (clock.nsecsElapsed() / 1e9);
+}
+
+// A variable-rate ADTS stream of Frames frames of 400 bytes; only their 7-byte headers are read.
+QByteArray adtsStream(int Frames)
+{
+    QByteArray frame(400, '\x21');
+    const char header[7]
+        = { char(0xFF), char(0xF1), char(0x50), char(0x80), char(400 >> 3), char(((400 & 7) << 5) | 0x1F), char(0xFC) };
+    frame.replace(0, 7, QByteArray(header, 7));
+    return frame.repeated(Frames);
 }
 
 } // namespace
@@ -57,10 +65,10 @@ int main(int argc, char** argv)
     }
     constexpr int kTotal = 10000;
     std::printf("audio handlers: %d reads over %lld real files: %.0f files/s\n", kTotal, qlonglong(files.size()),
-        filesPerSecond(files, kTotal));
+        readsPerSecond(files, kTotal));
 
-    // A sparse 4 GiB MPEG file costs what a small one does: only fixed windows are read.
     QTemporaryDir tmp;
+    // A sparse 4 GiB MPEG file costs what a small one does: only fixed windows are read.
     const QString big = tmp.filePath("big.mp3");
     QFile f(big);
     if (f.open(QIODevice::WriteOnly)) {
@@ -68,7 +76,17 @@ int main(int argc, char** argv)
         f.write(frame.repeated(100));
         f.resize(qint64(4) << 30);
         f.close();
-        std::printf("sparse 4 GiB MPEG file: %.0f files/s\n", filesPerSecond({ big }, 2000));
+        std::printf("sparse 4 GiB MPEG file: %.0f files/s\n", readsPerSecond({ big }, 2000));
+    }
+    // The variable-rate ADTS walk grows with the stream: one header per frame.
+    for (int frames : { 1000, 10000, 100000 }) {
+        const QString path = tmp.filePath(QStringLiteral("vbr%1.aac").arg(frames));
+        QFile aac(path);
+        if (!aac.open(QIODevice::WriteOnly) || aac.write(adtsStream(frames)) < 0)
+            return 1;
+        aac.close();
+        std::printf(
+            "VBR ADTS, %d frames (%.1f MB): %.1f files/s\n", frames, frames * 400 / 1e6, readsPerSecond({ path }, 20));
     }
     return 0;
 }
