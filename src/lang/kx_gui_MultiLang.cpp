@@ -127,23 +127,24 @@ QList<TTextSlot> actionSlots(const QString& FormName, QAction* Action)
         [Action](const QString& t) { Action->setText(withHint(t, Action->text())); }, Action) };
 }
 
-// The first named widget of a layout item: a row of several controls goes by its first one.
-const QWidget* firstNamed(QLayoutItem* Item)
+// The first named widget at or below W, or in Layout: a row of several controls goes by its
+// first named one.
+const QWidget* firstNamed(const QLayout* Layout);
+
+const QWidget* firstNamed(const QWidget* W)
 {
-    if (!Item)
-        return nullptr;
-    if (QWidget* w = Item->widget()) {
-        if (!w->objectName().isEmpty())
-            return w;
-        if (w->layout())
-            return firstNamed(w->layout());
-        return nullptr;
-    }
-    if (QLayout* layout = Item->layout()) {
-        for (int i = 0; i < layout->count(); ++i) {
-            if (const QWidget* named = firstNamed(layout->itemAt(i)))
-                return named;
-        }
+    if (!W || !W->objectName().isEmpty())
+        return W;
+    return W->layout() ? firstNamed(W->layout()) : nullptr;
+}
+
+const QWidget* firstNamed(const QLayout* Layout)
+{
+    for (int i = 0; Layout && i < Layout->count(); ++i) {
+        QLayoutItem* item = Layout->itemAt(i);
+        const QWidget* named = item->widget() ? firstNamed(item->widget()) : firstNamed(item->layout());
+        if (named)
+            return named;
     }
     return nullptr;
 }
@@ -158,8 +159,10 @@ const QWidget* rowField(const QLabel* Label)
         int row = -1;
         QFormLayout::ItemRole role;
         form->getWidgetPosition(const_cast<QLabel*>(Label), &row, &role);
-        if (row >= 0 && role == QFormLayout::LabelRole)
-            return firstNamed(form->itemAt(row, QFormLayout::FieldRole));
+        if (row < 0 || role != QFormLayout::LabelRole)
+            continue;
+        QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+        return !field ? nullptr : field->widget() ? firstNamed(field->widget()) : firstNamed(field->layout());
     }
     return nullptr;
 }
@@ -173,8 +176,7 @@ QString widgetName(const QWidget* Widget)
     const auto* label = qobject_cast<const QLabel*>(Widget);
     if (!label)
         return QString();
-    QWidgetItem buddy(label->buddy());
-    const QWidget* field = label->buddy() ? firstNamed(&buddy) : rowField(label);
+    const QWidget* field = label->buddy() ? firstNamed(label->buddy()) : rowField(label);
     return field ? QStringLiteral("lbl_") + field->objectName() : QString();
 }
 

@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -187,7 +188,11 @@ void TfrmPrintCover::showEvent(QShowEvent* Event)
     if (Event->spontaneous())
         return;
     // The dialog is kept between uses; each use starts fitting the page.
-    cbZoom->setCurrentIndex(kZoomToFitIndex);
+    {
+        const QSignalBlocker blocker(cbZoom); // one drawing below, with the new data
+        cbZoom->setCurrentIndex(kZoomToFitIndex);
+    }
+    ApplyZoom();
     ResetData();
     Redraw();
 }

@@ -135,7 +135,6 @@ void TfrmNewVolume::buildPropertiesPage(QWidget* Page)
 {
     auto* form = new QFormLayout(Page);
     Texts.Build(Page, form);
-    connect(Texts.tbCat, &QToolButton::clicked, this, &TfrmNewVolume::tbCatClick);
     volLoc = NamedControl<QComboBox>(Page, "volLoc");
     volLoc->setEditable(true);
     volLoc->setInsertPolicy(QComboBox::NoInsert);
@@ -304,13 +303,6 @@ void TfrmNewVolume::btnOpenClick()
         OpenWithShell(edFolder->text());
 }
 
-void TfrmNewVolume::tbCatClick()
-{
-    if (EditCategories)
-        EditCategories();
-    FillListCombo(Texts.filecat, GlobalData->Categories);
-}
-
 void TfrmNewVolume::tbLocClick()
 {
     if (EditLocations)
@@ -323,7 +315,7 @@ bool TfrmNewVolume::FormKeyDown(int Key)
 {
     switch (Key) {
     case Qt::Key_F2:
-        tbCatClick();
+        Texts.tbCatClick();
         return true;
     case Qt::Key_F3:
         tbLocClick();

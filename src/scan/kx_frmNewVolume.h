@@ -29,8 +29,8 @@ public:
     /// The collections node chosen in combo, or nullptr for none.
     TLibNode* ChosenCollection() const;
 
-    // Set by the owner: the list editors of F2 and F3, and the picture of a collections node.
-    std::function<void()> EditCategories;
+    // Set by the owner: the locations editor of F3 (Texts holds the categories editor of F2),
+    // the extensions editor and the picture of a collections node.
     std::function<void()> EditLocations;
     TExtensionEditor EditExtensions; // a double click on a handler row
     std::function<QIcon(const TLibNode* Node)> CollectionPicture;
@@ -48,7 +48,6 @@ public:
     void edFolderChange();
     void btnBrowseClick();
     void btnOpenClick();
-    void tbCatClick();
     void tbLocClick();
     /// F2, F3, F4 and F6; false for any other key.
     bool FormKeyDown(int Key);

@@ -14,7 +14,6 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TfrmUpdate::TfrmUpdate(QWidget* Parent)
@@ -27,7 +26,6 @@ TfrmUpdate::TfrmUpdate(QWidget* Parent)
     auto* sourcePage = NamedControl<QWidget>(pc, "tsSource");
     auto* handlersPage = NamedControl<QWidget>(pc, "tsHandlers");
     Texts.Build(propertiesPage, new QFormLayout(propertiesPage));
-    connect(Texts.tbCat, &QToolButton::clicked, this, &TfrmUpdate::tbCatClick);
     buildSourcePage(sourcePage);
     lv_Ext = BuildHandlerPage(handlersPage, &EditExtensions);
     pc->addTab(propertiesPage, QStringLiteral("&Properties"));
@@ -136,18 +134,11 @@ void TfrmUpdate::SpeedButton1Click()
         edFolder->setText(folder);
 }
 
-void TfrmUpdate::tbCatClick()
-{
-    if (EditCategories)
-        EditCategories();
-    FillListCombo(Texts.filecat, GlobalData->Categories);
-}
-
 bool TfrmUpdate::FormKeyDown(int Key)
 {
     switch (Key) {
     case Qt::Key_F2:
-        tbCatClick();
+        Texts.tbCatClick();
         return true;
     case Qt::Key_F4:
         SpeedButton1Click();

@@ -2,7 +2,6 @@
 #pragma once
 #include "kx_gui_ScanPages.h"
 #include <QDialog>
-#include <functional>
 
 class QPushButton;
 class QSpinBox;
@@ -17,9 +16,7 @@ public:
     explicit TfrmUpdate(QWidget* Parent = nullptr);
 
     QString UpdateSource;
-    /// Set by the owner: the category editor of F2.
-    std::function<void()> EditCategories;
-    TExtensionEditor EditExtensions; // a double click on a handler row
+    TExtensionEditor EditExtensions; // set by the owner: a double click on a handler row
 
     // Handlers.
     void FormShow();
@@ -27,7 +24,6 @@ public:
     void cbRealClick();
     void edFolderChange();
     void SpeedButton1Click();
-    void tbCatClick();
     /// F2 and F4; false for any other key.
     bool FormKeyDown(int Key);
 

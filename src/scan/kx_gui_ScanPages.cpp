@@ -37,6 +37,14 @@ void TScanTextControls::Build(QWidget* Page, QFormLayout* Layout)
     cbAddFiles->setText(QStringLiteral("Add to &Files"));
     Layout->addRow(QString(), cbAddFolders);
     Layout->addRow(QString(), cbAddFiles);
+    QObject::connect(tbCat, &QToolButton::clicked, tbCat, [this] { tbCatClick(); });
+}
+
+void TScanTextControls::tbCatClick()
+{
+    if (EditCategories)
+        EditCategories();
+    FillListCombo(filecat, GlobalData->Categories);
 }
 
 void TScanTextControls::Store() const

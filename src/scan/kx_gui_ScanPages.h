@@ -33,9 +33,13 @@ struct TScanTextControls
     QLineEdit* filecom = nullptr;
     QCheckBox* cbAddFolders = nullptr;
     QCheckBox* cbAddFiles = nullptr;
+    /// The categories editor (the dialog's owner sets it); tbCat and F2 run it.
+    std::function<void()> EditCategories;
 
     /// Adds the controls, named as above, as rows of Layout; their parent is Page.
     void Build(QWidget* Page, QFormLayout* Layout);
+    /// Runs the categories editor, then lists the edited categories in filecat.
+    void tbCatClick();
     /// ScanCategory, ScanComments, ScanFolders and ScanFiles of GlobalData from the controls.
     void Store() const;
 };

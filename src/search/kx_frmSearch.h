@@ -42,8 +42,6 @@ public:
     void SetCriteria(const TSearchCriteria& Criteria);
     const TSearch& Search() const { return m_search; }
     bool Searching() const { return m_search.Running(); }
-    /// The library changed in a way its trees do not report (an entry deleted): the results go.
-    void LibraryChanged();
     QString PanelText(const QString& StatusBar, int Panel) const;
 
     // Commands.

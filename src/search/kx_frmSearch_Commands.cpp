@@ -167,14 +167,6 @@ void TfrmSearch::growLists()
     m_colModel->Grow();
 }
 
-void TfrmSearch::LibraryChanged()
-{
-    if (m_search.Running())
-        return; // the search notices the change itself
-    m_search.DropResults();
-    refreshLists();
-}
-
 void TfrmSearch::tbNewClick()
 {
     for (QLineEdit* edit : { edSearch, edCom, edVol, edType, edAny })
@@ -230,15 +222,10 @@ void TfrmSearch::tbExportClick()
         return;
     // The hidden ordinary list holds every entry found, also after a duplicate search; the
     // rows go out as that list was last sorted.
-    const std::vector<TSearchRow>& found = m_search.Results.Rows;
-    const int shown = m_slvModel->rowCount();
-    if (size_t(shown) != found.size()) {
-        m_host->ExportSearchResults(found);
-        return;
-    }
+    m_slvModel->Grow();
     std::vector<TSearchRow> rows;
-    rows.reserve(found.size());
-    for (int row = 0; row < shown; ++row)
+    rows.reserve(size_t(m_slvModel->rowCount()));
+    for (int row = 0; row < m_slvModel->rowCount(); ++row)
         rows.push_back(*m_slvModel->Row(row));
     m_host->ExportSearchResults(rows);
 }

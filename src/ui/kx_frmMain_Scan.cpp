@@ -14,7 +14,7 @@ TfrmNewVolume* TfrmMain::NewVolumeDialog()
     if (auto* dialog = findChild<TfrmNewVolume*>(QStringLiteral("frmNewVolume"), Qt::FindDirectChildrenOnly))
         return dialog;
     auto* dialog = new TfrmNewVolume(this);
-    dialog->EditCategories = [this] { tbCatClick(); };
+    dialog->Texts.EditCategories = [this] { tbCatClick(); };
     dialog->EditLocations = [this] { miLocationsClick(); };
     dialog->EditExtensions = ExtensionEditor();
     dialog->CollectionPicture

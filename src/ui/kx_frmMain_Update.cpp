@@ -14,7 +14,7 @@ TfrmUpdate* TfrmMain::UpdateDialog()
     if (auto* dialog = findChild<TfrmUpdate*>(QStringLiteral("frmUpdate"), Qt::FindDirectChildrenOnly))
         return dialog;
     auto* dialog = new TfrmUpdate(this);
-    dialog->EditCategories = [this] { tbCatClick(); };
+    dialog->Texts.EditCategories = [this] { tbCatClick(); };
     dialog->EditExtensions = ExtensionEditor();
     return dialog;
 }
