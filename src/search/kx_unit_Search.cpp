@@ -285,10 +285,11 @@ void TSearch::unwatch()
 
 void TSearch::libraryChanging()
 {
-    // Rows point at entries and nodes: once the trees lose or gain nodes they may dangle.
+    // Rows point at entries and nodes: once the trees lose nodes they may dangle, and the
+    // lists may be painted before a running search gets to cancel itself.
     if (m_running)
         m_libraryChanged = true;
-    else if (!Results.Rows.empty() || !Results.ColRows.empty() || !Results.DupRows.empty()) {
+    if (!Results.Rows.empty() || !Results.ColRows.empty() || !Results.DupRows.empty()) {
         DropResults();
         if (ResultsDropped)
             ResultsDropped();

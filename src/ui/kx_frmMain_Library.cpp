@@ -232,7 +232,7 @@ void TfrmMain::deleteListEntries()
             != TAskAnswer::Yes)
         return;
     TLibFolder* folder = entries.front()->Parent;
-    m_listModel->Clear(); // the rows point at the entries about to go
+    m_listModel->Clear(); // one reset for the whole selection instead of a removal per row
     for (TLibFolderItem* entry : entries) {
         if (entry->IsFolder) {
             if (TLibFolder* child = EntryFolder(entry); child != folder)

@@ -244,6 +244,20 @@ void TFileListModel::BeforeDestroy(TLibNode* Node)
         Clear();
 }
 
+void TFileListModel::BeforeEntryRemove(const TLibFolderItem* Entry)
+{
+    // Events run during long actions, so a row must be gone before its entry is freed.
+    if (!m_node || Entry->Parent != m_node->Folder())
+        return;
+    const int row = RowOf(Entry);
+    if (row < 0)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    m_imageIndex.erase(m_imageIndex.begin() + row);
+    endRemoveRows();
+}
+
 void TFileListModel::TreeDestroyed(TLibTree*)
 {
     m_tree = nullptr;

@@ -53,6 +53,7 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
     void BeforeDestroy(TLibNode* Node) override;
+    void BeforeEntryRemove(const TLibFolderItem* Entry) override;
     void TreeDestroyed(TLibTree* Tree) override;
 
 private:
@@ -60,7 +61,8 @@ private:
     const TImageList* m_images; // not owned
     TLibNode* m_node = nullptr; // not owned: the node whose folder is shown
     QString m_libraryPath; // of the shown folder, the prefix of every entry's icon lookup
-    std::vector<TLibFolderItem*> m_rows; // not owned: exactly the folder's entries
+    // Not owned: the folder's entries; an entry leaves its row before it is freed.
+    std::vector<TLibFolderItem*> m_rows;
     mutable std::vector<int> m_imageIndex; // per row, -2 until first drawn; follows m_rows
     TColumnTitles m_titles; // the language engine may replace them
 };

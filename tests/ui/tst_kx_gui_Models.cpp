@@ -18,6 +18,8 @@ private slots:
     void fileListSortsByEachColumn_data();
     void fileListSortsByEachColumn();
     void fileListEmptiesWhenItsNodeGoes();
+    void fileListDropsAnEntryBeforeItIsFreed_data();
+    void fileListDropsAnEntryBeforeItIsFreed();
 
 private:
     std::unique_ptr<TGlobalData> m_globals;
@@ -121,6 +123,56 @@ void TestModels::fileListEmptiesWhenItsNodeGoes()
     root->Delete(); // an ancestor of the shown folder
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.FolderNode(), nullptr);
+}
+
+void TestModels::fileListDropsAnEntryBeforeItIsFreed_data()
+{
+    QTest::addColumn<bool>("extract");
+    QTest::addColumn<bool>("fromShownFolder");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("deleted from the shown folder") << false << true << QStringList { "a.txt", "c.txt" };
+    QTest::newRow("extracted from the shown folder") << true << true << QStringList { "a.txt", "c.txt" };
+    QTest::newRow("same name in another folder") << false << false << QStringList { "a.txt", "b.txt", "c.txt" };
+}
+
+// Events run in the middle of long actions, so the list may be painted the moment after an
+// entry is freed: by then its row must be gone. The sort puts rows out of the folder's order.
+void TestModels::fileListDropsAnEntryBeforeItIsFreed()
+{
+    QFETCH(bool, extract);
+    QFETCH(bool, fromShownFolder);
+    QFETCH(QStringList, expected);
+    TLibTree& tree = GlobalData->VolumeTree;
+    TLibNode* root = AddFolderNode(&tree, nullptr, std::make_unique<TLibFolder>(QStringLiteral("V")));
+    TLibNode* other = AddFolderNode(&tree, nullptr, std::make_unique<TLibFolder>(QStringLiteral("W")));
+    for (TLibNode* node : { root, other }) {
+        for (int i = 0; i < 3; ++i)
+            node->Folder()->Add(TLibFolderItem::NewFile(QStringLiteral("%1.txt").arg(QChar(u'a' + i)), 30 - i, 1));
+    }
+    TFileListModel model(&tree, nullptr);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.SetFolder(root);
+    model.Sort(flcSize, 2);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    TLibFolder* from = (fromShownFolder ? root : other)->Folder();
+    TLibFolderItem* b = from->Find(QStringLiteral("b.txt"));
+    if (extract)
+        from->Extract(b).reset();
+    else
+        from->Delete(b);
+
+    QCOMPARE(removed.size(), fromShownFolder ? 1 : 0);
+    QList<const TLibFolderItem*> live;
+    for (int i = 0; i < root->Folder()->Count(); ++i)
+        live << root->Folder()->Items(i);
+    QStringList names;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QVERIFY(live.contains(model.Entry(r))); // before the row's entry is read
+        names << model.data(model.index(r, flcName)).toString();
+    }
+    names.sort();
+    QCOMPARE(names, expected);
 }
 
 QTEST_MAIN(TestModels)
