@@ -2,6 +2,7 @@
 #include "kx_comp_archZIP.h"
 #include "kx_unit_ArchiveTime.h"
 #include "kx_unit_ByteReader.h"
+#include "kx_unit_RegularFile.h"
 #include "kx_unit_Text8.h"
 #include <QFile>
 #include <QFileInfo>
@@ -268,7 +269,7 @@ void TZip::read()
                 Zip.OnDirUpdate(Zip);
         }
     } deliver { *this, file };
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file, m_zipFilename))
         failReading();
     if (!readCentralDirectory(file)) {
         m_entries.clear();

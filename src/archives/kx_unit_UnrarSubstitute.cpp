@@ -1,7 +1,9 @@
 // kx_unit_UnrarSubstitute.cpp: UnRAR-style listing on libarchive
 #include "kx_unit_UnrarSubstitute.h"
 #include "kx_unit_ByteReader.h"
+#include "kx_unit_RegularFile.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -53,8 +56,8 @@ uint64_t readVint(TByteReader& R)
 // The main header's flags; false when the file holds no RAR signature near its start.
 bool peekArchive(const QString& FileName, ArchiveFacts& Facts)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, FileName))
         return false;
     const QByteArray head = ReadAt(file, 0, kMaxSfxStub);
     const qsizetype at4 = head.indexOf(kRar4Signature);
@@ -124,6 +127,7 @@ struct SubstituteArchive
     CHANGEVOLPROC ChangeVolProc = nullptr;
     QByteArray Password;
     std::vector<QByteArray> Volumes;
+    std::vector<int> VolumeFds; // open while libarchive reads: it reads them, not their names
     QString MissingVolume; // the name after the last volume found, when the set may go on
     struct archive* Reader = nullptr;
     bool Opened = false;
@@ -134,6 +138,8 @@ struct SubstituteArchive
     {
         if (Reader)
             archive_read_free(Reader);
+        for (int fd : VolumeFds)
+            ::close(fd);
     }
 
     // The library's answer to a volume message: -1 stops.
@@ -182,8 +188,19 @@ struct SubstituteArchive
         Reader = archive_read_new();
         archive_read_support_format_rar(Reader);
         archive_read_support_format_rar5(Reader);
+        // libarchive opens by name. Each volume is opened here as a regular file and handed
+        // over as the name of that open file, so nothing that took its place is opened.
+        const bool byDescriptor = QFileInfo::exists(QStringLiteral("/proc/self/fd"));
+        std::vector<QByteArray> opened;
+        for (const QByteArray& v : Volumes) {
+            const int fd = OpenRegularFile(QFile::decodeName(v));
+            if (fd < 0)
+                return ERAR_EOPEN;
+            VolumeFds.push_back(fd);
+            opened.push_back(byDescriptor ? "/proc/self/fd/" + QByteArray::number(fd) : v);
+        }
         std::vector<const char*> names;
-        for (const QByteArray& v : Volumes)
+        for (const QByteArray& v : opened)
             names.push_back(v.constData());
         names.push_back(nullptr);
         if (archive_read_open_filenames(Reader, names.data(), kBlockSize) != ARCHIVE_OK)

@@ -2,6 +2,7 @@
 #include "kx_cli_Console.h"
 #include "kx_unit_Globals.h"
 #include <QSocketNotifier>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -19,6 +20,21 @@ void onInterrupt(int)
     std::signal(SIGINT, SIG_DFL);
 }
 
+// The language texts of the lines that tell how an action goes: its start, its steps, its end.
+const char* const kNoteKeys[] = { "msgsAdding", "msgsAdded", "msgsUpdating", "msgsUpdated", "msgsAnalyzing",
+    "msgsAnalyzed", "msgsDeleting", "msgsDeleted", "msgsLoading", "msgsLoaded", "msgsLoadingCat",
+    "msgsLoadingCol", "msgsSaving", "msgsSaved", "msgsSavingCat", "msgsSavingCol", "msgsImporting",
+    "msgsImported", "msgsExporting", "msgsExported", "msgsStopped" };
+
+// A language text as a pattern: its "%s" places stand for any text.
+QString pattern(const QString& Text)
+{
+    QStringList parts = Text.split(QStringLiteral("%s"));
+    for (QString& part : parts)
+        part = QRegularExpression::escape(part);
+    return parts.join(QStringLiteral(".*"));
+}
+
 void writeErr(const QString& Text)
 {
     const QByteArray bytes = Text.toUtf8();
@@ -28,9 +44,16 @@ void writeErr(const QString& Text)
 
 } // namespace
 
+// Every other line of the messages pane reports a problem, so a new kind of problem line
+// counts without further ado. An action's summary is its end text followed by the counts.
 TConsoleView::TConsoleView()
     : m_terminal(::isatty(STDERR_FILENO) == 1)
 {
+    const QString summary = QStringLiteral("( %1)?").arg(pattern(GetText(QStringLiteral("msgsInfo"))));
+    for (const char* key : kNoteKeys)
+        m_notes << QRegularExpression(
+            QStringLiteral("^%1%2$").arg(pattern(GetText(QString::fromLatin1(key))), summary),
+            QRegularExpression::DotMatchesEverythingOption);
 }
 
 TConsoleView::~TConsoleView()
@@ -72,10 +95,10 @@ void TConsoleView::SetPanelText(const QString& StatusBar, int Panel, const QStri
 
 void TConsoleView::AppendMessage(const QString& Line)
 {
-    if (!m_terminal)
-        return;
     clearLine();
     writeErr(Line + u'\n');
+    if (std::none_of(m_notes.begin(), m_notes.end(), [&](const QRegularExpression& n) { return n.match(Line).hasMatch(); }))
+        ++m_problems;
 }
 
 void TConsoleView::showProgress()

@@ -2,14 +2,17 @@
 #pragma once
 #include "kx_unit_ActionView.h"
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
+#include <QRegularExpression>
 #include <QString>
 
 class QSocketNotifier;
 
-/// The action channel's view for the command line: a progress line (entries, bytes and the
-/// current folder) and the message lines on stderr, only when stderr is a terminal, so
-/// scripts that read stderr see nothing but failures.
+/// The action channel's view for the command line: every line of the messages pane goes to
+/// stderr, terminal or not, so a script sees what a scan, update, import or load ran into;
+/// the progress line (entries, bytes and the current folder) only when stderr is a terminal.
+/// Problems counts the lines that reported a problem: a command that ends with any exits 3.
 class TConsoleView final : public TActionView
 {
 public:
@@ -27,6 +30,8 @@ public:
     int MenuItemCount(const QString&) const override { return 0; }
     void Beep() override { }
 
+    int Problems() const { return m_problems; }
+
 private:
     void showProgress();
     void clearLine();
@@ -37,7 +42,9 @@ private:
     QString m_folder;
     qint64 m_entries = 0;
     qint64 m_bytes = 0;
+    int m_problems = 0;
     QElapsedTimer m_shown;
+    QList<QRegularExpression> m_notes; // the lines that only tell how an action goes
 };
 
 /// Turns SIGINT into a stop request on the event loop: the signal handler only writes to a

@@ -16,7 +16,7 @@
 
 namespace {
 
-enum TExitCode { ecSuccess = 0, ecFailure = 1, ecUsage = 2 };
+enum TExitCode { ecSuccess = 0, ecFailure = 1, ecUsage = 2, ecProblems = 3 };
 
 const char* const kUsage
     = "Usage:\n"
@@ -175,7 +175,7 @@ int run(const QStringList& Arguments)
     out.setEncoding(QStringConverter::Utf8);
     command->Run(parser, out, interrupt);
     out.flush();
-    return ecSuccess;
+    return view.Problems() > 0 ? ecProblems : ecSuccess;
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_TagClasses.h"
 #include "kx_unit_fileUtils.h"
-#include <QFileInfo>
 #include <QStorageInfo>
 
 namespace {
@@ -141,7 +140,8 @@ void TVolumeScan::EntryCallback(const QString& Directory, const TSearchRec& Reco
 {
     if (GlobalData->Stopped)
         Finder.Stop = true;
-    AddEntry(Directory, Record.Name, Record.Size, FileTimeToDateTime(Record.Time), Record.IsDirectory(), true);
+    AddEntry(Directory, Record.Name, Record.Size, FileTimeToDateTime(Record.Time), Record.IsDirectory(), true,
+        Record.RegularFile);
 }
 
 void TVolumeScan::ErrorCallback(const QString& Path, const QString& Reason)
@@ -149,14 +149,14 @@ void TVolumeScan::ErrorCallback(const QString& Path, const QString& Reason)
     GlobalData->AddMessage(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
 }
 
-void TVolumeScan::AddEntry(
-    const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory, bool ReportProgress)
+void TVolumeScan::AddEntry(const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory,
+    bool ReportProgress, bool RegularFile)
 {
     GlobalData->ShowStatus(Directory + Name, QString(), false);
     try {
         if (GlobalData->Stopped)
             throw EKavorex(GetText(QStringLiteral("infoCancel")));
-        addEntry(Directory, Name, Size, Date, IsDirectory);
+        addEntry(Directory, Name, Size, Date, IsDirectory, RegularFile);
         if (ReportProgress && Library.VolumeNode)
             GlobalData->ShowProgress(QString(), Library.VolumeNode->Folder()->Size);
     } catch (...) {
@@ -165,7 +165,8 @@ void TVolumeScan::AddEntry(
     }
 }
 
-void TVolumeScan::addEntry(QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory)
+void TVolumeScan::addEntry(
+    QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory, bool RegularFile)
 {
     if (!Library.VolumeNode || !Library.FolderNode)
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
@@ -192,8 +193,9 @@ void TVolumeScan::addEntry(QString Directory, const QString& Name, qint64 Size, 
 
     const QString path = Directory + Name;
     const THandlerList& handlers = GlobalData->Handlers;
+    const bool examine = ExamineFiles && RegularFile;
     const bool rar = handlers.isFileInHander(u"RAR", Name);
-    const bool archive = ExamineFiles && (rar || handlers.isFileInHander(u"ZIP", Name)) && QFileInfo::exists(path);
+    const bool archive = examine && (rar || handlers.isFileInHander(u"ZIP", Name));
     TLibFolderItem* entry = current->Find(Name);
     const bool isNew = !entry;
     if (isNew) {
@@ -213,7 +215,7 @@ void TVolumeScan::addEntry(QString Directory, const QString& Name, qint64 Size, 
     } else {
         if (GlobalData->Adding && GlobalData->ScanFiles)
             applyScanTexts(entry->Category, entry->Comments);
-        if (ExamineFiles)
+        if (examine)
             handlers.ProcessFile(path, *entry);
     }
     entry->Seen = true;

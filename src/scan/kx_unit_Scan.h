@@ -42,9 +42,10 @@ public:
     /// Out becomes the new node. Nothing happens when Path is Start's library path.
     void CreateFolderNode(TLibNode* Start, const QString& Path, TLibNode*& Out);
     /// Records one entry of Directory in the folder of FolderNode. Never throws: a failure is
-    /// a message line and the scan goes on.
+    /// a message line and the scan goes on. Only a RegularFile (as the walker saw it) is read
+    /// for tags or archive members: a FIFO or device is catalogued, never opened.
     void AddEntry(const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory,
-        bool ReportProgress);
+        bool ReportProgress, bool RegularFile = false);
     /// The members the ZIP reader has read, into the folder of ArchiveNode.
     void AddZipMembers(TZip& Reader);
     /// One member the RAR reader reports, into the folder of ArchiveNode.
@@ -62,7 +63,8 @@ public:
     void ErrorCallback(const QString& Path, const QString& Reason);
 
 private:
-    void addEntry(QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory);
+    void addEntry(
+        QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory, bool RegularFile);
     void listArchive(const QString& Path, bool IsRar);
     TLibFolderItem* archiveMember(const QString& Name, TDateTime Date, qint64 Size);
 

@@ -1,11 +1,12 @@
 // kx_unit_TagIO.cpp: small helpers the tag readers share
 #include "kx_unit_TagIO.h"
+#include "kx_unit_RegularFile.h"
 #include <QFile>
 
 bool ReadTagFile(const QString& FileName, const std::function<bool(QIODevice&)>& Read)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, FileName))
         return false;
     return Read(file);
 }
