@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -30,6 +32,17 @@ QString defaultTitle(const QString& Folder)
 QString dateText(TDateTime Date)
 {
     return ToQDateTime(Date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// The library path with each name escaped on its own, so a "\" inside a name reads "\\"
+// and only the separators between names stay single.
+QString listPath(const TLibFolderItem& Entry)
+{
+    std::vector<QString> names { FieldText(Entry.Name) };
+    for (const TLibFolder* folder = Entry.Parent; folder; folder = folder->Parent)
+        names.push_back(FieldText(folder->Parent ? folder->Name : LibraryPath(folder).chopped(1)));
+    std::reverse(names.begin(), names.end());
+    return QStringList(names.begin(), names.end()).join(u'\\');
 }
 
 } // namespace
@@ -88,7 +101,7 @@ void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
 
 void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out)
 {
-    Out << FieldText(EntryLibraryPath(&Entry)) << '\t' << Entry.Size << '\t' << dateText(Entry.Date) << '\t'
+    Out << listPath(Entry) << '\t' << Entry.Size << '\t' << dateText(Entry.Date) << '\t'
         << (Entry.IsFolder ? 'D' : 'F') << '\t' << FieldText(Entry.Category) << '\t' << FieldText(Entry.Comments)
         << '\n';
     if (WithTags && Entry.Tags) {
@@ -100,7 +113,8 @@ void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out)
 QString FieldText(const QString& Text)
 {
     QString result = Text;
-    result.replace(u'\t', QStringLiteral("\\t"))
+    result.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\t', QStringLiteral("\\t"))
         .replace(u'\n', QStringLiteral("\\n"))
         .replace(u'\r', QStringLiteral("\\r"));
     return result;

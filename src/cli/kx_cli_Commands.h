@@ -57,6 +57,6 @@ void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt);
 /// WithTags its tag lines follow, indented by a tab.
 void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out);
 
-/// A text as one field of a tab-separated line: tab, line feed and carriage return become
-/// "\t", "\n" and "\r".
+/// A text as one field of a tab-separated line: "\" becomes "\\", and tab, line feed and
+/// carriage return become "\t", "\n" and "\r", so every escape reads back one way.
 QString FieldText(const QString& Text);

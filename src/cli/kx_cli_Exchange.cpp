@@ -138,6 +138,7 @@ void RunImportCommand(const QCommandLineParser& Parser, const TInterruptWatch& I
     options.Separator = separator(Parser);
     options.Qualifier = QualifierText(option(Parser, "qualifier", QualifierNames().front()));
     const QString library = QFileInfo(arguments.at(0)).absoluteFilePath();
+    checkWritableLibrary(QFileInfo(library));
     if (QFileInfo::exists(library))
         OpenCliLibrary(library, Interrupt);
     const QString source = QFileInfo(arguments.at(1)).absoluteFilePath();

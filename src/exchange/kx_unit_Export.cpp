@@ -115,6 +115,9 @@ void TTextExport::WriteEntryLine(const TLibFolderItem* Entry)
     const QByteArray bytes = EncodeText8(line + QStringLiteral("\r\n"));
     if (m_file->write(bytes) != bytes.size())
         throw EKavorex(m_file->errorString());
+    // "\" separates the folders of a library path, so the import would split such a name.
+    if (Entry->Name.contains(u'\\'))
+        GlobalData->AddMessage(formatted("msgsExpBackslash", EntryLibraryPath(Entry)));
 }
 
 void TTextExport::ExportNode(TLibNode* Node)

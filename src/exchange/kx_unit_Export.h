@@ -63,7 +63,8 @@ public:
 
     /// The line of Entry without its line end; empty when the options give it no line.
     QString EntryLine(const TLibFolderItem* Entry) const;
-    /// Writes EntryLine and CR LF unless the line is empty. Throws EKavorex on a write error.
+    /// Writes EntryLine and CR LF unless the line is empty; a written name holding "\\" is
+    /// reported as a message line. Throws EKavorex on a write error.
     void WriteEntryLine(const TLibFolderItem* Entry);
     /// The entries of Node's folder, each folder entry followed by its own node's entries,
     /// depth first.

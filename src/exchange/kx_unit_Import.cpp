@@ -9,6 +9,7 @@
 #include "kx_unit_TextFormat.h"
 #include "kx_unit_fileUtils.h"
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,46 @@ namespace {
 QString formatted(const char* Key, const QString& Argument)
 {
     return FormatText(GetText(QString::fromLatin1(Key)), { Argument });
+}
+
+QString formatted(const char* Key, const QString& First, const QString& Second)
+{
+    return FormatText(GetText(QString::fromLatin1(Key)), { First, Second });
+}
+
+// Text files hold no control characters but tab and line ends (which qualified fields may
+// hold); a NUL or another one marks binary data, or a name cut short by a C program.
+bool holdsControlCharacter(const QString& Record)
+{
+    return std::any_of(Record.cbegin(), Record.cend(),
+        [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n'; });
+}
+
+// The key as a message line shows it: control characters would reach a terminal as commands.
+QString printable(QString Key)
+{
+    for (QChar& c : Key) {
+        if (c.unicode() < 0x20)
+            c = QChar::ReplacementCharacter;
+    }
+    return Key;
+}
+
+// The failure line of a row, empty when it can be imported.
+QString rowFailure(const TImportObj& Row, const QString& Record, const QString& SizeText, const QString& DateText,
+    bool SizeRead, bool DateRead)
+{
+    if (holdsControlCharacter(Record))
+        return formatted("msgsImpControl", printable(Row.EntryKey));
+    if (!SizeRead)
+        return formatted("msgsImpSize", Row.EntryKey, SizeText);
+    if (!DateRead)
+        return formatted("msgsImpDate", Row.EntryKey, DateText);
+    // A row without volume or name describes no file; it must not land in another volume.
+    // A name cannot hold the separator of library paths.
+    if (Row.Volume.isEmpty() || Row.Name.isEmpty() || Row.Name.contains(u'\\'))
+        return formatted("msgsImpErr", Row.EntryKey);
+    return {};
 }
 
 [[noreturn]] void fail(const char* Key)
@@ -64,10 +105,6 @@ private:
 
 void TImportRun::Add(const TImportObj& Row)
 {
-    // A row without volume or name describes no file; it must not land in another volume.
-    // A name cannot hold the separator of library paths.
-    if (Row.Volume.isEmpty() || Row.Name.isEmpty() || Row.Name.contains(u'\\'))
-        throw TRowFailure();
     if (!m_started || Row.Volume != m_previousVolume)
         makeVolume(Row);
     if (!m_library.VolumeNode)
@@ -98,27 +135,45 @@ void TImportRun::makeVolume(const TImportObj& Row)
     m_previousPath.clear();
 }
 
+// Each level is found or made from its parent node and its name alone, so a row of any
+// depth costs time and memory in proportion to its length.
 void TImportRun::makeFolderChain(const QString& Path, TDateTime Date)
 {
-    TLibNode* volume = m_library.VolumeNode;
-    m_library.FolderNode = volume;
-    QString path = LibraryPath(volume->Folder());
+    TLibNode* node = m_library.VolumeNode;
     for (const QString& name : SplitFields(Path, QStringLiteral("\\"), QString())) {
         if (name.isEmpty())
             continue;
-        TLibFolder* current = m_library.FolderNode->Folder();
+        TLibFolder* current = node->Folder();
         // An entry made by an earlier row (a folder's own line) keeps its values.
         if (!current->Find(name))
             current->Add(TLibFolderItem::NewFile(name, 0, Date));
-        path += name + u'\\';
-        if (TLibNode* known = m_scan.FindFolder(path)) {
-            if (!IsVolumeRoot(known->Folder()))
-                known->Folder()->Date = std::floor(NowDateTime());
-            m_library.FolderNode = known;
+        if (TLibNode* known = m_scan.FindChildFolder(node, name)) {
+            known->Folder()->Date = std::floor(NowDateTime());
+            node = known;
         } else {
-            m_scan.CreateFolderNode(volume, path, m_library.FolderNode);
+            node = m_scan.CreateChildFolder(node, name);
         }
     }
+    m_library.FolderNode = node;
+}
+
+// A byte order mark names the encoding; without one the text is UTF-8 or Windows-1252.
+QString decodeText(const QByteArray& Bytes)
+{
+    struct TMark
+    {
+        QByteArrayView Bytes;
+        QStringConverter::Encoding Encoding;
+    };
+    static const TMark marks[] = { { "\xEF\xBB\xBF", QStringConverter::Utf8 },
+        { "\xFF\xFE", QStringConverter::Utf16LE }, { "\xFE\xFF", QStringConverter::Utf16BE } };
+    for (const TMark& mark : marks) {
+        if (Bytes.startsWith(mark.Bytes)) {
+            QStringDecoder decoder(mark.Encoding, QStringDecoder::Flag::Stateless);
+            return decoder(QByteArrayView(Bytes).sliced(mark.Bytes.size()));
+        }
+    }
+    return DecodeText8(Bytes);
 }
 
 QString readFileText(const QString& FileName)
@@ -129,7 +184,7 @@ QString readFileText(const QString& FileName)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EKavorex(file.errorString());
-    return DecodeText8(bytes);
+    return decodeText(bytes);
 }
 
 } // namespace
@@ -154,28 +209,26 @@ TImportObj ImportRow(const QString& Line, const TImportOptions& Options)
     row.Serial = field("VolumeSerialNo");
     row.Path = field("Path");
     row.Name = field("Name");
-    row.Size = ReadSizeText(field("Size"));
-    row.Date = ReadDateText(field("Date"));
+    const QString sizeText = field("Size");
+    const std::optional<qint64> size = ReadSizeText(sizeText);
+    row.Size = size.value_or(0);
+    const QString dateText = field("Date");
+    const std::optional<TDateTime> date = ReadDateText(dateText);
+    row.Date = date.value_or(0);
     row.Category = field("Category");
     row.Comments = field("Comments");
     row.Location = field("Location");
     row.FolderKey = JoinPath(row.Volume, row.Path, QString());
     row.EntryKey = JoinPath(row.Volume, row.Path, row.Name);
+    row.Failure = rowFailure(row, Line, sizeText, dateText, size.has_value(), date.has_value());
     return row;
 }
 
 std::vector<TImportObj> ImportRows(const QString& Text, const TImportOptions& Options)
 {
     std::vector<TImportObj> rows;
-    qsizetype start = 0;
-    while (start < Text.size()) {
-        qsizetype end = start;
-        while (end < Text.size() && Text[end] != u'\r' && Text[end] != u'\n')
-            ++end;
-        if (end > start)
-            rows.push_back(ImportRow(Text.mid(start, end - start), Options));
-        start = end + (Text.mid(end, 2) == u"\r\n" ? 2 : 1);
-    }
+    for (const QString& record : SplitRecords(Text, Options.Qualifier))
+        rows.push_back(ImportRow(record, Options));
     std::stable_sort(rows.begin(), rows.end(),
         [](const TImportObj& a, const TImportObj& b) { return CompareText(a.EntryKey, b.EntryKey) < 0; });
     rows.erase(std::unique(rows.begin(), rows.end(),
@@ -200,19 +253,31 @@ TImportResult RunImport(TLibObj& Library, const TImportOptions& Options, const Q
             g.ShowProgress(QString(), qint64(i));
             if (g.Stopped)
                 fail("infoCancel");
+            const TImportObj& row = rows[i];
+            if (!row.Failure.isEmpty()) {
+                ++result.FailedRows;
+                g.AddMessage(row.Failure);
+                continue;
+            }
             try {
-                run.Add(rows[i]);
+                run.Add(row);
+                ++result.ImportedRows;
             } catch (...) {
                 ++result.FailedRows;
-                g.AddMessage(formatted("msgsImpErr", rows[i].EntryKey));
+                g.AddMessage(formatted("msgsImpErr", row.EntryKey));
             }
+        }
+        if (result.ImportedRows == 0) {
+            g.AddMessage(formatted("msgsImpNoRows", FileName));
+            fail("msgsImpNoRows");
         }
         result.Succeeded = true;
     } catch (...) {
         g.ShowStatus(QString(), formatted("msgsImportFailed", FileName), true);
     }
     g.EndAction(formatted("msgsImported", FileName));
-    Library.Modified = true;
+    if (result.ImportedRows > 0)
+        Library.Modified = true;
     result.Volume = Library.VolumeNode;
     return result;
 }

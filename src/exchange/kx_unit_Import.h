@@ -25,6 +25,7 @@ struct TImportObj
     QString Location;
     QString FolderKey; // JoinPath(Volume, Path, "")
     QString EntryKey; // JoinPath(Volume, Path, Name)
+    QString Failure; // the message line of a row that cannot be imported; empty when it can
 };
 
 struct TImportOptions
@@ -34,22 +35,26 @@ struct TImportOptions
     QString Qualifier = QStringLiteral("\""); // resolved (QualifierText)
 };
 
-/// The record of one line; missing fields are empty.
+/// The record of one line; missing fields are empty. A size that is not a whole number of
+/// bytes, a date that cannot be read, a control character, a missing volume or name or a
+/// name holding "\\" make it a failure.
 TImportObj ImportRow(const QString& Line, const TImportOptions& Options);
-/// The records of Text's lines (CR, LF or CR LF ends; blank lines give none), sorted by
-/// EntryKey without regard to case; of records with equal keys the first line's is kept.
+/// The records of Text (SplitRecords), sorted by EntryKey without regard to case; of records
+/// with equal keys the first line's is kept.
 std::vector<TImportObj> ImportRows(const QString& Text, const TImportOptions& Options);
 
 struct TImportResult
 {
     TLibNode* Volume = nullptr; // not owned: the last volume made
     bool Succeeded = false; // false when the import ended early
-    int FailedRows = 0; // rows reported with "msgsImpErr"
+    int FailedRows = 0; // rows reported with a message line
+    int ImportedRows = 0;
 };
 
 /// Reads FileName into Library through the action channel: a new volume at each change of the
 /// volume name, below it the folders of each row's path, in the last folder the row's file.
-/// A row that cannot be added gives a "msgsImpErr" line and the next row goes on; a failure
-/// that ends the import (no file, a stop) gives "msgsImportFailed". Either way the action ends
-/// with "msgsImported" and Library is modified; what was added stays.
+/// A row that cannot be added gives a message line and the next row goes on; a failure
+/// that ends the import (no file, a stop, no row that could be imported) gives
+/// "msgsImportFailed". Either way the action ends with "msgsImported"; what was added stays,
+/// and Library is modified when a row was imported.
 TImportResult RunImport(TLibObj& Library, const TImportOptions& Options, const QString& FileName);

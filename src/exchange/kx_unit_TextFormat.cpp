@@ -1,5 +1,6 @@
 // kx_unit_TextFormat.cpp: separators, qualifiers, fields, sizes and dates of exchanged text
 #include "kx_unit_TextFormat.h"
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +12,29 @@ bool isSingle(const QString& Text, QChar C)
 bool isBlankOrControl(QChar C)
 {
     return C.unicode() <= 0x20;
+}
+
+bool isLineEnd(QChar C)
+{
+    return C == u'\r' || C == u'\n';
+}
+
+// Where the record from Start ends: at the first line end outside qualified text. A
+// qualifier left open to the end of the text quotes nothing beyond its own line, so one
+// stray qualifier does not swallow every line after it.
+qsizetype recordEnd(const QString& Text, qsizetype Start, const QString& Qualifier)
+{
+    bool inside = false;
+    for (qsizetype i = Start; i < Text.size(); ++i) {
+        if (isSingle(Qualifier, Text[i]))
+            inside = !inside;
+        else if (!inside && isLineEnd(Text[i]))
+            return i;
+    }
+    if (!inside)
+        return Text.size();
+    const auto lineEnd = std::find_if(Text.cbegin() + Start, Text.cend(), isLineEnd);
+    return lineEnd - Text.cbegin();
 }
 
 } // namespace
@@ -58,6 +82,19 @@ QString FieldValue(const QString& Value, bool Qualified, const QString& Separato
     return Qualifier + inner + Qualifier;
 }
 
+QStringList SplitRecords(const QString& Text, const QString& Qualifier)
+{
+    QStringList records;
+    qsizetype start = 0;
+    while (start < Text.size()) {
+        const qsizetype end = recordEnd(Text, start, Qualifier);
+        if (end > start)
+            records << Text.mid(start, end - start);
+        start = end + (Text.mid(end, 2) == u"\r\n" ? 2 : 1);
+    }
+    return records;
+}
+
 QStringList SplitFields(const QString& Line, const QString& Separator, const QString& Qualifier)
 {
     QStringList fields;
@@ -94,21 +131,25 @@ QString StripQualifier(const QString& Field, const QString& Qualifier)
     return field;
 }
 
-qint64 ReadSizeText(const QString& Text)
+std::optional<qint64> ReadSizeText(const QString& Text)
 {
     QString digits = Text;
     digits.remove(u' ').remove(QChar(0x00A0));
+    if (digits.isEmpty())
+        return 0;
+    if (!std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
     bool ok = false;
     const qint64 size = digits.toLongLong(&ok, 10);
-    return ok ? size : 0;
+    return ok ? std::optional<qint64>(size) : std::nullopt;
 }
 
-TDateTime ReadDateText(const QString& Text)
+std::optional<TDateTime> ReadDateText(const QString& Text)
 {
     return ReadDateText(Text, QLocale::system());
 }
 
-TDateTime ReadDateText(const QString& Text, const QLocale& Locale)
+std::optional<TDateTime> ReadDateText(const QString& Text, const QLocale& Locale)
 {
     const QString text = Text.trimmed();
     if (text.isEmpty())
@@ -121,5 +162,7 @@ TDateTime ReadDateText(const QString& Text, const QLocale& Locale)
         value = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!value.isValid())
         value = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    if (!value.isValid())
+        return std::nullopt;
     return FromQDateTime(value);
 }

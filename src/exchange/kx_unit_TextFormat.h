@@ -3,6 +3,7 @@
 #include "kx_unit_utils.h"
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 /// The three named separators of the dialogs' lists, in list order.
 const QStringList& SeparatorNames(); // "Comma", "Tab", "New Line"
@@ -20,6 +21,11 @@ QString QualifierText(const QString& Choice);
 /// doubled, as spreadsheet programs read it. Without a qualifier the value is not changed.
 QString FieldValue(const QString& Value, bool Qualified, const QString& Separator, const QString& Qualifier);
 
+/// The records of a text: lines (CR, LF or CR LF ends), except that a line end inside
+/// qualified text belongs to the field, as the export encloses values holding one; a
+/// qualifier left open to the end of the text quotes only the rest of its line. Empty lines
+/// give no record.
+QStringList SplitRecords(const QString& Text, const QString& Qualifier);
 /// The fields of one line. Separator and qualifier match only as single characters; a
 /// separator inside qualified text does not split. An empty last field is dropped.
 QStringList SplitFields(const QString& Line, const QString& Separator, const QString& Qualifier);
@@ -27,10 +33,11 @@ QStringList SplitFields(const QString& Line, const QString& Separator, const QSt
 /// doubled qualifiers undone.
 QString StripQualifier(const QString& Field, const QString& Qualifier);
 
-/// A size written in bytes, with or without blanks between digit groups; 0 when the text is
-/// not a whole number.
-qint64 ReadSizeText(const QString& Text);
+/// A size written in bytes, with or without blanks between digit groups; 0 for an empty
+/// text. Nothing when the text is not a whole number of bytes that fits 64 bits (a unit, a
+/// fraction, a sign): a guessed size would be stored as if it were known.
+std::optional<qint64> ReadSizeText(const QString& Text);
 /// A date as the program writes it (short date with four-digit year, optionally the long
-/// time), or an ISO 8601 date or date-time; 0 when it cannot be read.
-TDateTime ReadDateText(const QString& Text);
-TDateTime ReadDateText(const QString& Text, const QLocale& Locale);
+/// time), or an ISO 8601 date or date-time; 0 for an empty text, nothing when it cannot be read.
+std::optional<TDateTime> ReadDateText(const QString& Text);
+std::optional<TDateTime> ReadDateText(const QString& Text, const QLocale& Locale);

@@ -109,22 +109,33 @@ void TVolumeScan::CreateFolderNode(TLibNode* Start, const QString& FolderPath, T
 {
     if (!Start || FolderPath == LibraryPath(Start->Folder()))
         return;
-    auto folder = std::make_unique<TLibFolder>(FolderPath, m_separator);
     const QString path = IsArchiveName(FolderPath) ? FolderPath + m_separator : FolderPath;
     const QString parentPath = path.left(path.chopped(1).lastIndexOf(m_separator) + 1);
     if (TLibNode* parent = Start == Library.VolumeNode ? FindFolder(parentPath) : FindFolderNode(Start, parentPath))
         Out = parent;
     // A path whose parent is unknown goes below the node Out held; with none, below Start,
     // never to the top level where it would pass for a volume.
+    Out = CreateChildFolder(Out ? Out : Start, LastPathPart(FolderPath, m_separator));
+}
+
+TLibNode* TVolumeScan::FindChildFolder(TLibNode* Parent, const QString& Name)
+{
+    return m_index.FindChild(Library.VolumeNode, Parent, Name);
+}
+
+TLibNode* TVolumeScan::CreateChildFolder(TLibNode* Parent, const QString& Name)
+{
+    auto folder = std::make_unique<TLibFolder>();
+    folder->Name = Name;
     TLibFolder* created = folder.get();
-    TLibNode* node = AddFolderNode(Library.Tree, Out ? Out : Start, std::move(folder));
+    TLibNode* node = AddFolderNode(Library.Tree, Parent, std::move(folder));
     node->SetImageIndex(0);
     if (TLibFolderItem* entry = created->Parent ? created->Parent->Find(created->Name) : nullptr)
         entry->IsFolder = true;
-    Out = node;
     if (GlobalData->Adding && GlobalData->ScanFolders)
         applyScanTexts(created->Category, created->Comments);
     m_index.Added(node);
+    return node;
 }
 
 void TVolumeScan::DirectoryCallback(const QString& Directory, const TSearchRec& Record)

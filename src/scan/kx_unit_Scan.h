@@ -41,6 +41,11 @@ public:
     /// A folder node for Path below the node of its parent path (else below Out as it was);
     /// Out becomes the new node. Nothing happens when Path is Start's library path.
     void CreateFolderNode(TLibNode* Start, const QString& Path, TLibNode*& Out);
+    /// A folder node named Name below Parent; Parent's entry of that name becomes a folder
+    /// entry. Costs the same at any depth, as no path is built.
+    TLibNode* CreateChildFolder(TLibNode* Parent, const QString& Name);
+    /// The first folder node named Name below Parent, a node of VolumeNode's subtree.
+    TLibNode* FindChildFolder(TLibNode* Parent, const QString& Name);
     /// Records one entry of Directory in the folder of FolderNode. Never throws: a failure is
     /// a message line and the scan goes on. Only a RegularFile (as the walker saw it) is read
     /// for tags or archive members: a FIFO or device is catalogued, never opened.

@@ -70,12 +70,13 @@ void TfrmMain::miImpTextClick()
     if (dialog->exec() != QDialog::Accepted)
         return;
     TLibObj& library = *g.Library;
-    RunImport(library, dialog->Options(), dialog->FileName());
+    const TImportResult result = RunImport(library, dialog->Options(), dialog->FileName());
     library.Recount();
     if (g.AlphaSort)
         library.Tree->Sort();
     g.EndAction(FormatText(GetText(QStringLiteral("msgsAdded")), { library.FileName }));
-    library.Modified = true;
+    if (result.ImportedRows > 0)
+        library.Modified = true;
     g.Adding = false;
     if (library.VolumeNode)
         SelectNode(library.VolumeNode);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <utime.h>
@@ -19,6 +20,8 @@ private slots:
     void importReportsBadRows();
     void refusals_data();
     void refusals();
+    void importRefusesReadOnlyLibrary();
+    void listEscapesBackslashes();
 
 private:
     struct TRun
@@ -62,6 +65,13 @@ void TestCliExchange::initTestCase()
         QCOMPARE(utime(QFile::encodeName(src + u'/' + name).constData(), &times), 0);
         when += 86400;
     }
+    // Random bytes and lines that are no rows: a bad size, a bad date, a NUL, no name.
+    QByteArray rowless = QByteArray("CD1,,,a.txt,12 KB\r\nCD1,,,c.txt,1,soon\r\nCD1,,,d") + '\0'
+        + "e,1\r\nCD1,,,,1\r\n";
+    QRandomGenerator random(7);
+    for (int i = 0; i < 65536; ++i)
+        rowless += char(random.bounded(256));
+    QVERIFY(WriteFileBytes(path(QStringLiteral("rowless.txt")), rowless));
     m_library = path(QStringLiteral("lib.kxc"));
     for (const char* title : { "Disc 1", "Second" }) {
         const TRun add = cli({ QStringLiteral("add"), m_library, src, QStringLiteral("--title"),
@@ -146,6 +156,9 @@ void TestCliExchange::refusals_data()
                                          << "Volume, Path and Name" << 2;
     QTest::newRow("missing import file") << QStringList { "import", "OUT", "missing.txt" } << "Import failed:" << 1;
     QTest::newRow("missing file argument") << QStringList { "import", "OUT" } << "Usage:" << 2;
+    QTest::newRow("import of no line that can be imported")
+        << QStringList { "import", "OUT", "ROWLESS" } << "Import failed:" << 1;
+    QTest::newRow("import of no line into a library") << QStringList { "import", "LIB", "ROWLESS" } << "Import failed:" << 1;
 }
 
 void TestCliExchange::refusals()
@@ -155,13 +168,54 @@ void TestCliExchange::refusals()
     QFETCH(int, exitCode);
     const QString out = path(QStringLiteral("refused.out"));
     for (QString& argument : arguments)
-        argument.replace(QStringLiteral("LIB"), m_library).replace(QStringLiteral("OUT"), out);
+        argument.replace(QStringLiteral("LIB"), m_library)
+            .replace(QStringLiteral("OUT"), out)
+            .replace(QStringLiteral("ROWLESS"), path(QStringLiteral("rowless.txt")));
     const QByteArray libraryBefore = ReadFileBytes(m_library);
     const TRun run = cli(arguments);
     QCOMPARE(run.ExitCode, exitCode);
     QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
     QVERIFY(!QFile::exists(out));
     QCOMPARE(ReadFileBytes(m_library), libraryBefore);
+}
+
+// Import writes the library as add and update do, so it refuses one that is read-only and
+// leaves it as it was, mode included.
+void TestCliExchange::importRefusesReadOnlyLibrary()
+{
+    const QString readOnly = path(QStringLiteral("ro.kxc"));
+    QVERIFY(QFile::copy(m_library, readOnly));
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(readOnly, mode));
+    const QByteArray before = ReadFileBytes(readOnly);
+    const QString in = path(QStringLiteral("one.txt"));
+    QVERIFY(WriteFileBytes(in, "CD9,,z.txt,1\r\n"));
+    const TRun run = cli({ QStringLiteral("import"), readOnly, in });
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(QStringLiteral("not writable")), qPrintable(run.Err));
+    QCOMPARE(ReadFileBytes(readOnly), before);
+    QCOMPARE(QFile::permissions(readOnly), mode);
+}
+
+// A "\\" inside a name is doubled, so a single one always separates two names, and a name
+// holding the two characters "\\t" does not read as a tab.
+void TestCliExchange::listEscapesBackslashes()
+{
+    const QString src = path(QStringLiteral("slashes"));
+    QVERIFY(QDir().mkpath(src + QStringLiteral("/d\\e")));
+    for (const char* name : { "a\\b", "x\\ty", "tab\there", "d\\e/f", "end\\" })
+        QVERIFY(WriteFileBytes(src + u'/' + QString::fromUtf8(name), "1"));
+    const QString lib = path(QStringLiteral("slashes.kxc"));
+    QCOMPARE(cli({ QStringLiteral("add"), lib, src, QStringLiteral("--title"), QStringLiteral("V\\W") }).ExitCode, 0);
+    const TRun list = cli({ QStringLiteral("list"), lib });
+    QCOMPARE(list.ExitCode, 0);
+    QStringList paths;
+    for (const QString& line : list.Out.split(u'\n', Qt::SkipEmptyParts))
+        paths << line.section(u'\t', 0, 0);
+    paths.sort();
+    QCOMPARE(paths,
+        (QStringList { "V\\\\W\\a\\\\b", "V\\\\W\\d\\\\e", "V\\\\W\\d\\\\e\\f", "V\\\\W\\end\\\\",
+            "V\\\\W\\tab\\there", "V\\\\W\\x\\\\ty" }));
 }
 
 QTEST_GUILESS_MAIN(TestCliExchange)

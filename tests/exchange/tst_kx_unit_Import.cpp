@@ -92,6 +92,11 @@ private slots:
     void fileThatCannotBeRead_data();
     void fileThatCannotBeRead();
     void roundTripOfAScannedTree();
+    void byteOrderMarks_data();
+    void byteOrderMarks();
+    void deepPathIsLinear();
+    void awkwardNamesRoundTrip_data();
+    void awkwardNamesRoundTrip();
 
 private:
     TImportResult import(const QByteArray& Content, const TImportOptions& Options);
@@ -172,10 +177,19 @@ void TestImport::rows_data()
     QTest::newRow("more fields than named are ignored")
         << QByteArray("CD1,,a.txt,5,x,y,z,1,2,3,4,5,6") << kVolPathNameSize << comma << QStringList { "CD1" }
         << QStringList { "CD1\\a.txt=5" } << QStringList();
-    QTest::newRow("sizes that do not parse are 0; 64-bit sizes are read")
-        << QByteArray("CD1,,a,1 205.5 KB\nCD1,,b,5 000 000 000\nCD1,,c,2147483648\nCD1,,d,-") << kVolPathNameSize
-        << comma << QStringList { "CD1" }
-        << QStringList { "CD1\\a=0", "CD1\\b=5000000000", "CD1\\c=2147483648", "CD1\\d=0" } << QStringList();
+    QTest::newRow("sizes that do not parse or are negative fail their row; 64-bit sizes are read")
+        << QByteArray("CD1,,a,1 205.5 KB\nCD1,,b,5 000 000 000\nCD1,,c,2147483648\nCD1,,d,-\nCD1,,e,-7\nCD1,,f,")
+        << kVolPathNameSize << comma << QStringList { "CD1" }
+        << QStringList { "CD1\\b=5000000000", "CD1\\c=2147483648", "CD1\\f=0" }
+        << QStringList { "CD1\\a", "CD1\\d", "CD1\\e" };
+    QTest::newRow("a date that cannot be read fails its row; an empty one is no date")
+        << QByteArray("CD1,,a,1,2021-02-29\nCD1,,b,2,2021-02-28\nCD1,,c,3,\nCD1,,d,4,soon")
+        << QStringList { "Volume", "Path", "Name", "Size", "Date" } << comma << QStringList { "CD1" }
+        << QStringList { "CD1\\b=2", "CD1\\c=3" } << QStringList { "CD1\\a", "CD1\\d" };
+    QTest::newRow("NUL and other control characters fail their row; a tab is text")
+        << QByteArray("CD1,,a") + '\0' + "b,1\nCD1,,c,2\nCD1,,z\x1b[2J,3\nCD1,,e\tf,4" << kVolPathNameSize << comma
+        << QStringList { "CD1" } << QStringList { "CD1\\c=2", "CD1\\e\tf=4" }
+        << QStringList { "CD1\\a\uFFFDb", "CD1\\z\uFFFD[2J" };
     QTest::newRow("fields in another order, unchecked ones absent")
         << QByteArray("7\ta.txt\tCD1\tdir\\") << QStringList { "Size", "Name", "Volume", "Path" } << "\t"
         << QStringList { "CD1" } << QStringList { "CD1\\dir/=0", "CD1\\dir\\a.txt=7" } << QStringList();
@@ -196,17 +210,18 @@ void TestImport::rows()
     QFETCH(QStringList, entries);
     QFETCH(QStringList, failed);
     const TImportResult result = import(content, optionsFor(fields, separator));
-    QVERIFY(result.Succeeded);
     QCOMPARE(volumeNames(m_global->VolumeTree), volumes);
     QCOMPARE(entryList(m_global->VolumeTree), entries);
     QStringList errors;
     for (const QString& line : std::as_const(m_view.Messages)) {
         if (line.startsWith(QStringLiteral("Import Error ")))
-            errors << line.mid(13);
+            errors << line.mid(13).section(QStringLiteral(": "), 0, 0);
     }
     QCOMPARE(errors, failed);
     QCOMPARE(result.FailedRows, failed.size());
-    QVERIFY(m_global->Library->Modified);
+    // Without a row that could be imported the import fails and changes nothing.
+    QCOMPARE(result.Succeeded, !entries.isEmpty());
+    QCOMPARE(m_global->Library->Modified, !entries.isEmpty());
     // The summary ends the action; the last volume made is the current one.
     QVERIFY(m_view.Messages.last().startsWith(QStringLiteral("Imported: ") + m_file));
     QCOMPARE(result.Volume, volumes.isEmpty() ? nullptr : m_global->VolumeTree.Child(nullptr, volumes.size() - 1));
@@ -263,7 +278,7 @@ void TestImport::badInput_data()
         c = char(random.bounded(256));
     QTest::newRow("empty file") << QByteArray() << 0 << 0;
     QTest::newRow("blank lines only") << QByteArray("\r\n\n\r\r\n") << 0 << 0;
-    QTest::newRow("binary") << binary << -1 << -1;
+    QTest::newRow("binary") << binary << 0 << -1;
     QTest::newRow("line of 1 MB") << "CD1,," + QByteArray(1 << 20, 'x') + ",5" << 1 << 0;
     QTest::newRow("line of 10 000 fields") << "CD1,,a.txt,5" + QByteArray(",x").repeated(10000) << 1 << 0;
     QTest::newRow("unterminated qualifier") << QByteArray("CD1,\"Sub\\,a.txt,5\nCD2,,b.txt,1") << 1 << 1;
@@ -277,7 +292,10 @@ void TestImport::badInput()
     QFETCH(int, volumes);
     QFETCH(int, failed);
     const TImportResult result = import(content, optionsFor(kVolPathNameSize));
-    QVERIFY(result.Succeeded);
+    // An input without one row that can be imported fails and leaves the library unmodified.
+    QCOMPARE(result.Succeeded, volumes != 0);
+    QCOMPARE(m_global->Library->Modified, volumes != 0);
+    QCOMPARE(m_view.Messages.contains(QStringLiteral("No line of %1 can be imported").arg(m_file)), volumes == 0);
     const qsizetype errorLines = std::count_if(m_view.Messages.cbegin(), m_view.Messages.cend(),
         [](const QString& Line) { return Line.startsWith(QStringLiteral("Import Error ")); });
     QCOMPARE(result.FailedRows, int(errorLines));
@@ -393,6 +411,118 @@ void TestImport::roundTripOfAScannedTree()
     const QString again = m_dir->filePath(QStringLiteral("second.txt"));
     QVERIFY(RunExport(all, again, { TExportKind::Library, &m_global->VolumeTree }));
     QCOMPARE(QString::fromUtf8(ReadFileBytes(again)), QString::fromUtf8(ReadFileBytes(exported)));
+}
+
+void TestImport::byteOrderMarks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QString text = QStringLiteral("CD1,d\u00fcr\\,caf\u00e9 \u65e5\U0001F600.txt,5\r\n");
+    QByteArray le("\xFF\xFE");
+    QByteArray be("\xFE\xFF");
+    for (char16_t c : text) {
+        le += char(c & 0xFF);
+        le += char(c >> 8);
+        be += char(c >> 8);
+        be += char(c & 0xFF);
+    }
+    QTest::newRow("UTF-8") << "\xEF\xBB\xBF" + text.toUtf8();
+    QTest::newRow("UTF-16 little endian") << le;
+    QTest::newRow("UTF-16 big endian") << be;
+}
+
+void TestImport::byteOrderMarks()
+{
+    QFETCH(QByteArray, content);
+    const TImportResult result = import(content, optionsFor(kVolPathNameSize));
+    QVERIFY(result.Succeeded);
+    QCOMPARE(result.FailedRows, 0);
+    QCOMPARE(volumeNames(m_global->VolumeTree), QStringList { "CD1" });
+    QCOMPARE(entryList(m_global->VolumeTree),
+        (QStringList { QStringLiteral("CD1\\d\u00fcr/=0"), QStringLiteral("CD1\\d\u00fcr\\caf\u00e9 \u65e5\U0001F600.txt=5") }));
+}
+
+// One row 50 000 folders deep: when each level built and kept its full path this took the
+// square of the depth in time and memory and did not finish within the test's time limit.
+void TestImport::deepPathIsLinear()
+{
+    constexpr int depth = 50000;
+    QByteArray content = "CD1,";
+    for (int i = 0; i < depth; ++i)
+        content += 'd' + QByteArray::number(i % 10) + '\\';
+    content += ",f.txt,7\r\nCD1,d0\\d1\\,g.txt,3\r\n";
+    const TImportResult result = import(content, optionsFor(kVolPathNameSize));
+    QVERIFY(result.Succeeded);
+    QCOMPARE(result.FailedRows, 0);
+    QCOMPARE(m_global->VolumeTree.Count(), depth + 1);
+    TLibNode* node = result.Volume;
+    for (int i = 0; i < depth; ++i) {
+        QCOMPARE(node->Count(), 1);
+        node = node->Item(0);
+        QCOMPARE(node->Folder()->Name, QStringLiteral("d%1").arg(i % 10));
+    }
+    QCOMPARE(node->Level(), depth);
+    const TLibFolderItem* file = node->Folder()->Find(u"f.txt");
+    QVERIFY(file);
+    QCOMPARE(file->Size, 7);
+    // The second row found the chain the first one made.
+    const TLibFolderItem* second = result.Volume->Item(0)->Item(0)->Folder()->Find(u"g.txt");
+    QVERIFY(second);
+    QCOMPARE(result.Volume->Folder()->Size, 10);
+}
+
+void TestImport::awkwardNamesRoundTrip_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("qualifier");
+    QTest::newRow("comma, double quote") << "," << "\"";
+    QTest::newRow("tab, apostrophe") << "\t" << "'";
+    QTest::newRow("semicolon, double quote") << ";" << "\"";
+}
+
+// Names holding line breaks, the separator or the qualifier come back from an export;
+// a name holding "\\" cannot, and is reported by the export and by the import.
+void TestImport::awkwardNamesRoundTrip()
+{
+    QFETCH(QString, separator);
+    QFETCH(QString, qualifier);
+    const QString source = m_dir->filePath(QStringLiteral("src"));
+    const QString folder = QStringLiteral("dir\nwith, \"all\"; 'of' \tthem\r");
+    QVERIFY(QDir().mkpath(source + u'/' + folder));
+    const QStringList files { "line\nfeed.txt", "carriage\rreturn.txt", "crlf\r\n", "comma,semi;tab\t.txt",
+        "quote\"apos'.txt", "\"\"", "''", folder + QStringLiteral("/inner\r\n\"'.txt"), "back\\slash.txt" };
+    for (const QString& name : files)
+        makeFile(source + u'/' + name, name.size());
+    {
+        TVolumeScan scan(*m_global->Library);
+        TAddVolumeRequest request;
+        request.Folder = source;
+        request.Title = QStringLiteral("Disc, \"1\"\n'x'");
+        QVERIFY(AddVolume(scan, request));
+    }
+    QStringList expected = fullListing(m_global->VolumeTree);
+    QCOMPARE(expected.size(), files.size() + 1);
+    const QString backslash = EntryLibraryPath(m_global->VolumeTree.FirstNode()->Folder()->Find(u"back\\slash.txt"));
+    expected.removeIf([&](const QString& Line) { return Line.startsWith(backslash + u'|'); });
+
+    TExportOptions all;
+    for (const QString& name : ExportFieldNames())
+        all.Fields.push_back({ name, true });
+    all.Separator = separator;
+    all.Qualifier = qualifier;
+    const QString exported = m_dir->filePath(QStringLiteral("out.txt"));
+    m_view.Messages.clear();
+    QVERIFY(RunExport(all, exported, { TExportKind::Library, &m_global->VolumeTree }));
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("backslash")),
+        QStringList { QStringLiteral("Written, but a name holding a backslash cannot be imported again: ") + backslash });
+
+    newGlobals();
+    TImportOptions options = optionsFor(ExportFieldNames().mid(0, 9), separator);
+    options.Qualifier = qualifier;
+    const TImportResult result = RunImport(*m_global->Library, options, exported);
+    QVERIFY(result.Succeeded);
+    QCOMPARE(result.FailedRows, 1);
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Import Error ")), QStringList { "Import Error " + backslash });
+    QCOMPARE(fullListing(m_global->VolumeTree), expected);
 }
 
 QTEST_GUILESS_MAIN(TestImport)

@@ -10,6 +10,8 @@ private slots:
     void separatorAndQualifierChoices();
     void splitFields_data();
     void splitFields();
+    void splitRecords_data();
+    void splitRecords();
     void stripQualifier_data();
     void stripQualifier();
     void fieldValueReadsBack_data();
@@ -115,6 +117,32 @@ void TestTextFormat::splitFields()
     QCOMPARE(SplitFields(line, separator, qualifier), fields);
 }
 
+void TestTextFormat::splitRecords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("qualifier");
+    QTest::addColumn<QStringList>("records");
+    const QString q = QStringLiteral("\"");
+    QTest::newRow("every kind of line end") << "a\r\nb\nc\rd" << q << QStringList { "a", "b", "c", "d" };
+    QTest::newRow("blank lines give nothing") << "\r\n\na\r\r\n" << q << QStringList { "a" };
+    QTest::newRow("line breaks inside qualified text")
+        << "x,\"one\r\ntwo\",y\r\nnext,\"a\rb\nc\"\r\n" << q
+        << QStringList { "x,\"one\r\ntwo\",y", "next,\"a\rb\nc\"" };
+    QTest::newRow("doubled qualifier stays inside") << "\"a\"\"\nb\"\nc" << q << QStringList { "\"a\"\"\nb\"", "c" };
+    QTest::newRow("qualifier open to the end quotes its own line only")
+        << "CD1,\"Sub,a\nCD2,b\nCD3,c" << q << QStringList { "CD1,\"Sub,a", "CD2,b", "CD3,c" };
+    QTest::newRow("no qualifier") << "\"a\nb\"" << QString() << QStringList { "\"a", "b\"" };
+    QTest::newRow("long qualifier quotes nothing") << "''a\nb''" << "''" << QStringList { "''a", "b''" };
+}
+
+void TestTextFormat::splitRecords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, qualifier);
+    QFETCH(QStringList, records);
+    QCOMPARE(SplitRecords(text, qualifier), records);
+}
+
 void TestTextFormat::stripQualifier_data()
 {
     QTest::addColumn<QString>("field");
@@ -171,6 +199,10 @@ void TestTextFormat::fieldValueReadsBack_data()
                                    << "\"a\tb\"";
     QTest::newRow("empty qualified") << "" << true << ","
                                      << "\"\"";
+    QTest::newRow("line feed in a name") << "two\nlines" << false << ","
+                                         << "\"two\nlines\"";
+    QTest::newRow("carriage return and qualifier") << "a\r\"b\r\n" << false << "\t"
+                                                   << "\"a\r\"\"b\r\n\"";
 }
 
 void TestTextFormat::fieldValueReadsBack()
@@ -183,6 +215,8 @@ void TestTextFormat::fieldValueReadsBack()
     QCOMPARE(FieldValue(value, qualified, separator, q), written);
     const QString line = QStringLiteral("x") + separator + written + separator + QStringLiteral("y");
     QCOMPARE(SplitFields(line, separator, q), (QStringList { "x", value, "y" }));
+    // A line break in the value does not end the line's record.
+    QCOMPARE(SplitRecords(line + QStringLiteral("\r\nnext"), q), (QStringList { line, "next" }));
     // Without a qualifier nothing is changed.
     QCOMPARE(FieldValue(value, qualified, separator, QString()), value);
 }
@@ -190,23 +224,29 @@ void TestTextFormat::fieldValueReadsBack()
 void TestTextFormat::readSize_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("size"); // -1: not a size
     QTest::newRow("grouped") << "12 345" << qint64(12345);
     QTest::newRow("plain") << "0" << qint64(0);
     QTest::newRow("2 GiB") << "2 147 483 648" << qint64(2147483648LL);
     QTest::newRow("5 TiB") << "5 497 558 138 880" << qint64(5497558138880LL);
-    QTest::newRow("unit") << "1 205.5 KB" << qint64(0);
-    QTest::newRow("fraction") << "12.5" << qint64(0);
-    QTest::newRow("letters") << "abc" << qint64(0);
     QTest::newRow("empty") << "" << qint64(0);
-    QTest::newRow("beyond 64 bits") << "99999999999999999999" << qint64(0);
+    QTest::newRow("unit") << "1 205.5 KB" << qint64(-1);
+    QTest::newRow("fraction") << "12.5" << qint64(-1);
+    QTest::newRow("letters") << "abc" << qint64(-1);
+    QTest::newRow("negative") << "-5" << qint64(-1);
+    QTest::newRow("sign alone") << "-" << qint64(-1);
+    QTest::newRow("plus sign") << "+5" << qint64(-1);
+    QTest::newRow("beyond 64 bits") << "99999999999999999999" << qint64(-1);
 }
 
 void TestTextFormat::readSize()
 {
     QFETCH(QString, text);
     QFETCH(qint64, size);
-    QCOMPARE(ReadSizeText(text), size);
+    const std::optional<qint64> read = ReadSizeText(text);
+    QCOMPARE(read.has_value(), size >= 0);
+    if (size >= 0)
+        QCOMPARE(*read, size);
 }
 
 void TestTextFormat::datesReadBackInEveryLocale_data()
@@ -230,30 +270,30 @@ void TestTextFormat::datesReadBackInEveryLocale()
     const QLocale l(locale);
     const QString text = DateText(date, l);
     QVERIFY(!text.isEmpty());
-    QCOMPARE(ToQDateTime(ReadDateText(text, l)), ToQDateTime(date));
+    QCOMPARE(ToQDateTime(ReadDateText(text, l).value_or(-1)), ToQDateTime(date));
 }
 
 void TestTextFormat::readDateForms_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QDateTime>("expected"); // invalid: read as 0
+    QTest::addColumn<QDateTime>("expected"); // invalid: not a date
     const QDateTime day(QDate(2020, 2, 29), QTime(13, 14, 15), Qt::UTC);
     QTest::newRow("iso date-time") << "2020-02-29T13:14:15" << day;
     QTest::newRow("iso date") << "2020-02-29" << QDateTime(QDate(2020, 2, 29), QTime(0, 0), Qt::UTC);
     QTest::newRow("garbage") << "yesterday" << QDateTime();
     QTest::newRow("no such day") << "2021-02-29" << QDateTime();
-    QTest::newRow("empty") << "" << QDateTime();
 }
 
 void TestTextFormat::readDateForms()
 {
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
-    const TDateTime read = ReadDateText(text, QLocale::c());
-    if (!expected.isValid())
-        QCOMPARE(read, 0.0);
-    else
-        QCOMPARE(ToQDateTime(read), expected);
+    const std::optional<TDateTime> read = ReadDateText(text, QLocale::c());
+    QCOMPARE(read.has_value(), expected.isValid());
+    if (read)
+        QCOMPARE(ToQDateTime(*read), expected);
+    // No text is no date, not a failure.
+    QCOMPARE(ReadDateText(QString(), QLocale::c()), std::optional<TDateTime>(0));
 }
 
 QTEST_GUILESS_MAIN(TestTextFormat)
