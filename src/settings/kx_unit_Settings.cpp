@@ -9,6 +9,8 @@ template <typename... T> struct TOverloads : T...
 {
     using T::operator()...;
 };
+// Spelled out because clang 14 does not deduce template arguments of aggregates.
+template <typename... T> TOverloads(T...) -> TOverloads<T...>;
 
 } // namespace
 

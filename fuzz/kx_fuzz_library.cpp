@@ -1,0 +1,20 @@
+// kx_fuzz_library.cpp: the library loader on arbitrary file bytes, opened and then imported
+#include "kx_fuzzFile.h"
+#include "kx_unit_Error.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_LibFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    const QString path = FuzzFile(QStringLiteral("library.kxc"), Data, Size);
+    // A fresh state per run: settings, global lists and library start empty every time.
+    TGlobalData g;
+    // The import lands on what the open left, so links also resolve against earlier folders.
+    for (const bool import : { false, true }) {
+        try {
+            LoadLibrary(*g.Library, path, import);
+        } catch (const EKavorex&) {
+        }
+    }
+    return 0;
+}
