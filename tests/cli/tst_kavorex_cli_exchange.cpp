@@ -194,7 +194,9 @@ void TestCliExchange::importRefusesReadOnlyLibrary()
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.contains(QStringLiteral("not writable")), qPrintable(run.Err));
     QCOMPARE(ReadFileBytes(readOnly), before);
-    QCOMPARE(QFile::permissions(readOnly), mode);
+    // The "User" bits say what this process may do (root may write anything); the mode is the rest.
+    const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFile::permissions(readOnly) & ~user, mode);
 }
 
 // A "\\" inside a name is doubled, so a single one always separates two names, and a name

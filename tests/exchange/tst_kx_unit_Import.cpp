@@ -419,11 +419,11 @@ void TestImport::byteOrderMarks_data()
     const QString text = QStringLiteral("CD1,d\u00fcr\\,caf\u00e9 \u65e5\U0001F600.txt,5\r\n");
     QByteArray le("\xFF\xFE");
     QByteArray be("\xFE\xFF");
-    for (char16_t c : text) {
-        le += char(c & 0xFF);
-        le += char(c >> 8);
-        be += char(c >> 8);
-        be += char(c & 0xFF);
+    for (QChar c : text) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
     }
     QTest::newRow("UTF-8") << "\xEF\xBB\xBF" + text.toUtf8();
     QTest::newRow("UTF-16 little endian") << le;
@@ -521,7 +521,10 @@ void TestImport::awkwardNamesRoundTrip()
     const TImportResult result = RunImport(*m_global->Library, options, exported);
     QVERIFY(result.Succeeded);
     QCOMPARE(result.FailedRows, 1);
-    QCOMPARE(m_view.Messages.filter(QStringLiteral("Import Error ")), QStringList { "Import Error " + backslash });
+    // The row's key: its volume, then the exported path, which starts with the volume again.
+    const QString volume = m_global->VolumeTree.FirstNode()->Folder()->Name;
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Import Error ")),
+        QStringList { "Import Error " + volume + u'\\' + backslash });
     QCOMPARE(fullListing(m_global->VolumeTree), expected);
 }
 
