@@ -3,11 +3,11 @@
 #include "kx_unit_ArchiveTime.h"
 #include "kx_unit_ByteReader.h"
 #include "kx_unit_RegularFile.h"
+#include "kx_unit_SizeArith.h"
 #include "kx_unit_Text8.h"
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -46,11 +46,6 @@ const char* const kKeyNoEntries = "txtzipmsg1";
     fail("txtzipmsg2", "Error reading Zip File");
 }
 
-int64_t cappedSize(uint64_t V)
-{
-    return int64_t(std::min<uint64_t>(V, std::numeric_limits<int64_t>::max()));
-}
-
 // Extra fields used: ZIP64 sizes (only the values whose 32-bit field is 0xFFFFFFFF, in this
 // order) and the precise modification time of the extended-timestamp and NTFS fields.
 void applyExtraFields(QByteArrayView Extra, ZipDirEntry& Entry, uint32_t RawUncompressed, uint32_t RawCompressed)
@@ -67,12 +62,12 @@ void applyExtraFields(QByteArrayView Extra, ZipDirEntry& Entry, uint32_t RawUnco
             if (RawUncompressed == kZip64Marker) {
                 const uint64_t v = f.U64LE();
                 if (!f.Failed())
-                    Entry.UncompressedSize = cappedSize(v);
+                    Entry.UncompressedSize = SizeFromUnsigned(v);
             }
             if (RawCompressed == kZip64Marker) {
                 const uint64_t v = f.U64LE();
                 if (!f.Failed())
-                    Entry.CompressedSize = cappedSize(v);
+                    Entry.CompressedSize = SizeFromUnsigned(v);
             }
             break;
         case kExtendedTimeExtraId:
@@ -227,8 +222,8 @@ void takeDataDescriptor(QFile& File, qint64 NextRecord, ZipDirEntry& Entry)
         r.Skip(4);
         Entry.CRC32 = r.U32LE();
         const bool wide = size == 24;
-        Entry.CompressedSize = wide ? cappedSize(r.U64LE()) : r.U32LE();
-        Entry.UncompressedSize = wide ? cappedSize(r.U64LE()) : r.U32LE();
+        Entry.CompressedSize = wide ? SizeFromUnsigned(r.U64LE()) : r.U32LE();
+        Entry.UncompressedSize = wide ? SizeFromUnsigned(r.U64LE()) : r.U32LE();
         break;
     }
     File.seek(back);

@@ -1,6 +1,7 @@
 // kx_unit_LibClasses.cpp: life cycle of the library classes and the collection links
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_Globals.h"
+#include "kx_unit_SizeArith.h"
 #include "kx_unit_TagClasses.h"
 #include "kx_unit_fileUtils.h"
 #include <algorithm>
@@ -104,9 +105,9 @@ TLibFolderItem::~TLibFolderItem()
     DeleteLinks();
     if (Parent && Size != 0) {
         TLibFolder* folder = EntryFolder(this);
-        folder->Size -= Size;
+        folder->Size = SizeDifference(folder->Size, Size);
         if (!IsVolumeRoot(folder))
-            RootFolder(folder)->Size -= Size;
+            RootFolder(folder)->Size = SizeDifference(RootFolder(folder)->Size, Size);
     }
 }
 

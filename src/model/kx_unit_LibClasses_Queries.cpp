@@ -1,5 +1,6 @@
 // kx_unit_LibClasses_Queries.cpp: paths, look-ups, sizes and counts over the library
 #include "kx_unit_LibClasses.h"
+#include "kx_unit_SizeArith.h"
 #include <QHash>
 #include <algorithm>
 
@@ -187,16 +188,16 @@ void AddEntrySize(const TLibFolderItem* Entry)
 {
     if (!Entry->Parent)
         return;
-    Entry->Parent->Size += Entry->Size;
+    AddToSize(Entry->Parent->Size, Entry->Size);
     if (!IsVolumeRoot(Entry->Parent))
-        RootFolder(Entry->Parent)->Size += Entry->Size;
+        AddToSize(RootFolder(Entry->Parent)->Size, Entry->Size);
 }
 
 qint64 FolderEntriesSize(const TLibFolder* Folder)
 {
     qint64 total = 0;
     for (int i = 0; i < Folder->Count(); ++i)
-        total += Folder->Items(i)->Size;
+        AddToSize(total, Folder->Items(i)->Size);
     return total;
 }
 
@@ -211,7 +212,7 @@ qint64 FolderDisplaySize(const TLibFolder* Folder)
     for (int i = 0; i < Folder->Count(); ++i) {
         const TLibFolderItem* entry = Folder->Items(i);
         const TLibFolder* sub = children.Of(entry);
-        total += sub ? sub->Size : entry->Size;
+        AddToSize(total, sub ? sub->Size : entry->Size);
     }
     return total;
 }
@@ -257,7 +258,7 @@ void TLibObj::Recount()
                     ++FolderCount;
                 } else {
                     ++FileCount;
-                    TotalSize += entry->Size;
+                    AddToSize(TotalSize, entry->Size);
                 }
             }
         }

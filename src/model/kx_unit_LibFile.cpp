@@ -3,6 +3,7 @@
 #include "kx_unit_Error.h"
 #include "kx_unit_Globals.h"
 #include "kx_unit_LibClasses.h"
+#include "kx_unit_SizeArith.h"
 #include "kx_unit_TagClasses.h"
 #include "kx_unit_Text8.h"
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +40,24 @@ void cutUtf8(QByteArray& Bytes, qsizetype Max)
     Bytes.truncate(cut);
 }
 
+// The new file takes the old one's place, so it takes its rights too: the mode always, and
+// the owner and group where the saver may set them (root saving another user's library; an
+// ordinary user can at most hand the file to a group of their own). A first save gets the
+// usual mode.
+void keepRightsOf(const QString& FileName, QSaveFile& NewFile)
+{
+    struct stat old {};
+    if (::stat(QFile::encodeName(FileName).constData(), &old) != 0)
+        return;
+    const int fd = NewFile.handle();
+    // Owner and group, else the group alone, else neither: the file is then the saver's.
+    const bool ownerKept = fchown(fd, old.st_uid, old.st_gid) == 0;
+    const bool groupKept = ownerKept || fchown(fd, uid_t(-1), old.st_gid) == 0;
+    Q_UNUSED(groupKept)
+    // After the owner: a change of owner clears the set-id bits.
+    fchmod(fd, old.st_mode & 07777);
+}
+
 } // namespace
 
 TLibFile::TLibFile(const QString& FileName, TLibFileMode Mode)
@@ -46,9 +67,11 @@ TLibFile::TLibFile(const QString& FileName, TLibFileMode Mode)
     if (Mode == TLibFileMode::Create) {
         // Unbuffered: a short write (a full disk, a size limit) must show here, where it is
         // checked; a buffered QSaveFile can commit a file cut short without saying so.
-        m_file = std::make_unique<QSaveFile>(FileName);
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            failed(m_file->errorString());
+        auto file = std::make_unique<QSaveFile>(FileName);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            failed(file->errorString());
+        keepRightsOf(FileName, *file);
+        m_file = std::move(file);
         m_buffer.reserve(kWriteChunk + kMaxLibText * 2);
     } else {
         m_file = std::make_unique<QFile>(FileName);
@@ -285,14 +308,16 @@ void TLibFile::WriteEntry(const TLibFolderItem& Entry, bool WithTags)
     if (WithTags)
         WriteText(Entry.Tags && !Entry.Tags->Items.isEmpty() ? Entry.Tags->Text() : QString());
     ++EntriesWritten;
-    SizeWritten += Entry.Size;
+    AddToSize(SizeWritten, Entry.Size);
 }
 
 void TLibFile::ReadEntry(TLibFolderItem& Entry, bool WithTags)
 {
     Entry.Name = ReadText();
     Entry.Date = ReadDate();
-    Entry.Size = ReadInt64();
+    // The program never writes a negative size; one in a damaged file is read as unknown,
+    // so the rest of the library still loads and no total goes below zero.
+    Entry.Size = std::max<qint64>(ReadInt64(), 0);
     Entry.Category = ReadText();
     Entry.Comments = ReadText();
     Entry.IsFolder = ReadByte() != 0;

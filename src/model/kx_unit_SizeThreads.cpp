@@ -1,6 +1,7 @@
 // kx_unit_SizeThreads.cpp: background threads that total the file sizes of a library, a volume or a folder
 #include "kx_unit_SizeThreads.h"
 #include "kx_unit_LibClasses.h"
+#include "kx_unit_SizeArith.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ void TFileSizeThread::run()
 
 void TFileSizeThread::AddSize(qint64 Bytes)
 {
-    const qint64 total = m_total.fetch_add(Bytes) + Bytes;
+    // Only this thread writes the total; others only read it.
+    const qint64 total = SizeSum(m_total.load(), Bytes);
+    m_total.store(total);
     if (m_sinceReport.elapsed() >= kReportIntervalMs && !StopRequested()) {
         m_sinceReport.restart();
         emit TotalChanged(total);

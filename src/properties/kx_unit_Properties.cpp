@@ -2,6 +2,7 @@
 #include "kx_unit_Properties.h"
 #include "kx_unit_Globals.h"
 #include "kx_unit_LibClasses.h"
+#include "kx_unit_SizeArith.h"
 #include "kx_unit_TagClasses.h"
 #include <QFileInfo>
 #include <algorithm>
@@ -141,7 +142,7 @@ void TPropertiesEdit::fillFiles()
     for (const TLibFolderItem* e : std::as_const(Entries)) {
         names << e->Name;
         paths << EntryLibraryPath(e);
-        size += e->Size;
+        AddToSize(size, e->Size);
     }
     Texts[ptFileCaption] = names.join(QStringLiteral("; "));
     Texts[ptFilePath] = paths.join(QStringLiteral("; "));

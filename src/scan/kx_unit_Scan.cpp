@@ -4,6 +4,7 @@
 #include "kx_unit_Error.h"
 #include "kx_unit_Globals.h"
 #include "kx_unit_LibClasses.h"
+#include "kx_unit_SizeArith.h"
 #include "kx_unit_TagClasses.h"
 #include "kx_unit_fileUtils.h"
 #include <QStorageInfo>
@@ -24,9 +25,9 @@ void setEntrySize(TLibFolderItem* Entry, qint64 Size, bool IsNew)
     Entry->Size = Size;
     if (difference == 0 || !Entry->Parent)
         return;
-    Entry->Parent->Size += difference;
+    AddToSize(Entry->Parent->Size, difference);
     if (!IsVolumeRoot(Entry->Parent))
-        RootFolder(Entry->Parent)->Size += difference;
+        AddToSize(RootFolder(Entry->Parent)->Size, difference);
 }
 
 void applyScanTexts(QString& Category, QString& Comments)
@@ -287,7 +288,7 @@ void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
 {
     try {
         if (Library.ArchiveNode)
-            archiveMember(Header.MemberName, Header.MemberTime, qint64(Header.UnpackedSize));
+            archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
     } catch (...) {
         GlobalData->AddMessage(formatted("msgsRarErr", Reader.FileName));
     }

@@ -3,6 +3,7 @@
 #include "kx_unit_Globals.h"
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_Scan.h"
+#include "kx_unit_SizeArith.h"
 #include "kx_unit_fileUtils.h"
 #include <QFileInfo>
 #include <QStringList>
@@ -30,7 +31,7 @@ qint64 subtreeSize(TLibNode* Top)
 {
     qint64 total = Top->Folder()->Size;
     for (TLibNode* n = Top->GetNext(); n && n->HasAsParent(Top); n = n->GetNext())
-        total += n->Folder() ? n->Folder()->Size : 0;
+        AddToSize(total, n->Folder() ? n->Folder()->Size : 0);
     return total;
 }
 
@@ -40,13 +41,13 @@ void deleteEntry(TLibFolder* Folder, TLibFolderItem* Entry, TLibNode* Own)
 {
     TLibFolder* root = RootFolder(Folder);
     const qint64 entrySize = IsArchiveFolder(Folder) ? 0 : Entry->Size;
-    const qint64 rootSize = root->Size - entrySize - (Own ? subtreeSize(Own) : 0);
+    const qint64 rootSize = SizeDifference(SizeDifference(root->Size, entrySize), Own ? subtreeSize(Own) : 0);
     std::unique_ptr<TLibFolderItem> taken = Folder->Extract(Entry);
     if (Own)
         Own->Owner()->Delete(Own);
     taken.reset();
     if (Folder != root)
-        Folder->Size -= entrySize;
+        Folder->Size = SizeDifference(Folder->Size, entrySize);
     root->Size = rootSize;
 }
 

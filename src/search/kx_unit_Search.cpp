@@ -5,6 +5,7 @@
 #include "kx_unit_Globals.h"
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_LibEntryList.h"
+#include "kx_unit_SizeArith.h"
 #include "kx_unit_TextCompare.h"
 #include <algorithm>
 
@@ -194,7 +195,7 @@ void TSearch::addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, 
         ++c.Folders;
     else
         ++c.Files;
-    c.Size += Entry->Size;
+    AddToSize(c.Size, Entry->Size);
 
     if (Criteria.ReplaceCategory) {
         Entry->Category = Criteria.NewCategory;

@@ -2,6 +2,7 @@
 #include "kx_comp_archZIP.h"
 #include "kx_testManifest.h"
 #include "kx_testSupport.h"
+#include "kx_testZipBytes.h"
 #include "kx_unit_ArchiveTime.h"
 #include "kx_unit_Text8.h"
 #include <QDir>
@@ -9,137 +10,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 namespace {
 
-void put16(QByteArray& B, uint16_t V)
-{
-    B.append(char(V & 0xFF)).append(char(V >> 8));
-}
-void put32(QByteArray& B, uint32_t V)
-{
-    put16(B, uint16_t(V & 0xFFFF));
-    put16(B, uint16_t(V >> 16));
-}
-void put64(QByteArray& B, uint64_t V)
-{
-    put32(B, uint32_t(V & 0xFFFFFFFF));
-    put32(B, uint32_t(V >> 32));
-}
-
-struct Member
-{
-    Member(QByteArray N, QByteArray D, bool Desc = false, uint64_t Claimed = 0)
-        : Name(std::move(N))
-        , Data(std::move(D))
-        , Descriptor(Desc)
-        , ClaimedSize(Claimed)
-    {
-    }
-    QByteArray Name;
-    QByteArray Data;
-    bool Descriptor = false; // sizes after the data (general-purpose bit 3)
-    uint64_t ClaimedSize = 0; // > 0: the central directory claims this size through a ZIP64 field
-    uint16_t Time = 0x6000; // 12:00:00
-    uint16_t Date = 0x5A3C; // 2025-01-28
-    QByteArray Extra; // extra field of the central directory entry
-};
-
-struct Layout
-{
-    QByteArray Prefix; // self-extracting code before the archive
-    bool CentralDirectory = true;
-    bool Zip64End = false; // ZIP64 end records, classic end record saturated
-};
-
-// A ZIP of stored members, written field by field.
-QByteArray buildZip(const QList<Member>& Members, const Layout& L = {})
-{
-    QByteArray z = L.Prefix;
-    const qint64 base = z.size();
-    QList<uint32_t> offsets;
-    for (const Member& m : Members) {
-        offsets << uint32_t(z.size() - base);
-        put32(z, 0x04034B50);
-        put16(z, 20);
-        put16(z, m.Descriptor ? 8 : 0);
-        put16(z, 0);
-        put16(z, m.Time);
-        put16(z, m.Date);
-        put32(z, 0);
-        put32(z, m.Descriptor ? 0 : uint32_t(m.Data.size()));
-        put32(z, m.Descriptor ? 0 : uint32_t(m.Data.size()));
-        put16(z, uint16_t(m.Name.size()));
-        put16(z, 0);
-        z += m.Name;
-        z += m.Data;
-        if (m.Descriptor) {
-            put32(z, 0x08074B50);
-            put32(z, 0);
-            put32(z, uint32_t(m.Data.size()));
-            put32(z, uint32_t(m.Data.size()));
-        }
-    }
-    if (!L.CentralDirectory)
-        return z;
-    const qint64 cdStart = z.size();
-    for (qsizetype i = 0; i < Members.size(); ++i) {
-        const Member& m = Members[i];
-        const bool wide = m.ClaimedSize > 0;
-        put32(z, 0x02014B50);
-        put16(z, 20);
-        put16(z, 20);
-        put16(z, m.Descriptor ? 8 : 0);
-        put16(z, 0);
-        put16(z, m.Time);
-        put16(z, m.Date);
-        put32(z, 0);
-        put32(z, wide ? 0xFFFFFFFF : uint32_t(m.Data.size()));
-        put32(z, wide ? 0xFFFFFFFF : uint32_t(m.Data.size()));
-        put16(z, uint16_t(m.Name.size()));
-        put16(z, uint16_t((wide ? 4 + 16 : 0) + m.Extra.size()));
-        put16(z, 0);
-        put16(z, 0);
-        put16(z, 0);
-        put32(z, 0);
-        put32(z, offsets[i]);
-        z += m.Name;
-        if (wide) {
-            put16(z, 0x0001);
-            put16(z, 16);
-            put64(z, m.ClaimedSize); // uncompressed first, then compressed
-            put64(z, m.ClaimedSize / 2);
-        }
-        z += m.Extra;
-    }
-    const qint64 cdSize = z.size() - cdStart;
-    if (L.Zip64End) {
-        const qint64 recordPos = z.size() - base;
-        put32(z, 0x06064B50);
-        put64(z, 44);
-        put16(z, 45);
-        put16(z, 45);
-        put32(z, 0);
-        put32(z, 0);
-        put64(z, uint64_t(Members.size()));
-        put64(z, uint64_t(Members.size()));
-        put64(z, uint64_t(cdSize));
-        put64(z, uint64_t(cdStart - base));
-        put32(z, 0x07064B50);
-        put32(z, 0);
-        put64(z, uint64_t(recordPos));
-        put32(z, 1);
-    }
-    put32(z, 0x06054B50);
-    put16(z, 0);
-    put16(z, 0);
-    put16(z, L.Zip64End ? 0xFFFF : uint16_t(Members.size()));
-    put16(z, L.Zip64End ? 0xFFFF : uint16_t(Members.size()));
-    put32(z, L.Zip64End ? 0xFFFFFFFF : uint32_t(cdSize));
-    put32(z, L.Zip64End ? 0xFFFFFFFF : uint32_t(cdStart - base));
-    put16(z, 0);
-    return z;
-}
+using Member = TZipBytesMember;
 
 QList<Member> threeMembers()
 {
@@ -208,48 +83,52 @@ private Q_SLOTS:
         const QStringList three { "docs/readme.txt", "a/b/c.bin", "top.txt" };
         const QList<qint64> threeSizes { 5, 300, 0 };
         QTest::newRow("three stored members")
-            << "a.zip" << buildZip(threeMembers()) << three << threeSizes << "" << QStringList();
+            << "a.zip" << BuildZipBytes(threeMembers()) << three << threeSizes << "" << QStringList();
         QList<Member> described = threeMembers();
         for (Member& m : described)
             m.Descriptor = true;
         QTest::newRow("sizes in data descriptors")
-            << "a.zip" << buildZip(described) << three << threeSizes << "" << QStringList();
+            << "a.zip" << BuildZipBytes(described) << three << threeSizes << "" << QStringList();
         QTest::newRow("self-extracting, archive at 20000")
-            << "setup.exe" << buildZip(threeMembers(), { QByteArray(20000, 'M') }) << three << threeSizes << ""
+            << "setup.exe" << BuildZipBytes(threeMembers(), { QByteArray(20000, 'M') }) << three << threeSizes << ""
             << QStringList();
         QTest::newRow("self-extracting, archive at 1000")
-            << "setup.exe" << buildZip(threeMembers(), { QByteArray(1000, 'M') }) << three << threeSizes << ""
+            << "setup.exe" << BuildZipBytes(threeMembers(), { QByteArray(1000, 'M') }) << three << threeSizes << ""
             << QStringList();
-        QTest::newRow("70000 leading bytes") << "a.zip" << buildZip(threeMembers(), { QByteArray(70000, '\0') })
+        QTest::newRow("70000 leading bytes") << "a.zip" << BuildZipBytes(threeMembers(), { QByteArray(70000, '\0') })
                                              << three << threeSizes << "" << QStringList();
         QList<Member> big { { "disc.iso", "abc", false, 5ull << 30 } };
-        QTest::newRow("ZIP64 sizes past 4 GiB") << "a.zip" << buildZip(big) << QStringList { "disc.iso" }
+        QTest::newRow("ZIP64 sizes past 4 GiB") << "a.zip" << BuildZipBytes(big) << QStringList { "disc.iso" }
                                                 << QList<qint64> { 5ll << 30 } << "" << QStringList();
+        // Declared sizes past the signed range are capped, never read as negative.
+        QTest::newRow("ZIP64 size 2^64 - 1")
+            << "a.zip" << BuildZipBytes({ { "all.bin", "abc", false, ~0ull } }) << QStringList { "all.bin" }
+            << QList<qint64> { std::numeric_limits<qint64>::max() } << "" << QStringList();
         QTest::newRow("ZIP64 end records")
-            << "a.zip" << buildZip(threeMembers(), { {}, true, true }) << three << threeSizes << "" << QStringList();
+            << "a.zip" << BuildZipBytes(threeMembers(), { {}, true, true }) << three << threeSizes << "" << QStringList();
         const QByteArray longName = QByteArray("deep/") + QByteArray(300, 'n');
         QTest::newRow("name of 305 characters")
-            << "a.zip" << buildZip({ { longName, "1234" } }) << QStringList { QString::fromLatin1(longName) }
+            << "a.zip" << BuildZipBytes({ { longName, "1234" } }) << QStringList { QString::fromLatin1(longName) }
             << QList<qint64> { 4 } << "" << QStringList();
-        QTest::newRow("empty archive") << "a.zip" << buildZip({}) << QStringList() << QList<qint64>() << ""
+        QTest::newRow("empty archive") << "a.zip" << BuildZipBytes({}) << QStringList() << QList<qint64>() << ""
                                        << QStringList();
 
         // Without a central directory the local headers are walked.
-        QByteArray noDir = buildZip(threeMembers(), { {}, false });
+        QByteArray noDir = BuildZipBytes(threeMembers(), { {}, false });
         QTest::newRow("no central directory")
             << "a.zip" << noDir << three << threeSizes << "txtzipmsg2" << QStringList();
         QTest::newRow("walk ends at a central directory")
             << "a.zip" << noDir + QByteArray("PK\x01\x02", 4) + QByteArray(40, '\0') << three << threeSizes << ""
             << QStringList();
-        QByteArray cut = buildZip(threeMembers());
+        QByteArray cut = BuildZipBytes(threeMembers());
         cut.truncate(30 + 15 + 5 + 30 + 9 + 100);
         QTest::newRow("truncated in the second member's data") << "a.zip" << cut << QStringList { "docs/readme.txt" }
                                                                << QList<qint64> { 5 } << "txtzipmsg4" << QStringList();
         QTest::newRow("descriptors without central directory")
-            << "a.zip" << buildZip(described, { {}, false }) + QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')
+            << "a.zip" << BuildZipBytes(described, { {}, false }) + QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')
             << three << threeSizes << "" << QStringList();
         QTest::newRow("header behind P P K")
-            << "a.zip" << QByteArray("PPK") + buildZip({ { "x", "1" } }, { {}, false }) + QByteArray("PK\x05\x06", 4)
+            << "a.zip" << QByteArray("PPK") + BuildZipBytes({ { "x", "1" } }, { {}, false }) + QByteArray("PK\x05\x06", 4)
             << QStringList { "x" } << QList<qint64> { 1 } << "" << QStringList();
         QTest::newRow("damaged first header, second one found")
             << "a.zip" << QByteArray("PK\x03\x04", 4) + QByteArray(24, '\x7f') + noDir << three << threeSizes
@@ -270,12 +149,12 @@ private Q_SLOTS:
         random.replace("PK", "pk");
         QTest::newRow("random bytes") << "a.zip" << random << QStringList() << QList<qint64>() << ""
                                       << QStringList { kNoEntries };
-        QByteArray lying = buildZip(threeMembers());
+        QByteArray lying = BuildZipBytes(threeMembers());
         lying[lying.size() - 22 + 10] = 9; // end record claims nine members
         lying[lying.size() - 22 + 8] = 9;
         QTest::newRow("end record miscounts, walk takes over")
             << "a.zip" << lying << three << threeSizes << "" << QStringList();
-        QByteArray farOffset = buildZip(threeMembers());
+        QByteArray farOffset = BuildZipBytes(threeMembers());
         farOffset[farOffset.size() - 22 + 12] = char(0xFF); // directory size beyond the file
         farOffset[farOffset.size() - 22 + 15] = char(0x7F);
         QTest::newRow("directory size beyond the file")
@@ -304,8 +183,8 @@ private Q_SLOTS:
         members[1].Date = 0x4B21; // 2017-09-01
         // An extended timestamp (flags 1, 2021-03-04 05:06:07 UTC) is preferred to the MS-DOS time.
         members[2].Extra = QByteArray("\x55\x54\x05\x00\x01", 5);
-        put32(members[2].Extra, 1614834367);
-        const QString path = writeFile(dir, "t.zip", buildZip(members));
+        PutLE32(members[2].Extra, 1614834367);
+        const QString path = writeFile(dir, "t.zip", BuildZipBytes(members));
         TZip zip;
         zip.SetZipFilename(path);
         QCOMPARE(zip.Count(), 3);

@@ -6,6 +6,7 @@
 #include "kx_unit_LibClasses.h"
 #include "kx_unit_LibFile.h"
 #include "kx_unit_LibOpen.h"
+#include "kx_unit_SizeArith.h"
 #include "kx_unit_TagClasses.h"
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -576,6 +578,110 @@ private slots:
         QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false); }), wrongFile());
         QCOMPARE(folderCount(), foldersKept);
         QVERIFY(GlobalData->Stopped);
+    }
+
+    void damagedSizesGiveSaneTotals()
+    {
+        // Sizes the program never writes: negative ones read as unknown (0), and sizes at the
+        // int64 limit make totals that stay at the limit instead of wrapping.
+        const QByteArray data = TFileBytes()
+                                    .header("Kavorex 2.3", 2, 0, 0)
+                                    .folder("Disc", 0, 0, 2, 0)
+                                    .entry("big", kMaxSize, true)
+                                    .entry("minus", -5, true)
+                                    .folder("Sub", 1, 1, 2, 1)
+                                    .entry("huge", kMaxSize, true)
+                                    .entry("lowest", std::numeric_limits<qint64>::min(), true)
+                                    .Data;
+        const QString name = path(QStringLiteral("sizes.kxc"));
+        QVERIFY(WriteFileBytes(name, data));
+        LoadLibrary(lib(), name, false);
+        const TLibFolder* disc = GlobalData->VolumeTree.FirstNode()->Folder();
+        const TLibFolder* sub = GlobalData->VolumeTree.FirstNode()->Item(0)->Folder();
+        QCOMPARE(disc->Find(u"minus")->Size, 0);
+        QCOMPARE(sub->Find(u"lowest")->Size, 0);
+        QCOMPARE(disc->Size, kMaxSize);
+        QCOMPARE(sub->Size, kMaxSize);
+        QCOMPARE(FolderDisplaySize(sub), kMaxSize);
+        QCOMPARE(lib().FileCount, 4);
+        QCOMPARE(lib().TotalSize, kMaxSize);
+
+        // Written back, the file holds the sane sizes and reads back unchanged.
+        const QStringList loaded = dumpLibrary(lib());
+        const QString again = path(QStringLiteral("again.kxc"));
+        SaveLibrary(lib(), again);
+        LoadLibrary(lib(), again, false);
+        QCOMPARE(dumpLibrary(lib()), loaded);
+    }
+
+    void saveKeepsModeAndOwner_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0600") << 0600;
+        QTest::newRow("0664") << 0664;
+    }
+    void saveKeepsModeAndOwner()
+    {
+        QFETCH(int, mode);
+        const QString name = sampleFile();
+        const QByteArray native = QFile::encodeName(name);
+        QCOMPARE(chmod(native.constData(), mode_t(mode)), 0);
+        // Root saving another user's library hands it back to that user.
+        const bool root = geteuid() == 0;
+        if (root)
+            QCOMPARE(chown(native.constData(), 65534, 65534), 0);
+        struct stat before {};
+        QCOMPARE(stat(native.constData(), &before), 0);
+        lib().Modified = true;
+        SaveLibrary(lib(), name);
+
+        struct stat after {};
+        QCOMPARE(stat(native.constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino); // a new file took the old one's place
+        QCOMPARE(int(after.st_mode & 07777), mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
+
+    // An ordinary user may save a library another user owns (a shared folder): the file becomes
+    // the saver's, as the owner cannot be kept, but its mode stays and the save succeeds.
+    // Runs in two halves: root prepares the file, the test program saves it as nobody.
+    void saveByAnotherUserKeepsMode()
+    {
+        const QByteArray childFile = qgetenv("KX_SAVE_AS_ORDINARY_USER");
+        if (!childFile.isEmpty()) {
+            buildSample(lib());
+            SaveLibrary(lib(), QFile::decodeName(childFile));
+            return;
+        }
+        if (geteuid() != 0)
+            QSKIP("preparing a file of another user needs root");
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        QCOMPARE(chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
+        const QString name = shared.filePath(QStringLiteral("shared.kxc"));
+        SaveLibrary(lib(), name);
+        const QByteArray native = QFile::encodeName(name);
+        QCOMPARE(chmod(native.constData(), 0646), 0);
+
+        QProcess saver;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KX_SAVE_AS_ORDINARY_USER"), name);
+        saver.setProcessEnvironment(env);
+        saver.setProcessChannelMode(QProcess::MergedChannels);
+        saver.start(QStringLiteral("setpriv"),
+            { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                QCoreApplication::applicationFilePath(), QStringLiteral("saveByAnotherUserKeepsMode") });
+        QVERIFY(saver.waitForFinished(120000));
+        const QByteArray output = saver.readAll();
+        QVERIFY2(saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 0, output.constData());
+
+        struct stat after {};
+        QCOMPARE(stat(native.constData(), &after), 0);
+        QCOMPARE(after.st_uid, uid_t(65534));
+        QCOMPARE(int(after.st_mode & 07777), 0646);
+        QVERIFY(ReadFileBytes(name).size() > 35); // the sample, not the empty library root wrote
     }
 
     void filesThatCannotBeOpened()

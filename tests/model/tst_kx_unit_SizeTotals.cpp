@@ -1,0 +1,127 @@
+// tst_kx_unit_SizeTotals.cpp: totals over sizes near the int64 limit, from a scanned ZIP64 archive to a reloaded file
+#include "kx_testScan.h"
+#include "kx_testSupport.h"
+#include "kx_testZipBytes.h"
+#include "kx_unit_Globals.h"
+#include "kx_unit_KeyStore.h"
+#include "kx_unit_LibClasses.h"
+#include "kx_unit_LibFile.h"
+#include "kx_unit_Properties.h"
+#include "kx_unit_Scan.h"
+#include "kx_unit_Search.h"
+#include "kx_unit_SizeArith.h"
+#include "kx_unit_SizeThreads.h"
+#include "kx_unit_regUtils.h"
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSizeTotals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void hugeArchiveMembersSaturateEveryTotal();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TGlobalData> m_global;
+    TScanView m_view;
+};
+
+void TestSizeTotals::init()
+{
+    TKeyStore::Reset();
+    TKeyStore::Instance().DeleteKey(SettingsRoot);
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_global = std::make_unique<TGlobalData>();
+    m_view = TScanView();
+    m_global->View = &m_view;
+    m_global->Handlers.LoadDefaultHandlers();
+    m_global->AlphaSort = false;
+}
+
+void TestSizeTotals::cleanup()
+{
+    m_global.reset();
+}
+
+// A ZIP64 archive may declare any size up to 2^64 - 1 for a member that holds three bytes.
+// Three such members and one real 5-byte file add up far past what int64 holds: every total
+// stays at the largest size instead of wrapping to a negative number.
+void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
+{
+    const QString source = m_dir->filePath(QStringLiteral("src"));
+    QVERIFY(QDir().mkpath(source));
+    makeFile(source + QStringLiteral("/small.txt"), 5);
+    const QByteArray zip = BuildZipBytes({ { "a.iso", "abc", false, ~0ull },
+        { "b.iso", "abc", false, quint64(kMaxSize) }, { "c.iso", "abc", false, 1ull << 63 } });
+    QVERIFY(WriteFileBytes(source + QStringLiteral("/huge.zip"), zip));
+
+    TLibObj& lib = *m_global->Library;
+    TVolumeScan scan(lib);
+    TAddVolumeRequest request;
+    request.Folder = source;
+    request.Title = QStringLiteral("Disc");
+    TLibNode* volume = AddVolume(scan, request);
+    QVERIFY(volume);
+    TLibNode* archive = FindFolderNode(volume, QStringLiteral("Disc\\huge.zip\\"));
+    QVERIFY(archive);
+    QCOMPARE(archive->Folder()->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(archive->Folder()->Items(i)->Size, kMaxSize);
+    // Members add nothing to the folder sizes of a scan: the volume is the two real files.
+    QCOMPARE(volume->Folder()->Size, 5 + zip.size());
+
+    lib.Recount();
+    QCOMPARE(lib.FileCount, 4);
+    QCOMPARE(lib.TotalSize, kMaxSize);
+    QCOMPARE(FolderEntriesSize(archive->Folder()), kMaxSize);
+
+    {
+        PrepareForSizeThreads(&m_global->VolumeTree);
+        TFolderFileSizeThread thread(&m_global->VolumeTree, nullptr);
+        thread.start();
+        QVERIFY(thread.wait(60000));
+        QCOMPARE(thread.Total(), kMaxSize);
+    }
+
+    {
+        TSearch search;
+        search.Criteria.Name = QStringLiteral(".iso");
+        QVERIFY(search.Run());
+        QCOMPARE(search.Results.Rows.size(), size_t(3));
+        QCOMPARE(search.ReportedCounters().Size, kMaxSize);
+    }
+
+    {
+        TPropertiesEdit properties;
+        QList<TLibFolderItem*> members;
+        for (int i = 0; i < 3; ++i)
+            members << archive->Folder()->Items(i);
+        properties.Fill(&lib, members, { archive }, archive);
+        QCOMPARE(properties.Texts[ptFileSize], SizeText(m_global->SizeUnit, double(kMaxSize)));
+    }
+
+    // Loading adds every entry to its folder and volume, members included.
+    const QString file = m_dir->filePath(QStringLiteral("huge.kxc"));
+    SaveLibrary(lib, file);
+    LoadLibrary(lib, file, false);
+    volume = m_global->VolumeTree.FirstNode();
+    QCOMPARE(volume->Folder()->Size, kMaxSize);
+    QCOMPARE(FolderDisplaySize(volume->Folder()), kMaxSize);
+    QCOMPARE(lib.TotalSize, kMaxSize);
+    QCOMPARE(volume->Item(0)->Folder()->Size, kMaxSize);
+
+    // Taking the members out again subtracts from the saturated totals without going below 0.
+    archive = volume->Item(0);
+    while (archive->Folder()->Count())
+        archive->Folder()->Delete(archive->Folder()->Items(0));
+    QCOMPARE(archive->Folder()->Size, 0);
+}
+
+QTEST_GUILESS_MAIN(TestSizeTotals)
+#include "tst_kx_unit_SizeTotals.moc"
