@@ -68,7 +68,7 @@ QString TTextExport::fieldValue(const QString& Field, const TLibFolderItem* Entr
         return SizeText(m_options.SizeUnit, double(size));
     }
     if (Field == u"Date")
-        return DateText(Entry->Date);
+        return DateText(Entry->Date, QLocale::system()); // read back by the import: the system's names
     if (Field == u"Category")
         return Entry->Category;
     if (Field == u"Comments")

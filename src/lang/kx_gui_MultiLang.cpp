@@ -338,6 +338,7 @@ void TMultiLang::SelectLanguage(const QString& Name)
         return;
     }
     CurrentLanguageName = GlobalData->LanguageName = Name;
+    GlobalData->LanguageLocale = LanguageLocale(path);
     TranslateAll();
 }
 
@@ -355,6 +356,7 @@ void TMultiLang::LoadOriginalLanguage()
         SetCurrentLanguage(OriginalLines());
     }
     CurrentLanguageName = GlobalData->LanguageName = OriginalLanguageFile;
+    GlobalData->LanguageLocale = QLocale::system();
     TranslateAll();
 }
 
@@ -367,6 +369,13 @@ void TMultiLang::TranslateAll()
         TranslateComponent(form, form);
     ApplyHelpFile();
     GlobalData->HelpFile = HelpFile;
+    // Texts a form composed from language texts (status bars, information labels, dates) are
+    // its own to write again; Qt's change event reaches every widget of each window.
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* form : QApplication::topLevelWidgets()) {
+        if (!form->parentWidget())
+            QCoreApplication::sendEvent(form, &change);
+    }
 }
 
 void TMultiLang::TranslateComponent(QWidget* Form, QObject* Component)

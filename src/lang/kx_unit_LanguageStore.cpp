@@ -130,6 +130,24 @@ QString TLanguageStore::FindLanguageFile(const QString& Name) const
     return {};
 }
 
+QLocale TLanguageStore::LanguageLocale(const QString& Path)
+{
+    // A language file says only its name, as its users write it ("Deutsch") or, in the file
+    // name, as English does ("German.bab"); either names a language whose locale Qt knows.
+    const QString menuName = MenuName(Path).value_or(QString()).remove(u'&').trimmed();
+    const QString baseName = QFileInfo(Path).completeBaseName();
+    for (int l = QLocale::C + 1; l <= QLocale::LastLanguage; ++l) {
+        const auto language = QLocale::Language(l);
+        const QLocale locale(language);
+        if (locale.language() != language)
+            continue; // Qt has no data for it
+        if ((!menuName.isEmpty() && menuName.compare(locale.nativeLanguageName(), Qt::CaseInsensitive) == 0)
+            || baseName.compare(QLocale::languageToString(language), Qt::CaseInsensitive) == 0)
+            return locale;
+    }
+    return QLocale::system();
+}
+
 bool TLanguageStore::LoadLanguageFile(const QString& Path, QString* Error)
 {
     QFile file(Path);

@@ -1,6 +1,7 @@
 // kx_unit_LanguageStore.h: language files: finding, reading, look-up and writing of key=text lines
 #pragma once
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -45,6 +46,9 @@ public:
     static std::optional<QString> MenuName(const QString& Path);
     /// The first language file whose menu line contains Name (its first "&" removed).
     QString FindLanguageFile(const QString& Name) const;
+    /// The locale of the language of the file at Path, found by the language's own name in
+    /// its menu line or its English name as the file name; the system's when neither is one.
+    static QLocale LanguageLocale(const QString& Path);
     /// Reads Path into CurrentLanguage and sets LanguageHelpFile. On failure nothing changes
     /// and Error says why.
     bool LoadLanguageFile(const QString& Path, QString* Error);

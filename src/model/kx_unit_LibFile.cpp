@@ -23,12 +23,6 @@ constexpr qsizetype kReadWindow = 1 << 20;
 constexpr qsizetype kWriteChunk = 256 << 10;
 static_assert(kReadWindow > kMaxLibText + 8);
 
-// What a damaged file gives: a value past its end, a negative count, a text above the limit.
-[[noreturn]] void throwDamaged()
-{
-    throw EKavorex(GetText(QStringLiteral("errWrongFile")));
-}
-
 // Cuts UTF-8 bytes to at most Max bytes without splitting a character.
 void cutUtf8(QByteArray& Bytes, qsizetype Max)
 {
@@ -89,9 +83,20 @@ qint64 TLibFile::Position() const
     return m_mode == TLibFileMode::Read ? m_bufStart + m_bufPos : m_bufStart + m_buffer.size();
 }
 
+QString LibFileErrorText(const QString& FileName, const QString& Reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FileName), Reason);
+}
+
 void TLibFile::failed(const QString& Reason) const
 {
-    throw EKavorex(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_fileName), Reason));
+    throw EKavorex(LibFileErrorText(m_fileName, Reason));
+}
+
+// What a damaged file gives: a value past its end, a negative count, a text above the limit.
+void TLibFile::damaged() const
+{
+    failed(GetText(QStringLiteral("errWrongFile")));
 }
 
 // ---- writing ---------------------------------------------------------------------------
@@ -188,7 +193,7 @@ const char* TLibFile::take(qsizetype Count)
             failed(m_file->errorString());
         m_buffer.resize(have + got);
         if (m_buffer.size() < Count)
-            throwDamaged();
+            damaged();
     }
     const char* bytes = m_buffer.constData() + m_bufPos;
     m_bufPos += Count;
@@ -222,7 +227,7 @@ QString TLibFile::ReadText()
 {
     const qint32 count = ReadInt32();
     if (count < 0 || count > kMaxLibText || count > m_size - Position())
-        throwDamaged();
+        damaged();
     if (count == 0)
         return QString();
     const char* bytes = take(count);
@@ -233,15 +238,13 @@ QString TLibFile::ReadText()
 
 // ---- records ---------------------------------------------------------------------------
 
-namespace {
 // A count of records or names; a negative one can only come from a damaged file.
-qint32 checkedCount(qint32 Count)
+qint32 TLibFile::checkedCount(qint32 Count) const
 {
     if (Count < 0)
-        throwDamaged();
+        damaged();
     return Count;
 }
-} // namespace
 
 void TLibFile::WriteHeader(const TLibObj& Library)
 {

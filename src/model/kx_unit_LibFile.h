@@ -21,11 +21,15 @@ constexpr qint32 kMaxLibText = 65535;
 
 enum class TLibFileMode { Create, Read };
 
+/// How every failure of a library file is told: the file's name, ": " and the reason.
+QString LibFileErrorText(const QString& FileName, const QString& Reason);
+
 /// A library file opened for writing (a new file that replaces the old one only on Commit)
 /// or for reading. Numbers are little-endian; a text is an int32 byte count and UTF-8 bytes.
 ///
 /// Reading never trusts the file: a value past the end of the file, a negative count or a
-/// text length above kMaxLibText throws EKavorex with the "errWrongFile" text, so a damaged
+/// text length above kMaxLibText throws EKavorex with the "errWrongFile" text after the file
+/// name (LibFileErrorText), so a damaged
 /// file can neither overrun a buffer nor make the loader allocate or loop without bound.
 /// Writing or opening failures throw EKavorex naming the file and the system's reason.
 class TLibFile final
@@ -85,6 +89,8 @@ private:
     void flushOut();
     const char* take(qsizetype Count);
     [[noreturn]] void failed(const QString& Reason) const;
+    [[noreturn]] void damaged() const;
+    qint32 checkedCount(qint32 Count) const;
 
     QString m_fileName;
     TLibFileMode m_mode;
@@ -102,8 +108,10 @@ void SaveLibrary(TLibObj& Library, const QString& FileName);
 
 /// Reads FileName into the library: replacing its contents, or with Import adding the file's
 /// volumes, collections and categories. A missing file shows "errFNF" and changes nothing. A
-/// file that cannot be opened throws before anything changes; a damaged file, a wrong version
-/// or Stop throws after keeping what was read so far.
+/// file that cannot be opened throws before anything changes. A damaged file or a wrong
+/// version throws an error naming the file, without a "msgsLoaded" summary, after taking back
+/// all it had read: an import leaves the library as it was, an open leaves a new empty library
+/// without a file name. Stop throws after keeping what was read so far.
 void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import);
 
 /// The six header values of FileName in a detached library object; a file too short for them

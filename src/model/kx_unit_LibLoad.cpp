@@ -10,12 +10,6 @@
 
 namespace {
 
-void testStopped()
-{
-    if (GlobalData->Stopped)
-        throw EKavorex(GetText(QStringLiteral("infoCancel")));
-}
-
 // Where a record of the given level goes after Last (the node placed last): the next sibling
 // for the same level, a child for one level deeper, the sibling of an ancestor for a
 // shallower one. A deeper jump than one level only occurs in a damaged file; such a record
@@ -64,6 +58,7 @@ public:
     }
 
     QString Version;
+    bool Stopped = false; // the load ended on the user's Stop, not on a fault of the file
 
     void Run()
     {
@@ -71,7 +66,7 @@ public:
         m_file.ReadHeader(header);
         Version = header.Version;
         if (Version != m_library.Version && Version != kLibraryVersion22)
-            throw EKavorex(GetText(QStringLiteral("errWrongFile")));
+            throw EKavorex(LibFileErrorText(m_file.FileName(), GetText(QStringLiteral("errWrongFile"))));
         if (!m_import) {
             m_library.Comments = header.Comments;
             m_library.Category = header.Category;
@@ -82,6 +77,14 @@ public:
     }
 
 private:
+    void testStopped()
+    {
+        if (!m_g.Stopped)
+            return;
+        Stopped = true;
+        throw EKavorex(GetText(QStringLiteral("infoCancel")));
+    }
+
     void readFolders(qint32 Count)
     {
         const bool withTags = Version != kLibraryVersion22;
@@ -198,6 +201,57 @@ private:
     bool m_indexBuilt = false;
 };
 
+// What a load that failed on its file takes back, so nothing half-read stays: the nodes it
+// added (every one lies below a top-level node it added, so those are enough) and the names
+// it added to the library's lists. An open had emptied the library first: it ends as a new,
+// empty one, without the file's name, so a save cannot write over the damaged file.
+class TLoadUndo
+{
+public:
+    TLoadUndo(TLibObj& Library, bool Import)
+        : m_library(Library)
+        , m_import(Import)
+        , m_volumes(Library.Tree->TopCount())
+        , m_collections(Library.ColTree->TopCount())
+        , m_categories(Library.Categories.ToStringList())
+        , m_locations(Library.Locations.ToStringList())
+        , m_modified(Library.Modified)
+    {
+    }
+
+    void Run()
+    {
+        // Collections first: an imported link may point into an imported volume.
+        deleteAddedNodes(*m_library.ColTree, m_collections);
+        deleteAddedNodes(*m_library.Tree, m_volumes);
+        m_library.Categories.Assign(m_categories);
+        m_library.Locations.Assign(m_locations);
+        m_library.VolumeNode = nullptr;
+        m_library.Modified = m_modified;
+        if (!m_import) {
+            m_library.FileName.clear();
+            m_library.Comments.clear();
+            m_library.Category.clear();
+            m_library.Modified = false;
+        }
+    }
+
+private:
+    static void deleteAddedNodes(TLibTree& Tree, int Kept)
+    {
+        while (Tree.TopCount() > Kept)
+            Tree.Child(nullptr, Tree.TopCount() - 1)->Delete();
+    }
+
+    TLibObj& m_library;
+    bool m_import;
+    int m_volumes;
+    int m_collections;
+    QStringList m_categories;
+    QStringList m_locations;
+    bool m_modified;
+};
+
 } // namespace
 
 void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import)
@@ -217,19 +271,29 @@ void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import)
             Library.FileName = FileName;
             Library.Categories.Clear();
         }
+        TLoadUndo undo(Library, Import);
         g.BeginAction(FormatText(GetText(QStringLiteral("msgsLoading")), { FileName }), file.Size());
         try {
             loader.Run();
         } catch (const EKavorex&) {
-            // What was read so far stays; the end steps run as for a complete load.
             error = std::current_exception();
         }
-        if (g.AlphaSort)
+        if (error && !loader.Stopped) {
+            undo.Run();
+        } else if (g.AlphaSort) {
+            // After a stop what was read so far stays, and is sorted as a complete load is.
             Library.Tree->Sort();
+        }
     }
-    // EndAction recounts the open library; a pass over a million entries is not made twice.
+    // The end of the action recounts the open library; a pass over a million entries is not
+    // made twice.
     if (g.Library.get() != &Library)
         Library.Recount();
+    if (error && !loader.Stopped) {
+        // Only the failure is told, by the caller; no summary of a load that did not happen.
+        g.EndFailedAction();
+        std::rethrow_exception(error);
+    }
     g.EndAction(FormatText(GetText(QStringLiteral("msgsLoaded")), { FileName }));
     Library.Modified = Import || loader.Version != Library.Version;
     if (error)

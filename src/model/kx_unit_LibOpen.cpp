@@ -46,7 +46,7 @@ void OpenLibrary(TLibObj& Library, const QString& FileName, bool Import, bool As
         return;
     const QString version = ReadHeader(FileName)->Version;
     if (version != Library.Version && version != kLibraryVersion22)
-        throw EKavorex(GetText(QStringLiteral("errUnknownFile")));
+        throw EKavorex(LibFileErrorText(FileName, GetText(QStringLiteral("errUnknownFile"))));
     LoadLibrary(Library, FileName, Import);
 }
 

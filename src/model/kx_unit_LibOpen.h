@@ -22,7 +22,8 @@ bool LibraryFileExists(const QString& FileName, bool ShowError);
 
 /// Opens (Import false) or imports FileName into the library. With Ask, "confLoad" or
 /// "confImport" is asked first. The header is checked before the library is touched: a
-/// version other than the current one or "Kavorex 2.2" throws EKavorex with "errUnknownFile".
+/// version other than the current one or "Kavorex 2.2" throws EKavorex with "errUnknownFile"
+/// after the file name.
 void OpenLibrary(TLibObj& Library, const QString& FileName, bool Import, bool Ask);
 
 /// Saves under FileName, asking "confReplace" first when the file exists. False when the

@@ -207,6 +207,9 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
     };
     Scan.Finder.SearchFolder(source, QStringLiteral("*.*"), Request.Levels, Request.FoldersOnly);
     Scan.Finder.OnError = reportError;
+    // The walk appends the folders it adds; they take their place as an added volume's do.
+    if (GlobalData->AlphaSort)
+        library.Tree->Sort(Selected);
 
     if (deleting) {
         bool keepAll = false;

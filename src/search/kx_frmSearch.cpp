@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMenu>
 #include <QSpinBox>
 #include <QSplitter>
@@ -121,6 +122,7 @@ TfrmSearch::TfrmSearch(QWidget* Parent)
     tbMatchCase = button("tbMatchCase", QStringLiteral("Match Case"), true);
     toolBar->addSeparator();
     tbHelp = button("tbHelp", QStringLiteral("Help"));
+    m_toolBar = toolBar;
     layout->addWidget(toolBar);
 
     buildPages();
@@ -141,6 +143,7 @@ TfrmSearch::TfrmSearch(QWidget* Parent)
     layout->addWidget(sb_main);
 
     connectControls();
+    showDateNames();
     updateEnabledStates();
     syncMirrors();
     setSearching(false);
@@ -368,8 +371,37 @@ void TfrmSearch::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    storeLayout();
     QWidget::closeEvent(Event);
+}
+
+// Closed, or hidden with Esc: the window keeps its placement like the dialogs do. A
+// spontaneous hide is the window being minimized.
+void TfrmSearch::hideEvent(QHideEvent* Event)
+{
+    QWidget::hideEvent(Event);
+    if (!Event->spontaneous())
+        storeLayout();
+}
+
+void TfrmSearch::changeEvent(QEvent* Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() != QEvent::LanguageChange)
+        return;
+    // The counters' texts again in the language now in use, once a search has written them.
+    if (!m_sbMainPanel->text().isEmpty())
+        reportCounters();
+    showDateNames();
+}
+
+// The date pickers write the system's short date, with the month names of the language.
+void TfrmSearch::showDateNames()
+{
+    const QLocale names = GlobalData ? GlobalData->LanguageLocale : QLocale::system();
+    for (QDateEdit* edit : { edDate1, edDate2 }) {
+        edit->setLocale(names);
+        edit->setDisplayFormat(ShortDateFormat(QLocale::system()));
+    }
 }
 
 void TfrmSearch::keyPressEvent(QKeyEvent* Event)
@@ -408,6 +440,13 @@ bool TfrmSearch::eventFilter(QObject* Watched, QEvent* Event)
 
 void TfrmSearch::restoreLayout()
 {
+    if (!ReadWindowPlacement(kPosKey)) {
+        // The first time, the window is wide enough for its whole tool bar in the language
+        // shown, as far as the screen allows.
+        const QRect screen = this->screen()->availableGeometry();
+        const int width = std::min(std::max(this->width(), m_toolBar->sizeHint().width()), screen.width());
+        resize(width, height());
+    }
     RestoreFormPosition(this);
     if (!RegKeyExists(kPosKey))
         return;

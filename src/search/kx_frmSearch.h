@@ -14,6 +14,7 @@ class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class QToolBar;
 class QToolButton;
 class QTreeView;
 class TSearchHost;
@@ -62,6 +63,8 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -76,6 +79,7 @@ private:
     void syncMirrors();
     void setSearching(bool Searching);
     void reportCounters();
+    void showDateNames();
     void refreshLists();
     void growLists();
     bool collectionsListActive() const;
@@ -94,6 +98,7 @@ private:
     TSearchColModel* m_colModel;
     TSortDirections m_directions; // the window lives as long as the program, so do these
 
+    QToolBar* m_toolBar; // "tb"
     QTabWidget* pcFind;
     QLineEdit *edSearch, *edVol, *edType, *edCom, *edAny, *edrepCom, *edcolCaption, *edcolUrl, *edcolCom;
     QComboBox *cbCat, *edLoc, *edrepCat, *cbSign, *cbK;

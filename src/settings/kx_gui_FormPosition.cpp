@@ -2,6 +2,7 @@
 #include "kx_gui_FormPosition.h"
 #include <QEvent>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 #include <climits>
@@ -22,6 +23,20 @@ qint64 distance(const QRect& A, const QRect& B)
     const qint64 dx = std::max({ 0, A.left() - B.right(), B.left() - A.right() });
     const qint64 dy = std::max({ 0, A.top() - B.bottom(), B.top() - A.bottom() });
     return dx * dx + dy * dy;
+}
+
+// Whether enough of the window's top edge, where the title bar is, shows on one screen for
+// the user to grab it there.
+bool topEdgeShows(const QRect& Wanted, const QList<QRect>& Screens)
+{
+    const QRect grab(Wanted.topLeft(), QSize(Wanted.width(), kGrabHeight));
+    for (const QRect& s : Screens) {
+        const QRect shown = s.intersected(grab);
+        if (shown.width() >= std::min(kGrabWidth, Wanted.width())
+            && shown.height() >= std::min(kGrabHeight, Wanted.height()))
+            return true;
+    }
+    return false;
 }
 
 class TPositionKeeper final : public QObject
@@ -70,20 +85,39 @@ QRect RectOnScreens(const QRect& Wanted, const QList<QRect>& Screens)
 {
     if (Screens.isEmpty())
         return Wanted;
-    const QRect grab(Wanted.topLeft(), QSize(Wanted.width(), kGrabHeight));
+    QRegion outside(Wanted);
+    for (const QRect& s : Screens)
+        outside -= s;
+    if (outside.isEmpty())
+        return Wanted; // on the screens as it stands, across several of them too
+    // The screen showing the most of the window, or the nearest one when none shows any.
+    const QRect* target = nullptr;
+    qint64 shownArea = 0;
     for (const QRect& s : Screens) {
-        const QRect shown = s.intersected(grab);
-        if (shown.width() >= std::min(kGrabWidth, Wanted.width())
-            && shown.height() >= std::min(kGrabHeight, Wanted.height()))
-            return Wanted;
+        const QRect shown = s.intersected(Wanted);
+        const qint64 area = qint64(shown.width()) * shown.height();
+        if (area > shownArea) {
+            shownArea = area;
+            target = &s;
+        }
     }
-    const QRect* nearest = &Screens.first();
-    for (const QRect& s : Screens) {
-        if (distance(s, Wanted) < distance(*nearest, Wanted))
-            nearest = &s;
+    if (!target) {
+        target = &Screens.first();
+        for (const QRect& s : Screens) {
+            if (distance(s, Wanted) < distance(*target, Wanted))
+                target = &s;
+        }
     }
-    QRect r(QPoint(0, 0), Wanted.size().boundedTo(nearest->size()));
-    r.moveCenter(nearest->center());
+    // A placement saved at another scale or on a larger screen can be larger than this one.
+    QRect r(Wanted.topLeft(), Wanted.size().boundedTo(target->size()));
+    if (!topEdgeShows(Wanted, Screens)) {
+        r.moveCenter(target->center());
+        return r;
+    }
+    r.moveRight(std::min(r.right(), target->right()));
+    r.moveBottom(std::min(r.bottom(), target->bottom()));
+    r.moveLeft(std::max(r.left(), target->left()));
+    r.moveTop(std::max(r.top(), target->top()));
     return r;
 }
 

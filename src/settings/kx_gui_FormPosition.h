@@ -8,15 +8,17 @@ class QWidget;
 /// What Qt reports of a window (or, for a child widget, its rectangle and visibility).
 TWindowPlacement WindowPlacement(const QWidget* W);
 /// Applies the placement stored under Key when all ten values are there; otherwise W stays
-/// as it is. A window whose rectangle lies off every screen is moved onto the nearest one.
+/// as it is. The rectangle is fitted onto the available screens (RectOnScreens).
 void LoadWindowPlacement(QWidget* W, const QString& Key);
 void SaveWindowPlacement(const QWidget* W, const QString& Key);
 /// Under SettingsRoot + "Pos\" + the window's object name.
 void RestoreFormPosition(QWidget* Form);
 void StoreFormPosition(const QWidget* Form);
-/// The part of Wanted that a window may take: Wanted itself when enough of it (its top edge,
-/// where the title bar is) shows on one of the available screen areas, else Wanted's size
-/// (shrunk to fit) centred on the area nearest to it. Empty Screens leave Wanted as it is.
+/// Where a window asking for Wanted goes on the available screen areas: Wanted itself when
+/// the areas cover all of it; otherwise on the area that shows the most of it (the nearest
+/// one when none does), its size shrunk to fit that area, moved inside it when its top edge
+/// (where the title bar is) could be grabbed, else centred on it. Empty Screens leave Wanted
+/// as it is.
 QRect RectOnScreens(const QRect& Wanted, const QList<QRect>& Screens);
 /// Restores Form's position each time it is shown and stores it each time it is hidden
 /// (closed, accepted or rejected). Call once, in the dialog's constructor.

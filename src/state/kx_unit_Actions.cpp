@@ -67,25 +67,8 @@ void TGlobalData::AddMessage(const QString& Line)
 
 void TGlobalData::EndAction(const QString& Text)
 {
-    m_progressMax = 0;
-    if (View) {
-        View->SetProgressCaption(QStringLiteral(" "));
-        View->SetProgressRange(0, 0);
-        View->SetProgressPosition(0);
-        View->SetProgressVisible(false);
-    }
-    // The summary shows the library as the action left it, so the counts are taken afresh.
-    if (Library)
-        Library->Recount();
+    finishAction();
     const qint64 volumes = Library ? Library->VolumeCount : 0;
-    if (View) {
-        View->SetPanelText(kMainBar, 0, Library ? Library->FileName : QString());
-        View->SetPanelText(
-            QStringLiteral("sb_tree"), 0, FormatText(GetText(QStringLiteral("infoVol")), { QString::number(volumes) }));
-        View->SetPanelText(QStringLiteral("sb_colL"), 0,
-            FormatText(GetText(QStringLiteral("infoItems")), { QString::number(CollectionTree.Count()) }));
-        View->SetPanelText(QStringLiteral("sb_colL"), 1, View->PanelText(QStringLiteral("sb_tree"), 1));
-    }
     const QString elapsed = ElapsedText(m_actionClock.isValid() ? m_actionClock.elapsed() : 0, QLocale::system());
     const QString counts = FormatText(GetText(QStringLiteral("msgsInfo")),
         { QString::number(volumes), QString::number(Library ? Library->FolderCount : 0),
@@ -95,26 +78,60 @@ void TGlobalData::EndAction(const QString& Text)
     SetStopped(true);
 }
 
+void TGlobalData::EndFailedAction()
+{
+    finishAction();
+    ShowStatus(QString(), QString(), false);
+    SetStopped(true);
+}
+
+void TGlobalData::finishAction()
+{
+    m_progressMax = 0;
+    if (View) {
+        View->SetProgressCaption(QStringLiteral(" "));
+        View->SetProgressRange(0, 0);
+        View->SetProgressPosition(0);
+        View->SetProgressVisible(false);
+    }
+    // The bars show the library as the action left it, so the counts are taken afresh.
+    if (Library)
+        Library->Recount();
+    if (View) {
+        View->SetPanelText(kMainBar, 0, Library ? Library->FileName : QString());
+        View->SetPanelText(QStringLiteral("sb_tree"), 0,
+            FormatText(GetText(QStringLiteral("infoVol")), { QString::number(Library ? Library->VolumeCount : 0) }));
+        View->SetPanelText(QStringLiteral("sb_colL"), 0,
+            FormatText(GetText(QStringLiteral("infoItems")), { QString::number(CollectionTree.Count()) }));
+        View->SetPanelText(QStringLiteral("sb_colL"), 1, View->PanelText(QStringLiteral("sb_tree"), 1));
+    }
+}
+
 void TGlobalData::SetStopped(bool Value)
 {
     if (Value && Stopped)
         AddMessage(GetText(QStringLiteral("msgsStopped")));
     Stopped = Value;
-    if (View) {
-        for (const QString& name : StopCommands())
-            View->SetControlEnabled(name, !Value);
-        if (DisableControls) {
-            for (const QString& name : BrowsingControls())
-                View->SetControlEnabled(name, Value);
-        }
-        for (const QString& name : IdleOnlyCommands())
-            View->SetControlEnabled(name, Value);
-        for (const QString& name : IdleOnlyMenus())
-            View->SetControlEnabled(name, Value && View->MenuItemCount(name) > 0);
-        if (Value && ActionEndBeep)
-            View->Beep();
-    }
+    EnableCommands();
+    if (View && Value && ActionEndBeep)
+        View->Beep();
     ProcessEvents();
+}
+
+void TGlobalData::EnableCommands()
+{
+    if (!View)
+        return;
+    for (const QString& name : StopCommands())
+        View->SetControlEnabled(name, !Stopped);
+    if (DisableControls) {
+        for (const QString& name : BrowsingControls())
+            View->SetControlEnabled(name, Stopped);
+    }
+    for (const QString& name : IdleOnlyCommands())
+        View->SetControlEnabled(name, Stopped);
+    for (const QString& name : IdleOnlyMenus())
+        View->SetControlEnabled(name, Stopped && View->MenuItemCount(name) > 0);
 }
 
 void TGlobalData::RequestStop()

@@ -8,6 +8,7 @@
 #include "kx_unit_StringList.h"
 #include "kx_unit_utils.h"
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QString>
 #include <array>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     QString ImagesFile;
     QString OriginalLanguageFile; // a bare file name, placed in the languages folder
     QString LanguageName;
+    /// The locale of the language in use, for the month and day names of date texts (their
+    /// formats stay the system's); the system's own while the built-in texts are shown.
+    QLocale LanguageLocale = QLocale::system();
     QString HelpFile; // the manual the help commands open: the language's own, else the program's
 
     // Settings.
@@ -154,7 +158,13 @@ public:
     /// Ends the action with Text followed by the library's counts after a recount and the
     /// elapsed time.
     void EndAction(const QString& Text);
+    /// Ends an action that failed: as EndAction, but without a summary line, since nothing
+    /// was done whose counts could be reported; the caller reports the failure.
+    void EndFailedAction();
     void SetStopped(bool Value);
+    /// Enables the commands for the current Stopped state without a message or a beep: the
+    /// window's first state, when no action has run or been stopped.
+    void EnableCommands();
     void RequestStop();
     /// Lets pending window events run, at most every ~30 ms.
     void ProcessEvents();
@@ -168,6 +178,7 @@ private:
         bool Unreadable = false; // the file exists but could not be read: never overwrite it
     };
     void saveListFile(const TListFile& File) const;
+    void finishAction();
     std::array<TListFile, 4> m_listFiles;
     int m_progressMax = 0; // the bar's maximum, kept when a total of 0 begins an action
     QElapsedTimer m_actionClock;

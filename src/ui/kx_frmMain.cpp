@@ -81,7 +81,7 @@ void TfrmMain::FormCreate()
     LoadCollectionImages();
     LoadPositions();
     ApplyView();
-    GlobalData->SetStopped(true);
+    GlobalData->EnableCommands();
 }
 
 bool TfrmMain::acquireInstanceLock()
@@ -100,7 +100,8 @@ void TfrmMain::OpenStartupLibrary(const QStringList& Arguments)
     GlobalData->Library->FileName.clear();
     QString fileName;
     if (!Arguments.isEmpty()) {
-        if (QFileInfo(Arguments.first()).isFile())
+        // A name the user gave that opens nothing is said, not silently replaced by the last library.
+        if (LibraryFileExists(Arguments.first(), true))
             fileName = Arguments.first();
     } else if (!remembered.isEmpty() && GlobalData->LoadLast && QFileInfo(remembered).isFile()) {
         fileName = remembered;
@@ -114,10 +115,6 @@ void TfrmMain::openLibraryFile(const QString& FileName)
     try {
         OpenLibrary(*GlobalData->Library, FileName, false, false);
     } catch (const EKavorex& e) {
-        // A damaged library must not leave half of itself behind: say why once, go on empty.
-        GlobalData->VolumeTree.Clear();
-        GlobalData->CollectionTree.Clear();
-        GlobalData->NewLibrary(false);
         ShowErrorText(e.Message());
     }
 }

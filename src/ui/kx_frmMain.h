@@ -287,6 +287,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     void FormCreate();
@@ -314,6 +315,8 @@ private:
     void onTreeContextMenu(QTreeView* Tree, QMenu* Menu, const QPoint& Pos);
     void onListContextMenu(const QPoint& Pos);
     void updateBars(TLibNode* Node);
+    /// The bar and information texts again, in the language now in use.
+    void retranslateTexts();
     bool listHasFocus() const;
     void enableEntryCommands(std::initializer_list<const char*> Names); // kx_frmMain_List.cpp
     TfrmNewVolume* NewVolumeDialog(); // kx_frmMain_Scan.cpp: kept for the next add
@@ -325,7 +328,7 @@ private:
     void deleteVolumeNodes(); // kx_frmMain_Library.cpp
     void deleteListEntries();
     void createSettingsDialogs(); // kx_frmMain_Settings.cpp
-    /// Opens FileName as the library; an error is shown and leaves an empty library.
+    /// Opens FileName as the library; an error is shown (a damaged file leaves an empty library).
     void openLibraryFile(const QString& FileName);
     QAction* newRecentItem(const QString& FileName, int Number);
     void LoadRecentList();

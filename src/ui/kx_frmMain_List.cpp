@@ -58,6 +58,31 @@ void TfrmMain::updateBars(TLibNode* Node)
     ShowInfo();
 }
 
+void TfrmMain::changeEvent(QEvent* Event)
+{
+    QMainWindow::changeEvent(Event);
+    if (Event->type() == QEvent::LanguageChange)
+        retranslateTexts();
+}
+
+void TfrmMain::retranslateTexts()
+{
+    TGlobalData& g = *GlobalData;
+    // Bars that were never written, or were emptied with the library, stay empty.
+    if (!sb_tree->Text(0).isEmpty())
+        sb_tree->SetText(0, FormatText(GetText(QStringLiteral("infoVol")), { QString::number(g.VolumeTree.TopCount()) }));
+    if (!sb_colL->Text(0).isEmpty())
+        sb_colL->SetText(
+            0, FormatText(GetText(QStringLiteral("infoItems")), { QString::number(g.CollectionTree.Count()) }));
+    if (TLibNode* node = SelectedNode(); node && node->Folder())
+        updateBars(node);
+    else
+        ShowInfo();
+    // Dates are written as the rows are painted.
+    lv->viewport()->update();
+    lvIcons->viewport()->update();
+}
+
 void TfrmMain::SortList(int Column, bool Toggle)
 {
     TGlobalData& g = *GlobalData;

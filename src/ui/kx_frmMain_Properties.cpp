@@ -38,19 +38,21 @@ void TfrmMain::miLPropertiesClick()
     }
 }
 
-// The action that ran the command tells which of the Properties commands it is; a direct call
-// (the search window's) goes by the focus, as the list's or the tree's own command.
+// The action that ran the command tells which of the Properties commands it is: the file
+// list's items are about its rows, the tree's about its nodes. The Volume menu's item, which
+// also holds the Alt+Enter key, and a direct call (the search window's) go by the focus.
 void TfrmMain::pmLVPropertiesClick()
 {
     const QObject* from = sender();
+    const QString name = from ? from->objectName() : QString();
     TPropertiesSource source = TPropertiesSource::Tree;
-    if (!from && listHasFocus())
-        source = TPropertiesSource::ListProperties;
-    else if (from && (from == lv || from == lvIcons))
+    if (from && (from == lv || from == lvIcons))
         source = TPropertiesSource::DoubleClick;
-    else if (from && from->objectName() == QLatin1String("tbEdit"))
+    else if (name == QLatin1String("tbEdit"))
         source = TPropertiesSource::ToolButton;
-    else if (from && from->objectName() == QLatin1String("pmLVProperties"))
+    else if (name == QLatin1String("pmLVProperties") || name == QLatin1String("miFProperties"))
+        source = TPropertiesSource::ListProperties;
+    else if ((!from || name == QLatin1String("miVProperties")) && listHasFocus())
         source = TPropertiesSource::ListProperties;
     ShowProperties(source);
 }

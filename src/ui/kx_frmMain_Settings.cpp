@@ -5,6 +5,7 @@
 #include "kx_frmHandlers.h"
 #include "kx_frmMain.h"
 #include "kx_frmOptions.h"
+#include "kx_frmSearch.h"
 #include "kx_frmTags.h"
 #include "kx_frmTextEdit.h"
 #include "kx_gui_FormPosition.h"
@@ -127,6 +128,8 @@ bool TfrmMain::FormClose()
                 return false;
         }
     }
+    // An open search window is not closed by the program's end; it keeps its placement here.
+    frmSearch->close();
     SavePositions();
     return true;
 }

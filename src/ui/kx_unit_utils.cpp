@@ -102,18 +102,23 @@ QString ShortDateFormat(const QLocale& Locale)
 
 QString DateText(TDateTime D)
 {
-    return DateText(D, QLocale::system());
+    return DateText(D, QLocale::system(), GlobalData ? GlobalData->LanguageLocale : QLocale::system());
 }
 
 QString DateText(TDateTime D, const QLocale& Locale)
 {
+    return DateText(D, Locale, Locale);
+}
+
+QString DateText(TDateTime D, const QLocale& Formats, const QLocale& Names)
+{
     QDateTime value = ToQDateTime(D);
     if (!value.isValid())
         return {};
-    QString text = Locale.toString(value.date(), ShortDateFormat(Locale));
+    QString text = Names.toString(value.date(), ShortDateFormat(Formats));
     if (D == std::trunc(D))
         return text;
-    return text + u' ' + Locale.toString(value.time(), LongTimeFormat(Locale));
+    return text + u' ' + Names.toString(value.time(), LongTimeFormat(Formats));
 }
 
 QString LongTimeFormat(const QLocale& Locale)

@@ -27,9 +27,14 @@ QString SizeText(int Unit, double Bytes);
 QString ShortDateFormat(const QLocale& Locale);
 // The locale's long time format without the time-zone name (a stored time has none).
 QString LongTimeFormat(const QLocale& Locale);
-// Short date (year always four digits) and long time of the locale; no time at exactly midnight.
+// Short date (year always four digits) and long time of the system's formats; no time at
+// exactly midnight. Month and day names are those of the language in use (GlobalData's
+// LanguageLocale), as every other text the program shows.
 QString DateText(TDateTime D);
+// The same with Locale's formats and names.
 QString DateText(TDateTime D, const QLocale& Locale);
+// Formats' date and time formats, written with the month, day and AM/PM names of Names.
+QString DateText(TDateTime D, const QLocale& Formats, const QLocale& Names);
 // The lines of a multi-line text joined by the "New Line" setting.
 QString CommentLine(const QString& Text);
 QString JoinLines(const QStringList& Lines, const QString& Separator);

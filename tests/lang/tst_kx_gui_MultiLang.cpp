@@ -29,6 +29,7 @@ private slots:
     void cleanup();
     void originalLanguageFileHoldsEveryForm();
     void shippedGermanTranslatesTheMainWindow();
+    void shownTextsFollowTheLanguage();
     void formMadeAfterTheSwitchIsTranslated();
     void helpOpensTheManualTheLanguageNames();
     void exportThenReloadChangesNothing();
@@ -232,6 +233,43 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
     QCOMPARE(GetText(QStringLiteral("infoCancel")), QStringLiteral("Operation Canceled"));
 }
 
+// The bars, the information panel and the dates show values in texts of the language: a
+// switch writes them again, and dates take the language's month names in the system's format.
+void TestMultiLang::shownTextsFollowTheLanguage()
+{
+    start();
+    auto disc = std::make_unique<TLibFolder>();
+    disc->Name = QStringLiteral("Disc");
+    disc->Location = QStringLiteral("Shelf");
+    TLibNode* volume = AddFolderNode(&GlobalData->VolumeTree, nullptr, std::move(disc));
+    const QDate march5(2024, 3, 5);
+    volume->Folder()->Add(
+        TLibFolderItem::NewFile(QStringLiteral("a.txt"), 10, FromQDateTime(QDateTime(march5, QTime(0, 0), Qt::UTC))));
+    GlobalData->BeginAction(QStringLiteral("Adding"), 0);
+    GlobalData->EndAction(QStringLiteral("Added"));
+    m_main->SelectNode(volume);
+    m_main->lv->selectionModel()->setCurrentIndex(
+        m_main->ListModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const auto shown = [this] {
+        return QStringList { m_main->PanelText(QStringLiteral("sb"), 0), m_main->PanelText(QStringLiteral("sb_tree"), 0),
+            m_main->PanelText(QStringLiteral("sb_colL"), 0), m_main->infolblLoc->text(), m_main->infolblCat->text(),
+            m_main->ListModel()->index(0, flcDate).data().toString() };
+    };
+    // main() runs this test in the C locale, whose short date names the month.
+    QCOMPARE(shown(),
+        QStringList({ "Files: 1", "Volumes: 1", "Items: 0", "Location: Shelf", "Category: ", "5 Mar 2024" }));
+
+    languageItem(QStringLiteral("Deutsch"))->trigger();
+    QCOMPARE(GlobalData->LanguageLocale.language(), QLocale::German);
+    QCOMPARE(shown(),
+        QStringList({ "Dateien: 1", QString::fromUtf8("Datenträger: 1"), QString::fromUtf8("Einträge: 0"),
+            "Standort: Shelf", "Kategorie: ", QString::fromUtf8("5 März 2024") }));
+
+    m_main->Action(QStringLiteral("miLoadOriginalLanguage"))->trigger();
+    QCOMPARE(shown(),
+        QStringList({ "Files: 1", "Volumes: 1", "Items: 0", "Location: Shelf", "Category: ", "5 Mar 2024" }));
+}
+
 void TestMultiLang::helpOpensTheManualTheLanguageNames()
 {
     start();
@@ -417,5 +455,14 @@ void TestMultiLang::unwritableOriginalFileIsSilent()
     QCOMPARE(GetText(QStringLiteral("infoCancel")), QStringLiteral("Operation Canceled"));
 }
 
-QTEST_MAIN(TestMultiLang)
+int main(int argc, char* argv[])
+{
+    // Dates are checked in a locale whose short format writes month names, whatever the machine's.
+    qputenv("LC_ALL", "C.UTF-8");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMultiLang test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_kx_gui_MultiLang.moc"

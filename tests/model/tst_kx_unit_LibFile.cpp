@@ -294,7 +294,12 @@ private:
         return name;
     }
     int folderCount() const { return GlobalData->VolumeTree.Count(); }
-    QString wrongFile() const { return GetText(QStringLiteral("errWrongFile")); }
+    // A file's errors name the file, as the open and save errors do.
+    QString wrongFile(const QString& Name) const { return LibFileErrorText(Name, GetText(QStringLiteral("errWrongFile"))); }
+    QString unknownFile(const QString& Name) const
+    {
+        return QDir::toNativeSeparators(Name) + QStringLiteral(": ") + GetText(QStringLiteral("errUnknownFile"));
+    }
 
 private slots:
     void init()
@@ -421,14 +426,15 @@ private slots:
         LoadLibrary(lib(), good, false);
         const QStringList before = dumpLibrary(lib());
 
-        QCOMPARE(errorOf([&] { OpenLibrary(lib(), other, false, false); }), GetText(QStringLiteral("errUnknownFile")));
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), other, false, false); }), unknownFile(other));
         QCOMPARE(dumpLibrary(lib()), before);
         QCOMPARE(lib().FileName, good);
 
-        // The load itself checks again; an open has cleared the library by then.
-        QCOMPARE(errorOf([&] { LoadLibrary(lib(), other, false); }), wrongFile());
+        // The load itself checks again; an open has cleared the library by then, and the file
+        // it refused does not become the library's.
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), other, false); }), wrongFile(other));
         QCOMPARE(folderCount(), 0);
-        QCOMPARE(lib().FileName, other);
+        QCOMPARE(lib().FileName, QString());
     }
 
     void importAddsVolumesCollectionsAndCategories()
@@ -533,50 +539,74 @@ private slots:
     void everyTruncationEndsWithAClearError()
     {
         const QByteArray full = ReadFileBytes(sampleFile());
-        const int fullFolders = folderCount();
         const QString name = path(QStringLiteral("cut.kxc"));
-        int previous = 0;
         for (qsizetype size = 0; size < full.size(); ++size) {
             QVERIFY(WriteFileBytes(name, full.left(size)));
+            lib().Modified = true;
+            m_view.Messages.clear();
             const QString error = errorOf([&] { LoadLibrary(lib(), name, false); });
-            if (error != wrongFile())
+            if (error != wrongFile(name))
                 QFAIL(qPrintable(QStringLiteral("%1 bytes: \"%2\"").arg(size).arg(error)));
-            // What was read before the cut stays, and grows with the file.
-            QVERIFY(folderCount() >= previous && folderCount() <= fullFolders);
-            previous = folderCount();
+            // Nothing of the cut file stays, and no load is reported.
+            if (folderCount() != 0 || GlobalData->CollectionTree.Count() != 0 || lib().Categories.Count() != 0)
+                QFAIL(qPrintable(QStringLiteral("%1 bytes: a part stayed").arg(size)));
+            QCOMPARE(lib().FileName, QString());
+            QVERIFY(!lib().Modified);
+            QCOMPARE(m_view.Messages.filter(QStringLiteral("Loaded ")), QStringList());
             QVERIFY(GlobalData->Stopped);
         }
-        QCOMPARE(previous, fullFolders);
+    }
+
+    // An import that fails leaves the open library as it was: no volume, collection or
+    // category of the file stays, and nothing is marked changed.
+    void failedImportTakesBackWhatItRead()
+    {
+        const QByteArray full = ReadFileBytes(sampleFile());
+        const QString cut = path(QStringLiteral("cut.kxc"));
+        QVERIFY(WriteFileBytes(cut, full.left(full.size() - 3))); // inside the last category
+        freshLibrary();
+        TLibFolder* own = addFolder(lib(), nullptr, QStringLiteral("Own volume"));
+        TLibColItem* link = addCol(lib(), nullptr, QStringLiteral("Own link"), 0);
+        link->LinkFolder(own);
+        lib().Categories.Add(QStringLiteral("Mine"));
+        lib().FileName = path(QStringLiteral("mine.kxc"));
+        lib().Modified = false;
+        const QStringList before = dumpLibrary(lib());
+
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), cut, true, false); }), wrongFile(cut));
+        QCOMPARE(dumpLibrary(lib()), before);
+        QCOMPARE(lib().Locations.ToStringList(), QStringList());
+        QCOMPARE(lib().FileName, path(QStringLiteral("mine.kxc")));
+        QVERIFY(!lib().Modified);
+        QCOMPARE(own->CollectionNode(), link->Node);
+        QCOMPARE(m_view.Messages.filter(QStringLiteral("Loaded ")), QStringList());
     }
 
     void damagedLengthsAndCounts_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<int>("foldersKept");
         const QByteArray v = "Kavorex 2.3";
-        QTest::newRow("text length -1") << TFileBytes().i32(-1).Data << 0;
-        QTest::newRow("text length 2^31-1") << TFileBytes().i32(0x7fffffff).Data.append("abc") << 0;
+        QTest::newRow("text length -1") << TFileBytes().i32(-1).Data;
+        QTest::newRow("text length 2^31-1") << TFileBytes().i32(0x7fffffff).Data.append("abc");
         QTest::newRow("text length 65536, bytes present")
-            << TFileBytes().text(v).i32(65536).Data.append(QByteArray(65536, 'a')) << 0;
-        QTest::newRow("text past the end") << TFileBytes().text(v).i32(100).Data.append("short") << 0;
-        QTest::newRow("folder count 2^31-1") << TFileBytes().header(v, 0x7fffffff, 0, 0).Data << 0;
-        QTest::newRow("folder count -1") << TFileBytes().header(v, -1, 0, 0).Data << 0;
+            << TFileBytes().text(v).i32(65536).Data.append(QByteArray(65536, 'a'));
+        QTest::newRow("text past the end") << TFileBytes().text(v).i32(100).Data.append("short");
+        QTest::newRow("folder count 2^31-1") << TFileBytes().header(v, 0x7fffffff, 0, 0).Data;
+        QTest::newRow("folder count -1") << TFileBytes().header(v, -1, 0, 0).Data;
         QTest::newRow("entry count 2^31-1")
-            << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, 0x7fffffff, 0).entry("e", 1, true).Data << 1;
-        QTest::newRow("entry count -5") << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, -5, 0).Data << 0;
+            << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, 0x7fffffff, 0).entry("e", 1, true).Data;
+        QTest::newRow("entry count -5") << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, -5, 0).Data;
         QTest::newRow("collection count 2^31-1")
-            << TFileBytes().header(v, 1, 0x7fffffff, 0).folder("F", 0, 0, 0, 0).col("c", -1, 0, -1, "").Data << 1;
-        QTest::newRow("category count 2^31-1")
-            << TFileBytes().header(v, 1, 0, 0x7fffffff).folder("F", 0, 0, 0, 0).Data << 1;
+            << TFileBytes().header(v, 1, 0x7fffffff, 0).folder("F", 0, 0, 0, 0).col("c", -1, 0, -1, "").Data;
+        QTest::newRow("category count 2^31-1") << TFileBytes().header(v, 1, 0, 0x7fffffff).folder("F", 0, 0, 0, 0).Data;
     }
     void damagedLengthsAndCounts()
     {
         QFETCH(QByteArray, data);
-        QFETCH(int, foldersKept);
         const QString name = path(QStringLiteral("damaged.kxc"));
         QVERIFY(WriteFileBytes(name, data));
-        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false); }), wrongFile());
-        QCOMPARE(folderCount(), foldersKept);
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false); }), wrongFile(name));
+        QCOMPARE(folderCount(), 0);
         QVERIFY(GlobalData->Stopped);
     }
 
@@ -691,7 +721,7 @@ private slots:
         const QStringList before = dumpLibrary(lib());
         const QString empty = path(QStringLiteral("zero.kxc"));
         QVERIFY(WriteFileBytes(empty, QByteArray()));
-        QCOMPARE(errorOf([&] { OpenLibrary(lib(), empty, false, false); }), GetText(QStringLiteral("errUnknownFile")));
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), empty, false, false); }), unknownFile(empty));
 
         const QString missing = path(QStringLiteral("missing.kxc"));
         for (const QString& name : { m_dir->path(), missing }) {

@@ -56,6 +56,8 @@ private slots:
     void cleanup();
     void deletedNewAndChangedFiles();
     void levelLimitKeepsEntries();
+    void addedFolderTakesItsSortedPlace_data();
+    void addedFolderTakesItsSortedPlace();
     void stopDeletesNothing();
     void archiveRelistedIntoItsFolder();
     void serialAndOtherMedium_data();
@@ -171,6 +173,30 @@ void TestUpdate::levelLimitKeepsEntries()
     QCOMPARE(volume->Count(), 0);
     QCOMPARE(describe(volume), describe(add(QStringLiteral("Disc"), 1)));
     QCOMPARE(volume->Folder()->Count(), 3);
+}
+
+void TestUpdate::addedFolderTakesItsSortedPlace_data()
+{
+    QTest::addColumn<bool>("alphaSort");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("sorted tree") << true << QStringList { "empty", "mid", "sub", "sub/ant", "sub/deep" };
+    QTest::newRow("sorting switched off: appended")
+        << false << QStringList { "empty", "sub", "sub/deep", "sub/ant", "mid" };
+}
+
+void TestUpdate::addedFolderTakesItsSortedPlace()
+{
+    QFETCH(bool, alphaSort);
+    QFETCH(QStringList, expected);
+    TLibNode* volume = add();
+    QVERIFY(QDir().mkpath(src("mid")));
+    QVERIFY(QDir().mkpath(src("sub/ant")));
+    m_global->AlphaSort = alphaSort;
+    QVERIFY(update(volume));
+    QStringList shown;
+    for (TLibNode* n = volume->GetNext(); n && n->HasAsParent(volume); n = n->GetNext())
+        shown << (n->Parent() == volume ? n->Text() : n->Parent()->Text() + u'/' + n->Text());
+    QCOMPARE(shown, expected);
 }
 
 void TestUpdate::stopDeletesNothing()

@@ -3,6 +3,7 @@
 #include "kx_gui_SearchHost.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
+#include "kx_unit_regUtils.h"
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QScreen>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -293,6 +296,47 @@ private Q_SLOTS:
         TfrmSearch other;
         other.show();
         QCOMPARE(other.findChild<QTreeView*>("slvdup")->columnWidth(3), 123);
+    }
+
+    // Hidden with Esc or closed, the window comes back as the user left it.
+    void placementIsKept_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::newRow("hidden with Esc") << true;
+        QTest::newRow("closed") << false;
+    }
+    void placementIsKept()
+    {
+        QFETCH(bool, esc);
+        const QRect wanted(m_form->screen()->availableGeometry().topLeft() + QPoint(10, 20), QSize(610, 430));
+        m_form->setGeometry(wanted);
+        if (esc)
+            QTest::keyClick(m_form.get(), Qt::Key_Escape);
+        else
+            m_form->close();
+        QVERIFY(!m_form->isVisible());
+        m_form.reset();
+        TfrmSearch other;
+        other.show();
+        QCOMPARE(other.geometry(), wanted);
+    }
+
+    // At its first show every tool button is on the tool bar, none behind its overflow arrow.
+    void firstShowHasTheWholeToolBar()
+    {
+        m_form.reset();
+        DeleteRegKey(SettingsRoot + QStringLiteral("Pos\\frmSearch"));
+        TfrmSearch fresh;
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        auto* bar = fresh.findChild<QToolBar*>(QStringLiteral("tb"));
+        QVERIFY(bar);
+        for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+            if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                QVERIFY2(!button->isVisible(), "the tool bar overflows");
+            else if (!button->objectName().isEmpty())
+                QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        }
     }
 
     // Rows point at entries, so any entry leaving the library drops them.

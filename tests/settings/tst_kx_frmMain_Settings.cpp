@@ -366,6 +366,15 @@ void TestFrmMainSettings::mainWindowComesBackWhereItWas()
     QVERIFY(screen.contains(m_window->geometry()));
     QCOMPARE(m_window->geometry().size(), QSize(400, 300));
     QVERIFY(m_window->windowState() & Qt::WindowMaximized);
+
+    // One saved at a larger scale fits the screen instead of reaching past it.
+    m_window.reset();
+    WriteWindowPlacement(SettingsRoot + QStringLiteral("Pos\\frmMain"),
+        TWindowPlacement { 0, TWindowPlacement::ShowNormal, { -1, -1 }, { -1, -1 },
+            QRect(screen.topLeft(), screen.size() * 2) });
+    TKeyStore::Reset();
+    m_window = std::make_unique<TfrmMain>();
+    QCOMPARE(m_window->geometry(), screen);
 }
 
 void TestFrmMainSettings::rectOnScreens_data()
@@ -375,7 +384,10 @@ void TestFrmMainSettings::rectOnScreens_data()
     // Two screens side by side: 0..1919 and 1920..3199.
     QTest::newRow("inside the first") << QRect(100, 100, 400, 300) << QRect(100, 100, 400, 300);
     QTest::newRow("across both") << QRect(1800, 100, 400, 300) << QRect(1800, 100, 400, 300);
-    QTest::newRow("mostly off, title bar still shows") << QRect(-300, 50, 400, 300) << QRect(-300, 50, 400, 300);
+    QTest::newRow("mostly off, title bar still shows: moved in") << QRect(-300, 50, 400, 300) << QRect(0, 50, 400, 300);
+    QTest::newRow("over the right edge: moved in") << QRect(3000, 900, 400, 300) << QRect(2800, 724, 400, 300);
+    QTest::newRow("saved at twice the scale") << QRect(0, 0, 3840, 2160) << QRect(0, 0, 1920, 1080);
+    QTest::newRow("taller than the screen it is on") << QRect(2000, 10, 600, 1500) << QRect(2000, 0, 600, 1024);
     QTest::newRow("title bar above every screen") << QRect(100, -200, 400, 300) << QRect(760, 390, 400, 300);
     QTest::newRow("where a removed screen was") << QRect(4000, 200, 400, 300) << QRect(2360, 362, 400, 300);
     QTest::newRow("larger than the screen") << QRect(-5000, 0, 3000, 2000) << QRect(0, 0, 1920, 1080);

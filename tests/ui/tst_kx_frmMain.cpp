@@ -71,6 +71,7 @@ private slots:
     void init();
     void cleanup();
     void controlsOfTheActionChannelExist();
+    void stopLineOnlyAfterAStop();
     void sortsByName_data();
     void sortsByName();
     void headerClicksToggleDirection();
@@ -109,6 +110,28 @@ void TestFrmMain::controlsOfTheActionChannelExist()
         for (const QString& name : *names)
             QVERIFY2(m_window->Control(name), qPrintable(name));
     }
+}
+
+// "Stopped by user." is written when the user stopped an action, never at the start of the
+// window nor at the end of an action that ran to its end.
+void TestFrmMain::stopLineOnlyAfterAStop()
+{
+    const QString stopped = GetText(QStringLiteral("msgsStopped"));
+    QCOMPARE(m_window->msgs->toPlainText(), QString());
+    QVERIFY(m_window->Action(QStringLiteral("tbOpen"))->isEnabled());
+    QVERIFY(!m_window->Action(QStringLiteral("tbStop"))->isEnabled());
+
+    GlobalData->BeginAction(QStringLiteral("Adding"), 10);
+    GlobalData->EndAction(QStringLiteral("Done."));
+    QCOMPARE(m_window->msgs->toPlainText().count(stopped), 0);
+
+    // At the Stop, and again after the action's summary.
+    GlobalData->BeginAction(QStringLiteral("Adding"), 10);
+    m_window->Action(QStringLiteral("tbStop"))->trigger();
+    QCOMPARE(m_window->msgs->toPlainText().count(stopped), 1);
+    GlobalData->EndAction(QStringLiteral("Done."));
+    QVERIFY(m_window->msgs->toPlainText().endsWith(stopped));
+    QCOMPARE(m_window->msgs->toPlainText().count(stopped), 2);
 }
 
 void TestFrmMain::sortsByName_data()
@@ -319,7 +342,7 @@ void TestFrmMain::startupLibrary_data()
     QTest::newRow("argument names the library") << "good" << false << 1 << 0;
     QTest::newRow("last library") << "" << true << 1 << 0;
     QTest::newRow("last library, load last off") << "" << false << 0 << 0;
-    QTest::newRow("missing argument opens nothing, not the last") << "missing" << true << 0 << 0;
+    QTest::newRow("missing argument: said, the last not opened") << "missing" << true << 0 << 1;
     QTest::newRow("damaged library: empty, error once") << "damaged" << false << 0 << 1;
 }
 
@@ -358,8 +381,14 @@ void TestFrmMain::startupLibrary()
     m_window->OpenStartupLibrary(arguments);
     QCOMPARE(GlobalData->VolumeTree.TopCount(), volumes);
     QCOMPARE(int(ask->Asked.size()), errors);
-    if (volumes == 0)
+    if (volumes == 0) {
         QCOMPARE(GlobalData->CollectionTree.Count(), 0);
+        QCOMPARE(GlobalData->Library->FileName, QString());
+    }
+    // An error names the file it is about, and a load that failed reports no load.
+    if (errors)
+        QVERIFY2(ask->Asked.first().contains(QDir::toNativeSeparators(arguments.first())), qPrintable(ask->Asked.first()));
+    QVERIFY(!m_window->msgs->toPlainText().contains(FormatText(GetText(QStringLiteral("msgsLoaded")), { damaged })));
 }
 
 void TestFrmMain::volumeTreePictures_data()

@@ -11,6 +11,7 @@
 #include "kx_unit_LibOpen.h"
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -308,9 +309,10 @@ void TestFrmMainLibrary::openRefusesAnUnknownFileAndKeepsTheLibrary()
     ask->FileNames = { other, path(QStringLiteral("missing.KXC")) };
     m_window->tbOpenClick();
     m_window->tbOpenClick();
+    // Both name the file.
     QCOMPARE(ask->Asked,
-        QStringList(
-            { "Unknown File Version!", quoted(QStringLiteral("errFNF"), path(QStringLiteral("missing.KXC"))) }));
+        QStringList({ QDir::toNativeSeparators(other) + QStringLiteral(": Unknown File Version!"),
+            quoted(QStringLiteral("errFNF"), path(QStringLiteral("missing.KXC"))) }));
     QCOMPARE(topTitles(), QStringList { "DISC" });
     QVERIFY(GlobalData->Library->FileName.isEmpty());
 }

@@ -4,9 +4,11 @@
 #include "kx_testMainWindow.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
+#include "kx_unit_KeyStore.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 
@@ -86,6 +88,22 @@ private slots:
         search->pmiLocateClick();
         QCOMPARE(m_window->SelectedNode(), lib.Sub);
         QCOMPARE(m_window->SelectedEntry(), TTestSearchLibrary::Entry(QStringLiteral("Backup\\sub\\a.Mp3")));
+    }
+
+    // The program's end does not close the search window by itself: it keeps its placement.
+    void searchWindowOpenAtExitKeepsItsPlacement()
+    {
+        TfrmSearch* search = m_window->SearchWindow();
+        m_window->Action(QStringLiteral("miFind"))->trigger();
+        const QRect wanted(search->screen()->availableGeometry().topLeft() + QPoint(30, 40), QSize(620, 440));
+        search->setGeometry(wanted);
+        m_window->show();
+        QVERIFY(m_window->close());
+        m_window.reset();
+        TKeyStore::Reset(); // read back from the file, as the next start does
+        m_window = std::make_unique<TfrmMain>();
+        m_window->Action(QStringLiteral("miFind"))->trigger();
+        QCOMPARE(m_window->SearchWindow()->geometry(), wanted);
     }
 };
 
