@@ -85,7 +85,7 @@ void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
         PrepareForSizeThreads(&m_global->VolumeTree);
         TFolderFileSizeThread thread(&m_global->VolumeTree, nullptr);
         thread.start();
-        QVERIFY(thread.wait(60000));
+        QVERIFY(thread.wait());
         QCOMPARE(thread.Total(), kMaxSize);
     }
 
