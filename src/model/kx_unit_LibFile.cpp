@@ -46,7 +46,7 @@ void cutUtf8(QByteArray& Bytes, qsizetype Max)
 // usual mode.
 void keepRightsOf(const QString& FileName, QSaveFile& NewFile)
 {
-    struct stat old {};
+    struct stat old = {};
     if (::stat(QFile::encodeName(FileName).constData(), &old) != 0)
         return;
     const int fd = NewFile.handle();
