@@ -14,14 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     f.write(reinterpret_cast<const char*>(Data), qint64(Size));
     f.close();
     TZip zip;
-    qint64 total = 0;
+    // Unsigned, so the sum wraps: it only makes every value be read, and a damaged archive
+    // may declare any size.
+    quint64 total = 0;
     zip.OnDirUpdate = [&](TZip& z) {
         for (int i = 0; i < z.Count(); ++i)
-            total += z.Entries(i).FileName.size() + z.Entries(i).UncompressedSize;
+            total += quint64(z.Entries(i).FileName.size()) + quint64(z.Entries(i).UncompressedSize);
     };
     try {
         zip.SetZipFilename(path);
     } catch (const EZipError&) {
     }
-    return total == -1;
+    static volatile quint64 sink;
+    sink = total;
+    return 0;
 }
