@@ -1,18 +1,12 @@
 // kx_fuzz_rar.cpp: the RAR reader and its libarchive substitute on arbitrary bytes
+#include "kx_fuzzFile.h"
 #include "kx_comp_archRAR.h"
-#include <QDir>
-#include <QFile>
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    static const QString path = QDir::tempPath() + QStringLiteral("/kx_fuzz_rar_%1.rar").arg(getpid());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    f.write(reinterpret_cast<const char*>(Data), qint64(Size));
-    f.close();
+    const QString path = FuzzFile(QStringLiteral("archive.rar"), Data, Size);
     static TRAR rar;
     rar.FileName = path;
     qint64 total = 0;

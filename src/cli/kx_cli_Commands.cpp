@@ -14,8 +14,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
-#include <vector>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -101,9 +101,8 @@ void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
 
 void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out)
 {
-    Out << listPath(Entry) << '\t' << Entry.Size << '\t' << dateText(Entry.Date) << '\t'
-        << (Entry.IsFolder ? 'D' : 'F') << '\t' << FieldText(Entry.Category) << '\t' << FieldText(Entry.Comments)
-        << '\n';
+    Out << listPath(Entry) << '\t' << Entry.Size << '\t' << dateText(Entry.Date) << '\t' << (Entry.IsFolder ? 'D' : 'F')
+        << '\t' << FieldText(Entry.Category) << '\t' << FieldText(Entry.Comments) << '\n';
     if (WithTags && Entry.Tags) {
         for (const QString& line : Entry.Tags->Items)
             Out << '\t' << FieldText(line) << '\n';

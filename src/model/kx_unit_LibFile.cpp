@@ -40,14 +40,13 @@ void cutUtf8(QByteArray& Bytes, qsizetype Max)
 // usual mode.
 void keepRightsOf(const QString& FileName, QSaveFile& NewFile)
 {
-    struct stat old {};
+    struct stat old = {};
     if (::stat(QFile::encodeName(FileName).constData(), &old) != 0)
         return;
     const int fd = NewFile.handle();
     // Owner and group, else the group alone, else neither: the file is then the saver's.
-    const bool ownerKept = fchown(fd, old.st_uid, old.st_gid) == 0;
-    const bool groupKept = ownerKept || fchown(fd, uid_t(-1), old.st_gid) == 0;
-    Q_UNUSED(groupKept)
+    [[maybe_unused]] const bool kept
+        = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, uid_t(-1), old.st_gid) == 0;
     // After the owner: a change of owner clears the set-id bits.
     fchmod(fd, old.st_mode & 07777);
 }

@@ -104,8 +104,8 @@ private Q_SLOTS:
         QTest::newRow("ZIP64 size 2^64 - 1")
             << "a.zip" << BuildZipBytes({ { "all.bin", "abc", false, ~0ull } }) << QStringList { "all.bin" }
             << QList<qint64> { std::numeric_limits<qint64>::max() } << "" << QStringList();
-        QTest::newRow("ZIP64 end records")
-            << "a.zip" << BuildZipBytes(threeMembers(), { {}, true, true }) << three << threeSizes << "" << QStringList();
+        QTest::newRow("ZIP64 end records") << "a.zip" << BuildZipBytes(threeMembers(), { {}, true, true }) << three
+                                           << threeSizes << "" << QStringList();
         const QByteArray longName = QByteArray("deep/") + QByteArray(300, 'n');
         QTest::newRow("name of 305 characters")
             << "a.zip" << BuildZipBytes({ { longName, "1234" } }) << QStringList { QString::fromLatin1(longName) }
@@ -128,7 +128,8 @@ private Q_SLOTS:
             << "a.zip" << BuildZipBytes(described, { {}, false }) + QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')
             << three << threeSizes << "" << QStringList();
         QTest::newRow("header behind P P K")
-            << "a.zip" << QByteArray("PPK") + BuildZipBytes({ { "x", "1" } }, { {}, false }) + QByteArray("PK\x05\x06", 4)
+            << "a.zip"
+            << QByteArray("PPK") + BuildZipBytes({ { "x", "1" } }, { {}, false }) + QByteArray("PK\x05\x06", 4)
             << QStringList { "x" } << QList<qint64> { 1 } << "" << QStringList();
         QTest::newRow("damaged first header, second one found")
             << "a.zip" << QByteArray("PK\x03\x04", 4) + QByteArray(24, '\x7f') + noDir << three << threeSizes

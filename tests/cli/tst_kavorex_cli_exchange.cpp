@@ -66,8 +66,8 @@ void TestCliExchange::initTestCase()
         when += 86400;
     }
     // Random bytes and lines that are no rows: a bad size, a bad date, a NUL, no name.
-    QByteArray rowless = QByteArray("CD1,,,a.txt,12 KB\r\nCD1,,,c.txt,1,soon\r\nCD1,,,d") + '\0'
-        + "e,1\r\nCD1,,,,1\r\n";
+    QByteArray rowless
+        = QByteArray("CD1,,,a.txt,12 KB\r\nCD1,,,c.txt,1,soon\r\nCD1,,,d") + '\0' + "e,1\r\nCD1,,,,1\r\n";
     QRandomGenerator random(7);
     for (int i = 0; i < 65536; ++i)
         rowless += char(random.bounded(256));
@@ -158,7 +158,8 @@ void TestCliExchange::refusals_data()
     QTest::newRow("missing file argument") << QStringList { "import", "OUT" } << "Usage:" << 2;
     QTest::newRow("import of no line that can be imported")
         << QStringList { "import", "OUT", "ROWLESS" } << "Import failed:" << 1;
-    QTest::newRow("import of no line into a library") << QStringList { "import", "LIB", "ROWLESS" } << "Import failed:" << 1;
+    QTest::newRow("import of no line into a library")
+        << QStringList { "import", "LIB", "ROWLESS" } << "Import failed:" << 1;
 }
 
 void TestCliExchange::refusals()
@@ -216,8 +217,8 @@ void TestCliExchange::listEscapesBackslashes()
         paths << line.section(u'\t', 0, 0);
     paths.sort();
     QCOMPARE(paths,
-        (QStringList { "V\\\\W\\a\\\\b", "V\\\\W\\d\\\\e", "V\\\\W\\d\\\\e\\f", "V\\\\W\\end\\\\",
-            "V\\\\W\\tab\\there", "V\\\\W\\x\\\\ty" }));
+        (QStringList { "V\\\\W\\a\\\\b", "V\\\\W\\d\\\\e", "V\\\\W\\d\\\\e\\f", "V\\\\W\\end\\\\", "V\\\\W\\tab\\there",
+            "V\\\\W\\x\\\\ty" }));
 }
 
 QTEST_GUILESS_MAIN(TestCliExchange)

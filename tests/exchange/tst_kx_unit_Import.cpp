@@ -438,7 +438,8 @@ void TestImport::byteOrderMarks()
     QCOMPARE(result.FailedRows, 0);
     QCOMPARE(volumeNames(m_global->VolumeTree), QStringList { "CD1" });
     QCOMPARE(entryList(m_global->VolumeTree),
-        (QStringList { QStringLiteral("CD1\\d\u00fcr/=0"), QStringLiteral("CD1\\d\u00fcr\\caf\u00e9 \u65e5\U0001F600.txt=5") }));
+        (QStringList {
+            QStringLiteral("CD1\\d\u00fcr/=0"), QStringLiteral("CD1\\d\u00fcr\\caf\u00e9 \u65e5\U0001F600.txt=5") }));
 }
 
 // One row 50 000 folders deep: when each level built and kept its full path this took the
@@ -474,9 +475,12 @@ void TestImport::awkwardNamesRoundTrip_data()
 {
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("qualifier");
-    QTest::newRow("comma, double quote") << "," << "\"";
-    QTest::newRow("tab, apostrophe") << "\t" << "'";
-    QTest::newRow("semicolon, double quote") << ";" << "\"";
+    QTest::newRow("comma, double quote") << ","
+                                         << "\"";
+    QTest::newRow("tab, apostrophe") << "\t"
+                                     << "'";
+    QTest::newRow("semicolon, double quote") << ";"
+                                             << "\"";
 }
 
 // Names holding line breaks, the separator or the qualifier come back from an export;
@@ -513,7 +517,8 @@ void TestImport::awkwardNamesRoundTrip()
     m_view.Messages.clear();
     QVERIFY(RunExport(all, exported, { TExportKind::Library, &m_global->VolumeTree }));
     QCOMPARE(m_view.Messages.filter(QStringLiteral("backslash")),
-        QStringList { QStringLiteral("Written, but a name holding a backslash cannot be imported again: ") + backslash });
+        QStringList {
+            QStringLiteral("Written, but a name holding a backslash cannot be imported again: ") + backslash });
 
     newGlobals();
     TImportOptions options = optionsFor(ExportFieldNames().mid(0, 9), separator);

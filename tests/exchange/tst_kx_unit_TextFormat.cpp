@@ -125,14 +125,14 @@ void TestTextFormat::splitRecords_data()
     const QString q = QStringLiteral("\"");
     QTest::newRow("every kind of line end") << "a\r\nb\nc\rd" << q << QStringList { "a", "b", "c", "d" };
     QTest::newRow("blank lines give nothing") << "\r\n\na\r\r\n" << q << QStringList { "a" };
-    QTest::newRow("line breaks inside qualified text")
-        << "x,\"one\r\ntwo\",y\r\nnext,\"a\rb\nc\"\r\n" << q
-        << QStringList { "x,\"one\r\ntwo\",y", "next,\"a\rb\nc\"" };
+    QTest::newRow("line breaks inside qualified text") << "x,\"one\r\ntwo\",y\r\nnext,\"a\rb\nc\"\r\n"
+                                                       << q << QStringList { "x,\"one\r\ntwo\",y", "next,\"a\rb\nc\"" };
     QTest::newRow("doubled qualifier stays inside") << "\"a\"\"\nb\"\nc" << q << QStringList { "\"a\"\"\nb\"", "c" };
     QTest::newRow("qualifier open to the end quotes its own line only")
         << "CD1,\"Sub,a\nCD2,b\nCD3,c" << q << QStringList { "CD1,\"Sub,a", "CD2,b", "CD3,c" };
     QTest::newRow("no qualifier") << "\"a\nb\"" << QString() << QStringList { "\"a", "b\"" };
-    QTest::newRow("long qualifier quotes nothing") << "''a\nb''" << "''" << QStringList { "''a", "b''" };
+    QTest::newRow("long qualifier quotes nothing") << "''a\nb''"
+                                                   << "''" << QStringList { "''a", "b''" };
 }
 
 void TestTextFormat::splitRecords()
@@ -201,7 +201,8 @@ void TestTextFormat::fieldValueReadsBack_data()
                                      << "\"\"";
     QTest::newRow("line feed in a name") << "two\nlines" << false << ","
                                          << "\"two\nlines\"";
-    QTest::newRow("carriage return and qualifier") << "a\r\"b\r\n" << false << "\t"
+    QTest::newRow("carriage return and qualifier") << "a\r\"b\r\n"
+                                                   << false << "\t"
                                                    << "\"a\r\"\"b\r\n\"";
 }
 

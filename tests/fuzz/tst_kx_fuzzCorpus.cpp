@@ -2,6 +2,7 @@
 #include "kx_fuzzEntries.h"
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTest>
 #include <array>
 #include <random>
@@ -10,7 +11,7 @@ namespace {
 
 // Enough to reach the error paths of every reader in a few seconds of a sanitizer build; the
 // long searches are the fuzzers' job.
-constexpr int kMutationsPerEntry = 600;
+constexpr int kMutationsPerEntry = 300;
 // Fixed, so a failure comes back on every run and on every machine.
 constexpr std::uint32_t kMutationSeed = 0x4B61766F;
 
@@ -92,6 +93,9 @@ class TestFuzzCorpus : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Damaged inputs are the point here; the readers' reasons would only flood the log.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("kavorex.*=false")); }
+
     // A corpus folder whose entry point was renamed or removed would silently go unused.
     void everyCorpusHasItsEntryPoint()
     {

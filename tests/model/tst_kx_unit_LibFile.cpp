@@ -661,12 +661,12 @@ private slots:
         const bool root = geteuid() == 0;
         if (root)
             QCOMPARE(chown(native.constData(), 65534, 65534), 0);
-        struct stat before {};
+        struct stat before = {};
         QCOMPARE(stat(native.constData(), &before), 0);
         lib().Modified = true;
         SaveLibrary(lib(), name);
 
-        struct stat after {};
+        struct stat after = {};
         QCOMPARE(stat(native.constData(), &after), 0);
         QVERIFY(after.st_ino != before.st_ino); // a new file took the old one's place
         QCOMPARE(int(after.st_mode & 07777), mode);
@@ -707,7 +707,7 @@ private slots:
         const QByteArray output = saver.readAll();
         QVERIFY2(saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 0, output.constData());
 
-        struct stat after {};
+        struct stat after = {};
         QCOMPARE(stat(native.constData(), &after), 0);
         QCOMPARE(after.st_uid, uid_t(65534));
         QCOMPARE(int(after.st_mode & 07777), 0646);

@@ -21,7 +21,8 @@ TLibNode* buildVolume(TLibTree& Tree, const QStringList& Folders)
     std::vector<std::pair<QString, TLibNode*>> made { { QString(), root } };
     for (const QString& line : Folders) {
         const QString parentPath = line.section(u'|', 0, 0);
-        const auto parent = std::find_if(made.cbegin(), made.cend(), [&](const auto& p) { return p.first == parentPath; });
+        const auto parent
+            = std::find_if(made.cbegin(), made.cend(), [&](const auto& p) { return p.first == parentPath; });
         TLibNode* node = addFolder(Tree, parent->second, line.section(u'|', 1));
         made.push_back({ parentPath + line.section(u'|', 1) + u'\\', node });
     }
@@ -45,8 +46,7 @@ void TestFolderIndex::answersAsTheTreeWalk_data()
     QTest::newRow("plain tree") << QStringList { "|a", "a\\|b", "a\\b\\|c", "|d" };
     QTest::newRow("sibling folders of the same name")
         << QStringList { "|a", "|a", "a\\|only in the first", "|x", "x\\|y" };
-    QTest::newRow("names holding separators")
-        << QStringList { "|a\\b", "|a", "a\\|b", "|p/q", "|p", "p\\|q", "|" };
+    QTest::newRow("names holding separators") << QStringList { "|a\\b", "|a", "a\\|b", "|p/q", "|p", "p\\|q", "|" };
     QTest::newRow("a folder named like the volume") << QStringList { "|Vol", "Vol\\|Vol", "|src" };
 }
 
@@ -61,7 +61,8 @@ void TestFolderIndex::answersAsTheTreeWalk()
     QStringList paths { "", "/src", "Vol", "/src/zz/", "Vol\\zz\\", "Vol\\a", "/src//", "Vol\\\\" };
     for (TLibNode* node : tree.Items()) {
         paths << RealPath(node->Folder()) << LibraryPath(node->Folder());
-        paths << RealPath(node->Folder()) + QStringLiteral("zz/") << LibraryPath(node->Folder()) + QStringLiteral("zz\\");
+        paths << RealPath(node->Folder()) + QStringLiteral("zz/")
+              << LibraryPath(node->Folder()) + QStringLiteral("zz\\");
     }
     for (const QString& path : std::as_const(paths))
         QVERIFY2(index.Find(start, path) == FindFolderNode(start, path), qPrintable(path));
