@@ -684,10 +684,12 @@ void TestKavorexCli::unreadableFolderIsReported()
     QVERIFY(!list.Out.contains(QStringLiteral("secret.txt")));
 }
 
-// 3 000 folders, each name 3 bytes: the deepest paths are three times PATH_MAX.
+// 100 folders with names of 60 bytes: the deepest paths are half again as long as PATH_MAX.
+// (The walker's own test goes 3 000 levels deep.)
 void TestKavorexCli::treeDeeperThanPathMaxIsWhole()
 {
-    constexpr int kDepth = 3000;
+    constexpr int kDepth = 100;
+    const QByteArray name(60, 'n');
     const QString top = path(QStringLiteral("deep"));
     QVERIFY(QDir().mkpath(top));
     struct TRemove // QDir cannot remove a tree this deep
@@ -698,8 +700,8 @@ void TestKavorexCli::treeDeeperThanPathMaxIsWhole()
     int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
     QVERIFY(fd >= 0);
     for (int level = 0; level < kDepth; ++level) {
-        QCOMPARE(mkdirat(fd, "lvl", 0755), 0);
-        const int next = openat(fd, "lvl", O_RDONLY | O_DIRECTORY);
+        QCOMPARE(mkdirat(fd, name.constData(), 0755), 0);
+        const int next = openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
         ::close(fd);
         QVERIFY(next >= 0);
         fd = next;
