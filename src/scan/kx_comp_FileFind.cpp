@@ -150,6 +150,7 @@ void TFileSearch::walkDirectory(const QString& Text, const TSearchRec& Record, i
 void TFileSearch::listDirectory(int DirFd, const QString& Text, std::vector<TDirEntry>& Subdirectories)
 {
     // The listing reads through a descriptor of its own: closedir closes it, the folder's stays.
+    // The two share one read position, hence the rewind.
     const int listFd = fcntl(DirFd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
     if (!dir) {

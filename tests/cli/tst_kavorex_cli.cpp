@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,10 +25,21 @@ struct TRun
     QString Err;
 };
 
-TRun runCli(const QString& Config, const QStringList& Arguments)
+// A generous timeout: a scan that blocks (on a FIFO, say) fails the test instead of hanging it.
+// Unprivileged runs the program as user 65534 (CI runs as root, for whom every
+// folder can be read).
+TRun runCli(const QString& Config, const QStringList& Arguments, bool Unprivileged = false)
 {
     QProcess process;
-    process.start(QStringLiteral(KX_CLI_EXE), Arguments + QStringList { QStringLiteral("--config"), Config });
+    QString program = QStringLiteral(KX_CLI_EXE);
+    QStringList arguments = Arguments + QStringList { QStringLiteral("--config"), Config };
+    if (Unprivileged && ::geteuid() == 0) {
+        arguments = QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                        QStringLiteral("--clear-groups"), program }
+            + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    process.start(program, arguments);
     TRun run;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -131,6 +145,11 @@ private slots:
     void updateFollowsTheSource_data();
     void updateFollowsTheSource();
     void interruptedUpdateChangesNothing();
+    void fifosAreListedNeverOpened_data();
+    void fifosAreListedNeverOpened();
+    void linksStayInsideTheSource();
+    void unreadableFolderIsReported();
+    void treeDeeperThanPathMaxIsWhole();
 };
 
 void TestKavorexCli::makeTree(const QString& Root)
@@ -156,7 +175,10 @@ void TestKavorexCli::addThenListShowsEveryFile()
         { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
             QStringLiteral("Disc 1") });
     QCOMPARE(add.ExitCode, 0);
-    QCOMPARE(add.Err, QString()); // stderr is no terminal: no progress
+    // stderr is no terminal: the lines of the messages pane, no progress line.
+    QVERIFY2(add.Err.startsWith(QStringLiteral("Adding ")) && add.Err.contains(QStringLiteral("\nAdded ")),
+        qPrintable(add.Err));
+    QVERIFY(!add.Err.contains(u'\r'));
     const TRun list = runCli(config(), { QStringLiteral("list"), lib });
     QCOMPARE(list.ExitCode, 0);
     // Folder dates are the folders' own, set by the file system when the tree was made: "*".
@@ -440,8 +462,10 @@ void TestKavorexCli::badInput()
     const TRun run = runCli(config, arguments);
     QCOMPARE(run.ExitCode, exitCode);
     if (exitCode == 1) {
-        QCOMPARE(run.Err.count(u'\n'), 1); // one line
-        QVERIFY(run.Err.startsWith(QStringLiteral("kavorex-cli: ")));
+        // One line says why, the last; the lines of the messages pane may come before it.
+        const QStringList lines = run.Err.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^kavorex-cli: "))).size(), 1);
+        QVERIFY(lines.last().startsWith(QStringLiteral("kavorex-cli: ")));
     } else {
         QVERIFY(run.Err.contains(QStringLiteral("Usage:")));
     }
@@ -525,7 +549,7 @@ void TestKavorexCli::updateFollowsTheSource()
     const TRun update = runCli(config(),
         QStringList { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")) } + arguments);
     QCOMPARE(update.ExitCode, 0);
-    QCOMPARE(update.Err, QString());
+    QVERIFY2(!update.Err.contains(QStringLiteral("error")), qPrintable(update.Err));
     const TRun list = runCli(config(), { QStringLiteral("list"), lib });
     QStringList got;
     for (const QString& line : list.Out.split(u'\n', Qt::SkipEmptyParts)) {
@@ -548,6 +572,155 @@ void TestKavorexCli::interruptedUpdateChangesNothing()
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.contains(QStringLiteral("Operation Canceled")), qPrintable(run.Err));
     QCOMPARE(snapshot(m_dir.path()), before);
+}
+
+void TestKavorexCli::fifosAreListedNeverOpened_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("add") << "add";
+    QTest::newRow("update") << "update";
+}
+
+// On a blocking open each FIFO would wait for a writer forever: the run would time out.
+void TestKavorexCli::fifosAreListedNeverOpened()
+{
+    QFETCH(QString, command);
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    if (command == QStringLiteral("update")) {
+        QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+                                      QStringLiteral("V") })
+                     .ExitCode,
+            0);
+    }
+    const QStringList fifos { QStringLiteral("song.mp3"), QStringLiteral("c.flac"), QStringLiteral("b.rar"),
+        QStringLiteral("d.zip") };
+    for (const QString& name : fifos)
+        QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("src/sub/") + name)).constData(), 0644), 0);
+
+    const TRun run = command == QStringLiteral("add")
+        ? runCli(config(),
+              { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V") })
+        : runCli(config(), { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")) });
+    QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+    const TRun list = runCli(config(), { QStringLiteral("list"), lib });
+    const QStringList lines = list.Out.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& name : fifos) {
+        // A plain file entry of size 0: no archive folder, no members.
+        const QString entry = QStringLiteral("V\\sub\\") + name;
+        const QStringList found = lines.filter(entry);
+        QCOMPARE(found.size(), 1);
+        const QStringList fields = found.first().split(u'\t');
+        QCOMPARE(fields.value(0), entry);
+        QCOMPARE(fields.value(1), QStringLiteral("0"));
+        QCOMPARE(fields.value(3), QStringLiteral("F"));
+    }
+}
+
+// A link to the root folder, folders whose links lead to each other, a link to a file and a
+// broken link: followed, the first two catalogue the host or never end.
+void TestKavorexCli::linksStayInsideTheSource()
+{
+    const QByteArray src = QFile::encodeName(path(QStringLiteral("src")));
+    QCOMPARE(symlink("/", QByteArray(src + "/host").constData()), 0);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("src/loop/a"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("src/loop/b"))));
+    QCOMPARE(symlink("../b", QByteArray(src + "/loop/a/next").constData()), 0);
+    QCOMPARE(symlink("../a", QByteArray(src + "/loop/b/next").constData()), 0);
+    QCOMPARE(symlink("a.txt", QByteArray(src + "/alias.txt").constData()), 0);
+    QCOMPARE(symlink("nowhere", QByteArray(src + "/gone").constData()), 0);
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const TRun add = runCli(config(),
+        { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V") });
+
+    QCOMPARE(add.ExitCode, 3); // the broken link
+    const QStringList problems = add.Err.split(u'\n').filter(QStringLiteral("Unknown error"));
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(path(QStringLiteral("src/gone"))), qPrintable(add.Err));
+    const TRun list = runCli(config(), { QStringLiteral("list"), lib });
+    QCOMPARE(list.ExitCode, 0);
+    QStringList lines = list.Out.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.section(u'\t', 0, 1) + u'\t' + line.section(u'\t', 3, 3);
+    const QStringList expected { QStringLiteral("V\\a.txt\t3\tF"), QStringLiteral("V\\alias.txt\t3\tF"),
+        QStringLiteral("V\\gone\t0\tF"), QStringLiteral("V\\host\t0\tD"), QStringLiteral("V\\loop\t0\tD"),
+        QStringLiteral("V\\sub\t0\tD"), QStringLiteral("V\\loop\\a\t0\tD"), QStringLiteral("V\\loop\\b\t0\tD"),
+        QStringLiteral("V\\loop\\a\\next\t0\tD"), QStringLiteral("V\\loop\\b\\next\t0\tD"),
+        QStringLiteral("V\\sub\\b.bin\t1000\tF"), QStringLiteral("V\\sub\\deep\t0\tD"),
+        QStringLiteral("V\\sub\\deep\\c.dat\t0\tF") };
+    QStringList sortedLines = lines;
+    QStringList sortedExpected = expected;
+    sortedLines.sort();
+    sortedExpected.sort();
+    QCOMPARE(sortedLines, sortedExpected);
+    // The link to a file carries the file's date.
+    QVERIFY(list.Out.contains(QStringLiteral("V\\alias.txt\t3\t2021-03-04T05:06:07\t")));
+}
+
+// Run as a user who may read everything but one folder: the rest is catalogued and saved, the
+// folder is named on stderr (no terminal here) and the exit code tells that something is missing.
+void TestKavorexCli::unreadableFolderIsReported()
+{
+    QVERIFY(QDir().mkpath(path(QStringLiteral("src/locked/inner"))));
+    writeFile(path(QStringLiteral("src/locked/secret.txt")), "s");
+    QVERIFY(QDir().mkpath(config()));
+    for (const QString& folder : { m_dir.path(), config() })
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QByteArray locked = QFile::encodeName(path(QStringLiteral("src/locked")));
+    QCOMPARE(::chmod(locked.constData(), 0), 0);
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const TRun add = runCli(config(),
+        { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V") },
+        true);
+    ::chmod(locked.constData(), 0755);
+
+    QVERIFY2(add.ExitCode == 3, qPrintable(QString::number(add.ExitCode) + add.Err));
+    const QStringList problems = add.Err.split(u'\n').filter(QStringLiteral("Unknown error"));
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(path(QStringLiteral("src/locked/"))), qPrintable(add.Err));
+    QVERIFY(add.Err.contains(QStringLiteral("Added ")));
+    const TRun list = runCli(config(), { QStringLiteral("list"), lib });
+    QVERIFY(list.Out.contains(QStringLiteral("V\\sub\\deep\\c.dat\t")));
+    QVERIFY(list.Out.contains(QStringLiteral("V\\locked\t")));
+    QVERIFY(!list.Out.contains(QStringLiteral("secret.txt")));
+}
+
+// 100 folders with names of 60 bytes: the deepest paths are half again as long as PATH_MAX.
+// (The walker's own test goes 3 000 levels deep.)
+void TestKavorexCli::treeDeeperThanPathMaxIsWhole()
+{
+    constexpr int kDepth = 100;
+    const QByteArray name(60, 'n');
+    const QString top = path(QStringLiteral("deep"));
+    QVERIFY(QDir().mkpath(top));
+    struct TRemove // QDir cannot remove a tree this deep
+    {
+        QString Path;
+        ~TRemove() { QProcess::execute(QStringLiteral("rm"), { QStringLiteral("-rf"), Path }); }
+    } remove { top };
+    int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    for (int level = 0; level < kDepth; ++level) {
+        QCOMPARE(mkdirat(fd, name.constData(), 0755), 0);
+        const int next = openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        QVERIFY(next >= 0);
+        fd = next;
+    }
+    const int file = openat(fd, "end.txt", O_CREAT | O_WRONLY, 0644);
+    QVERIFY(file >= 0);
+    QCOMPARE(::write(file, "12345", 5), 5);
+    ::close(file);
+    ::close(fd);
+
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const TRun add = runCli(config(), { QStringLiteral("add"), lib, top, QStringLiteral("--title"), QStringLiteral("V") });
+    QVERIFY2(add.ExitCode == 0, qPrintable(add.Err.left(2000)));
+    TGlobalData globals;
+    OpenLibrary(*globals.Library, lib, false, false);
+    globals.Library->Recount();
+    QCOMPARE(globals.VolumeTree.Count(), 1 + kDepth);
+    QCOMPARE(globals.Library->FileCount, 1);
+    QCOMPARE(globals.Library->TotalSize, 5);
 }
 
 QTEST_GUILESS_MAIN(TestKavorexCli)

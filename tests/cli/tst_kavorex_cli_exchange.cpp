@@ -87,7 +87,7 @@ void TestCliExchange::exportChosenFields()
         QStringLiteral("Name,Size,Path,Location"), QStringLiteral("--separator"), QStringLiteral("Tab"),
         QStringLiteral("--qualifier"), QStringLiteral("'"), QStringLiteral("--unit"), QStringLiteral("KB") });
     QCOMPARE(run.ExitCode, 0);
-    QCOMPARE(run.Err, QString());
+    QVERIFY2(run.Err.contains(QStringLiteral("\nExported: ")), qPrintable(run.Err)); // the messages pane
     const QByteArray disc = "a.txt\t0 KB\tDisc 1\\\t'Shelf, 2'\r\n"
                             "sub\t0 KB\tDisc 1\\\t'Shelf, 2'\r\n"
                             "b.bin\t0.97 KB\tDisc 1\\sub\\\t'Shelf, 2'\r\n"
@@ -116,7 +116,7 @@ void TestCliExchange::importGivesTheSameListing()
     const QString copy = path(QStringLiteral("copy.kxc"));
     const TRun import = cli({ QStringLiteral("import"), copy, out });
     QCOMPARE(import.ExitCode, 0);
-    QCOMPARE(import.Err, QString());
+    QVERIFY2(!import.Err.contains(QStringLiteral("Error")), qPrintable(import.Err));
     const TRun original = cli({ QStringLiteral("list"), m_library });
     const TRun imported = cli({ QStringLiteral("list"), copy });
     QCOMPARE(imported.ExitCode, 0);
@@ -131,7 +131,7 @@ void TestCliExchange::importReportsBadRows()
     const QString lib = path(QStringLiteral("bad.kxc"));
     const TRun run = cli({ QStringLiteral("import"), lib, in, QStringLiteral("--fields"),
         QStringLiteral("Volume,Path,Name,Size"), QStringLiteral("--separator"), QStringLiteral(";") });
-    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.ExitCode, 3); // done, with problems
     QVERIFY2(run.Err.contains(QStringLiteral("2 row(s)")), qPrintable(run.Err));
     const TRun list = cli({ QStringLiteral("list"), lib });
     QCOMPARE(list.Out.section(u'\t', 0, 1), QStringLiteral("CD1\\a.txt\t1"));

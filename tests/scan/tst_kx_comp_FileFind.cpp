@@ -2,11 +2,16 @@
 #include "kx_comp_FileFind.h"
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <cstring>
 #include <utime.h>
 
 namespace {
@@ -60,6 +65,8 @@ private slots:
     void severalMasksWalkEachItem();
     void stopEndsTheWalk();
     void badInputIsReportedAndSkipped();
+    void specialFilesAndLinksAreNeverEntered();
+    void deepTreeWithinDescriptorBudget();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -252,7 +259,7 @@ void TestFileFind::stopEndsTheWalk()
 
 void TestFileFind::badInputIsReportedAndSkipped()
 {
-    // A link back up the path, a dangling link, a name that is not UTF-8, an unreadable folder.
+    // A link back up the path (never entered), a dangling link, a name that is not UTF-8, an unreadable folder.
     QCOMPARE(symlink("..", QFile::encodeName(m_root + QStringLiteral("sub1/up")).constData()), 0);
     QCOMPARE(symlink("nowhere", QFile::encodeName(m_root + QStringLiteral("gone.txt")).constData()), 0);
     const QByteArray latin1Name = QFile::encodeName(m_root) + "caf\xe9.txt";
@@ -272,8 +279,9 @@ void TestFileFind::badInputIsReportedAndSkipped()
 
     QVERIFY(rec.Calls.contains(QStringLiteral("E sub1/up/")));
     QVERIFY(!rec.Calls.contains(QStringLiteral("D sub1/up/")));
-    QVERIFY(rec.Errors.contains(QStringLiteral("sub1/up/")));
     QVERIFY(rec.Calls.contains(QStringLiteral("E gone.txt")));
+    QVERIFY(rec.Errors.contains(QStringLiteral("gone.txt")));
+    QCOMPARE(rec.Records.value(QStringLiteral("gone.txt")).Size, 0);
     QVERIFY(rec.Calls.contains(QStringLiteral("E caf\u00e9.txt")));
     QVERIFY(rec.Errors.contains(QStringLiteral("caf\u00e9.txt")));
     if (permissionsHold) {
@@ -289,6 +297,145 @@ void TestFileFind::badInputIsReportedAndSkipped()
     walker.Search(missing.Root + QStringLiteral("*.*"), 0, false);
     QVERIFY(missing.Calls.isEmpty());
     QCOMPARE(missing.Errors, QStringList { QString() });
+}
+
+void TestFileFind::specialFilesAndLinksAreNeverEntered()
+{
+    const QByteArray root = QFile::encodeName(m_root);
+    QCOMPARE(mkfifo(QByteArray(root + "song.mp3").constData(), 0644), 0);
+    QCOMPARE(mkfifo(QByteArray(root + "b.rar").constData(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(sock >= 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = root + "sock";
+    QVERIFY(size_t(socketPath.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    QCOMPARE(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const utimbuf times { 1200000000, 1200000000 };
+    QCOMPARE(utime(QByteArray(root + "big.bin").constData(), &times), 0);
+    QCOMPARE(symlink("big.bin", QByteArray(root + "alias.bin").constData()), 0);
+    QCOMPARE(symlink("song.mp3", QByteArray(root + "alias.mp3").constData()), 0);
+    QCOMPARE(symlink("/", QByteArray(root + "host").constData()), 0);
+    // Two folders whose links lead to each other: followed, they would never end.
+    QCOMPARE(symlink("../sub2", QByteArray(root + "sub1/next").constData()), 0);
+    QCOMPARE(symlink("../sub1", QByteArray(root + "sub2/next").constData()), 0);
+    QCOMPARE(symlink("missing", QByteArray(root + "broken").constData()), 0);
+
+    TFileSearch walker;
+    TRecorder rec { m_root, {}, {}, {} };
+    rec.bind(walker);
+    walker.Search(m_root + QStringLiteral("*.*"), 0, false);
+    ::close(sock);
+
+    struct TExpected
+    {
+        const char* Path;
+        bool Directory;
+        qint64 Size;
+        bool Regular;
+    };
+    const TExpected expected[] = {
+        { "song.mp3", false, 0, false },
+        { "b.rar", false, 0, false },
+        { "sock", false, 0, false },
+        { "alias.bin", false, 70000, true }, // the target's size and date
+        { "alias.mp3", false, 0, false },
+        { "host/", true, 0, false },
+        { "sub1/next/", true, 0, false },
+        { "sub2/next/", true, 0, false },
+        { "broken", false, 0, false },
+        { "big.bin", false, 70000, true },
+    };
+    for (const TExpected& e : expected) {
+        const QString path = QString::fromLatin1(e.Path);
+        QVERIFY2(rec.Records.contains(path), e.Path);
+        const TSearchRec r = rec.Records.value(path);
+        QCOMPARE(r.IsDirectory(), e.Directory);
+        QCOMPARE(r.Size, e.Size);
+        QCOMPARE(r.RegularFile, e.Regular);
+    }
+    QCOMPARE(rec.Records.value(QStringLiteral("alias.bin")).Time, 1200000000);
+    QCOMPARE(rec.Errors, QStringList { QStringLiteral("broken") });
+    // No folder but the five real ones is entered, and nothing is reported from behind a link.
+    QCOMPARE(rec.directories().size(), 5);
+    for (const QString& call : rec.Calls)
+        QVERIFY2(!call.contains(QStringLiteral("host/")) || call == QStringLiteral("E host/"), qPrintable(call));
+    QCOMPARE(rec.entries().size(), 9 + 9);
+}
+
+namespace {
+
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+} // namespace
+
+// A chain of folders far deeper than PATH_MAX, with a folder beside each link of the chain made
+// before it and one made after it, so that whatever order the file system lists them in, the
+// walk must come back up to folders whose descriptors it had to close.
+void TestFileFind::deepTreeWithinDescriptorBudget()
+{
+    constexpr int kDepth = 3000;
+    const QString top = m_dir->path() + QStringLiteral("/deep/");
+    QVERIFY(QDir().mkpath(top));
+    struct TRemove // QDir cannot remove a tree this deep
+    {
+        QString Path;
+        ~TRemove() { QProcess::execute(QStringLiteral("rm"), { QStringLiteral("-rf"), Path }); }
+    } remove { top };
+    int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    for (int level = 0; level < kDepth; ++level) {
+        QCOMPARE(mkdirat(fd, "s1", 0755), 0);
+        QCOMPARE(mkdirat(fd, "dd", 0755), 0);
+        QCOMPARE(mkdirat(fd, "s2", 0755), 0);
+        const int next = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        QVERIFY(next >= 0);
+        fd = next;
+    }
+    const int file = openat(fd, "last.txt", O_CREAT | O_WRONLY, 0644);
+    QVERIFY(file >= 0);
+    QCOMPARE(::write(file, "four", 4), 4);
+    ::close(file);
+    ::close(fd);
+
+    TFileSearch walker;
+    int directories = 0;
+    int besides = 0;
+    int mostOpen = 0;
+    qsizetype deepest = 0;
+    qint64 lastSize = -1;
+    QStringList errors;
+    const int openBefore = openDescriptors();
+    walker.OnDirectory = [&](const QString& D, const TSearchRec&) {
+        ++directories;
+        besides += D.endsWith(QStringLiteral("/s1/")) || D.endsWith(QStringLiteral("/s2/"));
+        deepest = std::max(deepest, D.size());
+        mostOpen = std::max(mostOpen, openDescriptors() - openBefore);
+    };
+    walker.OnEntry = [&](const QString&, const TSearchRec& R) {
+        if (R.Name == QStringLiteral("last.txt"))
+            lastSize = R.Size;
+    };
+    walker.OnError = [&](const QString& P, const QString& Reason) { errors << P.right(40) + Reason; };
+    walker.Search(top + QStringLiteral("*.*"), 0, false);
+
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(directories, 1 + 3 * kDepth);
+    QCOMPARE(besides, 2 * kDepth);
+    QCOMPARE(lastSize, 4);
+    QVERIFY(deepest > 4096);
+    QVERIFY2(mostOpen <= TFileSearch::kMaxOpenFolders + 2, qPrintable(QString::number(mostOpen)));
 }
 
 QTEST_GUILESS_MAIN(TestFileFind)

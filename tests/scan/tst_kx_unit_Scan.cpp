@@ -417,7 +417,8 @@ void TestScan::badInputGivesMessageLines()
     ::close(fd);
     TLibNode* volume = add();
     QVERIFY(volume->Folder()->Find(QStringLiteral("caf\u00e9.mp3")));
-    QCOMPARE(m_view.Messages.filter(QStringLiteral("Unknown error: ")).size(), 2);
+    // The link is an entry, never entered: only the name that is not UTF-8 is a problem.
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Unknown error: ")).size(), 1);
     QCOMPARE(nodePaths(m_global->VolumeTree).size(), 4);
     QVERIFY(m_view.Messages.last().startsWith(QStringLiteral("Added ")));
 }
