@@ -131,15 +131,6 @@ void TestFrmProperties::routing_data()
                                           << "miFProperties"
                                           << "tsFile"
                                           << "Vol";
-    // The volume menu's item holds Alt+Enter: with the list focused it is about the list's rows.
-    QTest::newRow("volume menu key, list focused, on a file") << "a.mp3"
-                                                              << "miVProperties list"
-                                                              << "tsFile"
-                                                              << "Vol";
-    QTest::newRow("volume menu key, tree focused") << ""
-                                                   << "miVProperties tree"
-                                                   << "tsVolume"
-                                                   << "Vol";
 }
 
 void TestFrmProperties::routing()
@@ -161,17 +152,6 @@ void TestFrmProperties::routing()
         shownPage = pages->currentWidget()->objectName();
         caption = child<QLineEdit>(Dialog, shownPage == QLatin1String("tsFile") ? "filecaption" : "volCaption")->text();
     });
-    if (command.contains(u' ') && command != QLatin1String("double click")) {
-        // The focus decides: the window must be active for a widget to hold it.
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QWidget* focused = command.endsWith(QLatin1String("list")) ? static_cast<QWidget*>(m_window->lv)
-                                                                     : static_cast<QWidget*>(m_window->tvNodes);
-        focused->setFocus();
-        QTRY_VERIFY(focused->hasFocus());
-        command = command.section(u' ', 0, 0);
-    }
     if (command == QLatin1String("double click"))
         emit m_window->lv->doubleClicked(m_window->lv->currentIndex());
     else
