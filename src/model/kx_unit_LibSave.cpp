@@ -32,7 +32,8 @@ void writeLibrary(TLibFile& File, TLibObj& Library)
     for (TLibNode* node : folders) {
         TLibFolder* folder = node->Folder();
         File.WriteFolder(*folder);
-        g.ShowProgress(LibraryPath(folder), File.FoldersWritten);
+        // Built for every folder, the paths of a deep chain would cost time squared in depth.
+        g.ShowProgress(g.EventsDue() ? LibraryPath(folder) : QString(), File.FoldersWritten);
         testStopped();
         for (int i = 0; i < folder->Count(); ++i) {
             File.WriteEntry(*folder->Items(i), true);

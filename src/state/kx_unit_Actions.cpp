@@ -140,9 +140,14 @@ void TGlobalData::RequestStop()
     SetStopped(true);
 }
 
+bool TGlobalData::EventsDue() const
+{
+    return !m_eventsClock.isValid() || m_eventsClock.elapsed() >= kEventsIntervalMs;
+}
+
 void TGlobalData::ProcessEvents()
 {
-    if (m_eventsClock.isValid() && m_eventsClock.elapsed() < kEventsIntervalMs)
+    if (!EventsDue())
         return;
     m_eventsClock.start();
     if (View)
