@@ -224,8 +224,16 @@ void TLibTree::Delete(TLibNode* Node)
     invalidateOrder();
     notify([Node](TTreeObserver* o) { o->BeforeDestroy(Node); });
     destroySubtree(std::move(owned));
-    if (m_updating == 0)
+    if (m_updating == 0) {
         notify([&](TTreeObserver* o) { o->AfterRemove(publicParent, row, row); });
+        return;
+    }
+    // Inside an update bracket the views are being reset, but what they keep across a reset
+    // (the current and selected rows) is let go only at its end, and events run during the
+    // bracket (a load reports its progress): the reset ends now, with the nodes gone, and the
+    // bracket goes on with a new one.
+    notify([](TTreeObserver* o) { o->AfterReset(); });
+    notify([](TTreeObserver* o) { o->BeforeReset(); });
 }
 
 bool TLibTree::Move(TLibNode* Node, TLibNode* NewParent, int Row)
@@ -302,8 +310,9 @@ void TLibTree::Clear()
     }
     m_order.clear();
     m_orderValid = true;
-    if (m_updating == 0)
-        notify([](TTreeObserver* o) { o->AfterReset(); });
+    notify([](TTreeObserver* o) { o->AfterReset(); });
+    if (m_updating > 0) // as in Delete
+        notify([](TTreeObserver* o) { o->BeforeReset(); });
 }
 
 void TLibTree::Sort(TLibNode* Parent, bool Recurse)

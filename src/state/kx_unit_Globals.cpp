@@ -177,9 +177,23 @@ QString TGlobalData::GetText(const QString& Key) const
 
 void TGlobalData::NewLibrary(bool Modified)
 {
-    Library.reset(); // the old library stops observing the trees first
-    Library = std::make_unique<TLibObj>(&VolumeTree, &CollectionTree, kLibraryVersion);
-    Library->Modified = Modified;
+    // Emptied in place, never replaced: a command that ran an action may still hold the library
+    // while the events at the action's end run New or Close.
+    if (!Library)
+        Library = std::make_unique<TLibObj>(&VolumeTree, &CollectionTree, kLibraryVersion);
+    TLibObj& l = *Library;
+    l.Version = kLibraryVersion;
+    l.FileName.clear();
+    l.Comments.clear();
+    l.Category.clear();
+    l.Categories.Clear();
+    l.Locations.Clear();
+    l.VolumeCount = l.FolderCount = l.FileCount = 0;
+    l.TotalSize = 0;
+    l.CountsValid = false;
+    l.VolumeNodeCount = l.CollectionNodeCount = l.CategoryCount = 0;
+    l.VolumeNode = l.FolderNode = l.ArchiveNode = nullptr;
+    l.Modified = Modified;
 }
 
 int TGlobalData::FileIconIndex(const QString& FileName)

@@ -185,7 +185,8 @@ private Q_SLOTS:
         QCOMPARE(rec.Calls.mid(4), QStringList({ "BLayout", "ALayout A:0 b:0 c:0" }));
         QCOMPARE(rec.Calls.mid(2, 2), QStringList({ "BI - 0-0 n=2", "AI - 0-0 n=3" }));
 
-        // An update bracket is one reset; only the destroy hook still comes through.
+        // An update bracket is one reset, ended and begun again once nodes are destroyed, so
+        // no view keeps a destroyed node until the bracket ends.
         rec.Calls.clear();
         tree.BeginUpdate();
         tree.BeginUpdate();
@@ -194,7 +195,8 @@ private Q_SLOTS:
         tree.Delete(d);
         tree.Clear();
         tree.EndUpdate();
-        QCOMPARE(rec.Calls, QStringList({ "BReset 3", "Destroy D", "Destroy all" }));
+        QCOMPARE(rec.Calls,
+            QStringList({ "BReset 3", "Destroy D", "AReset 3", "BReset 3", "Destroy all", "AReset 0", "BReset 0" }));
         tree.EndUpdate();
         QCOMPARE(rec.Calls.last(), QString("AReset 0"));
 

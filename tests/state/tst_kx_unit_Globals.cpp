@@ -364,11 +364,28 @@ void TestGlobals::newLibrary()
     QCOMPARE(g.Library->Tree, &g.VolumeTree);
     QCOMPARE(g.Library->ColTree, &g.CollectionTree);
     QVERIFY(!g.Library->Modified);
-    g.Library->FileName = QStringLiteral("/x.kxc");
+    TLibObj* held = g.Library.get();
+    held->FileName = QStringLiteral("/x.kxc");
+    held->Comments = QStringLiteral("c");
+    held->Category = QStringLiteral("k");
+    held->Categories.Add(QStringLiteral("k"));
+    held->Locations.Add(QStringLiteral("l"));
+    held->VolumeCount = held->FolderCount = held->FileCount = held->CategoryCount = 3;
+    held->TotalSize = 9;
+    held->CountsValid = true;
+    held->Version = QStringLiteral("Kavorex 2.2");
 
     g.NewLibrary(true);
+    // A command that ran an action may still hold the library: it is emptied, not freed.
+    QCOMPARE(g.Library.get(), held);
     QVERIFY(g.Library->Modified);
     QVERIFY(g.Library->FileName.isEmpty());
+    QCOMPARE(g.Library->Version, QStringLiteral("Kavorex 2.3"));
+    QVERIFY(g.Library->Comments.isEmpty() && g.Library->Category.isEmpty());
+    QCOMPARE(g.Library->Categories.Count() + g.Library->Locations.Count(), 0);
+    QCOMPARE(g.Library->VolumeCount + g.Library->FolderCount + g.Library->FileCount + g.Library->CategoryCount, 0);
+    QCOMPARE(g.Library->TotalSize, qint64(0));
+    QVERIFY(!g.Library->CountsValid);
     // The new library observes the trees: it drops its scan cursor when the node goes.
     TLibNode* node
         = g.VolumeTree.Add(nullptr, QStringLiteral("Vol"), std::make_unique<TLibFolder>(QStringLiteral("Vol")));

@@ -66,6 +66,7 @@ private slots:
     void cleanup();
     void saveAsAddsTheExtensionAndOpenReadsItBack();
     void saveAsksBeforeReplacing();
+    void newAtTheEndOfTheSaveThatAQuestionAskedFor();
     void newAndClose_data();
     void newAndClose();
     void reload_data();
@@ -193,6 +194,26 @@ void TestFrmMainLibrary::saveAsksBeforeReplacing()
     QVERIFY(ReadFileBytes(name) != before);
     QVERIFY(!GlobalData->Library->Modified);
     QCOMPARE(ask->FileRequests.size(), 1); // only the open dialog: save kept the file name
+}
+
+// The events processed at the end of a save may run New while the command whose question asked
+// for the save still holds the library it read.
+void TestFrmMainLibrary::newAtTheEndOfTheSaveThatAQuestionAskedFor()
+{
+    TAskScope ask; // Yes to every question
+    makeDisc();
+    TLibObj& library = *GlobalData->Library;
+    library.FileName = path(QStringLiteral("disc.KXC"));
+    library.Modified = true;
+    const TAskAnswer answer = SaveChangesQuery(library, [this, &library] {
+        SaveLibraryAs(library, library.FileName);
+        m_window->Action(QStringLiteral("tbNew"))->trigger();
+    });
+    // New left an empty, changed library: the command that asked goes no further.
+    QCOMPARE(answer, TAskAnswer::Cancel);
+    QCOMPARE(GlobalData->VolumeTree.TopCount(), 0);
+    QVERIFY(GlobalData->Library->FileName.isEmpty());
+    QVERIFY(QFile::exists(path(QStringLiteral("disc.KXC"))));
 }
 
 void TestFrmMainLibrary::newAndClose_data()

@@ -62,7 +62,7 @@ void TestFrmMainUpdate::listAndInfoDropWhatAnUpdateDeletes()
         names << list->data(list->index(r, flcName)).toString();
     QCOMPARE(names, (QStringList { "sub", "keep.txt" }));
     // Painting reads every visible row.
-    for (QWidget* view : { static_cast<QWidget*>(window->lv), window->lvStack, window->tvNodes })
+    for (QWidget* view : QList<QWidget*> { window->lv, window->lvStack, window->tvNodes })
         view->grab();
     QCOMPARE(window->SelectedEntry(), nullptr);
     QVERIFY(window->infomemo->toPlainText().isEmpty());

@@ -15,6 +15,7 @@ private slots:
     void cleanup() { m_globals.reset(); }
     void treeModelFollowsEveryChange();
     void persistentIndexFollowsItsNodeThroughASort();
+    void currentRowLetGoWhenItsNodeGoesDuringAnUpdate();
     void fileListSortsByEachColumn_data();
     void fileListSortsByEachColumn();
     void fileListEmptiesWhenItsNodeGoes();
@@ -66,6 +67,27 @@ void TestModels::persistentIndexFollowsItsNodeThroughASort()
     tree.Sort(parent);
     QCOMPARE(kept.row(), 3);
     QCOMPARE(model.NodeOf(kept), d);
+}
+
+// A load clears the tree inside its update bracket and then reports progress, so events (a
+// click that moves the current row away) run before the bracket ends.
+void TestModels::currentRowLetGoWhenItsNodeGoesDuringAnUpdate()
+{
+    TLibTree tree;
+    TLibTreeModel model(&tree, nullptr, nullptr);
+    QItemSelectionModel selection(&model);
+    TLibNode* parent = tree.Add(nullptr, QStringLiteral("root"));
+    TLibNode* child = tree.Add(parent, QStringLiteral("child"));
+    selection.setCurrentIndex(model.IndexOf(child), QItemSelectionModel::ClearAndSelect);
+    tree.BeginUpdate();
+    tree.Clear();
+    QVERIFY(!selection.currentIndex().isValid());
+    QVERIFY(!selection.hasSelection());
+    TLibNode* loaded = tree.Add(nullptr, QStringLiteral("loaded"));
+    selection.setCurrentIndex(model.IndexOf(loaded), QItemSelectionModel::ClearAndSelect);
+    tree.EndUpdate();
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("loaded"));
 }
 
 void TestModels::fileListSortsByEachColumn_data()
