@@ -1,15 +1,20 @@
 # kx_setup.sh: installs the Debian packages Kavorex needs, only those that are missing.
-# Sourced by run.sh and test.sh.
+# Sourced by run.sh, test.sh and fuzz/build.sh.
 # python3 runs the tests' independent readers of the library and export files.
-kx_packages="build-essential cmake ninja-build qt6-base-dev libarchive-dev xvfb xauth python3"
-kx_missing=""
-for p in $kx_packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || kx_missing="$kx_missing $p"
-done
-if [ -n "$kx_missing" ]; then
-    echo "Installing:$kx_missing"
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq $kx_missing
-fi
+
+# Installs those of the packages named as arguments that are not installed yet.
+kx_install_missing() {
+    kx_missing=""
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || kx_missing="$kx_missing $p"
+    done
+    if [ -n "$kx_missing" ]; then
+        echo "Installing:$kx_missing"
+        sudo_cmd=""
+        [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+        $sudo_cmd apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq $kx_missing
+    fi
+}
+
+kx_install_missing build-essential cmake ninja-build qt6-base-dev libarchive-dev xvfb xauth python3

@@ -8,17 +8,7 @@
 set -e
 cd "$(dirname "$0")/.."
 . ./kx_setup.sh
-kx_fuzz_missing=""
-for p in clang libclang-rt-14-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || kx_fuzz_missing="$kx_fuzz_missing $p"
-done
-if [ -n "$kx_fuzz_missing" ]; then
-    echo "Installing:$kx_fuzz_missing"
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq $kx_fuzz_missing
-fi
+kx_install_missing clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON -DKX_SANITIZE=ON \
     -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF >/dev/null
 targets=$(for f in fuzz/kx_fuzz_*.cpp; do basename "$f" .cpp; done)

@@ -1,4 +1,5 @@
 // tst_kavorex_cli.cpp: runs the built kavorex-cli on temporary trees and libraries
+#include "kx_testDeepTree.h"
 #include "kx_testSupport.h"
 #include "kx_unit_Globals.h"
 #include "kx_unit_HandlerClasses.h"
@@ -692,25 +693,8 @@ void TestKavorexCli::treeDeeperThanPathMaxIsWhole()
     const QByteArray name(60, 'n');
     const QString top = path(QStringLiteral("deep"));
     QVERIFY(QDir().mkpath(top));
-    struct TRemove // QDir cannot remove a tree this deep
-    {
-        QString Path;
-        ~TRemove() { QProcess::execute(QStringLiteral("rm"), { QStringLiteral("-rf"), Path }); }
-    } remove { top };
-    int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
-    QVERIFY(fd >= 0);
-    for (int level = 0; level < kDepth; ++level) {
-        QCOMPARE(mkdirat(fd, name.constData(), 0755), 0);
-        const int next = openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        QVERIFY(next >= 0);
-        fd = next;
-    }
-    const int file = openat(fd, "end.txt", O_CREAT | O_WRONLY, 0644);
-    QVERIFY(file >= 0);
-    QCOMPARE(::write(file, "12345", 5), 5);
-    ::close(file);
-    ::close(fd);
+    const TDeepTreeRemover remove { top };
+    QVERIFY(MakeFolderChain(top, kDepth, { name }, name, "end.txt", "12345"));
 
     const QString lib = path(QStringLiteral("lib.kxc"));
     const TRun add = runCli(config(), { QStringLiteral("add"), lib, top, QStringLiteral("--title"), QStringLiteral("V") });

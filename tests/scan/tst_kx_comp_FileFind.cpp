@@ -1,5 +1,6 @@
 // tst_kx_comp_FileFind.cpp: the directory walker on real temporary trees
 #include "kx_comp_FileFind.h"
+#include "kx_testDeepTree.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -387,27 +388,8 @@ void TestFileFind::deepTreeWithinDescriptorBudget()
     constexpr int kDepth = 3000;
     const QString top = m_dir->path() + QStringLiteral("/deep/");
     QVERIFY(QDir().mkpath(top));
-    struct TRemove // QDir cannot remove a tree this deep
-    {
-        QString Path;
-        ~TRemove() { QProcess::execute(QStringLiteral("rm"), { QStringLiteral("-rf"), Path }); }
-    } remove { top };
-    int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY);
-    QVERIFY(fd >= 0);
-    for (int level = 0; level < kDepth; ++level) {
-        QCOMPARE(mkdirat(fd, "s1", 0755), 0);
-        QCOMPARE(mkdirat(fd, "dd", 0755), 0);
-        QCOMPARE(mkdirat(fd, "s2", 0755), 0);
-        const int next = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        QVERIFY(next >= 0);
-        fd = next;
-    }
-    const int file = openat(fd, "last.txt", O_CREAT | O_WRONLY, 0644);
-    QVERIFY(file >= 0);
-    QCOMPARE(::write(file, "four", 4), 4);
-    ::close(file);
-    ::close(fd);
+    const TDeepTreeRemover remove { top };
+    QVERIFY(MakeFolderChain(top, kDepth, { "s1", "dd", "s2" }, "dd", "last.txt", "four"));
 
     TFileSearch walker;
     int directories = 0;
