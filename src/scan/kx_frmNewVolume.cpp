@@ -204,15 +204,43 @@ void TfrmNewVolume::FormShow()
         cbDrChange();
 }
 
+TfrmNewVolume::~TfrmNewVolume()
+{
+    if (m_collections)
+        m_collections->RemoveObserver(this);
+}
+
 void TfrmNewVolume::fillCollections()
 {
     combo->clear();
     combo->addItem(QString());
-    for (TLibNode* node : GlobalData->CollectionTree.Items()) {
+    if (m_collections != &GlobalData->CollectionTree) {
+        if (m_collections)
+            m_collections->RemoveObserver(this);
+        m_collections = &GlobalData->CollectionTree;
+        m_collections->AddObserver(this);
+    }
+    for (TLibNode* node : m_collections->Items()) {
         combo->addItem(CollectionPicture ? CollectionPicture(node) : QIcon(), node->Text(),
             QVariant::fromValue(static_cast<void*>(node)));
         combo->setItemData(combo->count() - 1, node->Level(), kLevelRole);
     }
+}
+
+// Node and its subtree still exist here: every entry that names one of them forgets it.
+void TfrmNewVolume::BeforeDestroy(TLibNode* Node)
+{
+    for (int i = 1; i < combo->count(); ++i) {
+        const auto* listed = static_cast<const TLibNode*>(combo->itemData(i, kNodeRole).value<void*>());
+        if (listed && (!Node || listed == Node || listed->HasAsParent(Node)))
+            combo->setItemData(i, QVariant::fromValue(static_cast<void*>(nullptr)), kNodeRole);
+    }
+}
+
+void TfrmNewVolume::TreeDestroyed(TLibTree*)
+{
+    BeforeDestroy(nullptr);
+    m_collections = nullptr;
 }
 
 void TfrmNewVolume::readRegistry()

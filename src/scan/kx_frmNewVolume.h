@@ -1,6 +1,7 @@
 // kx_frmNewVolume.h: the add-volume dialog: source folder, title, scan texts, collection, handlers
 #pragma once
 #include "kx_gui_ScanPages.h"
+#include "kx_unit_LibTree.h"
 #include <QDialog>
 #include <functional>
 
@@ -10,15 +11,16 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTreeView;
-class TLibNode;
 
 /// Kept by its owner and shown again for every add, so "I&ncrement Volume Title" can count on
-/// from the previous title. Controls carry their given object names.
-class TfrmNewVolume final : public QDialog
+/// from the previous title. Controls carry their given object names. It watches the collections
+/// tree it listed, so a node deleted after the list was filled is no longer offered or chosen.
+class TfrmNewVolume final : public QDialog, private TTreeObserver
 {
     Q_OBJECT
 public:
     explicit TfrmNewVolume(QWidget* Parent = nullptr);
+    ~TfrmNewVolume() override;
 
     /// Where the dialog keeps its values in the key store.
     static const QString RegistryKey;
@@ -26,7 +28,8 @@ public:
     // Results of the last OK.
     QString ChosenFolder;
     QString ChosenTitle;
-    /// The collections node chosen in combo, or nullptr for none.
+    /// The collections node chosen in combo, or nullptr for none, also when the chosen node
+    /// has been deleted since (the add's scan runs events after the dialog closed).
     TLibNode* ChosenCollection() const;
 
     // Set by the owner: the locations editor of F3 (Texts holds the categories editor of F2),
@@ -81,7 +84,10 @@ private:
     void buildPropertiesPage(QWidget* Page);
     void fillCollections();
     void readRegistry();
+    void BeforeDestroy(TLibNode* Node) override;
+    void TreeDestroyed(TLibTree* Tree) override;
 
     QFileSystemModel* m_folders = nullptr;
+    TLibTree* m_collections = nullptr; // not owned: the tree combo was filled from
     QString m_pickerRoot;
 };

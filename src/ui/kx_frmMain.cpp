@@ -122,10 +122,8 @@ void TfrmMain::openLibraryFile(const QString& FileName)
 bool TfrmMain::FormCloseQuery()
 {
     TGlobalData& g = *GlobalData;
-    if (!g.Stopped) {
-        ShowErrorText(GetText(QStringLiteral("errStop")));
+    if (refusedWhileActionRuns())
         return false;
-    }
     const bool modified = g.Library->Modified;
     if (modified && g.ConfirmExit
         && Asker().Ask(GetText(QStringLiteral("confExit")), TAskKind::Confirmation, TAskButtons::YesNo)

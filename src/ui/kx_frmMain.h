@@ -325,7 +325,10 @@ private:
     void runPropertiesDialog(TLibFolderItem* Reselect);
     void selectListEntry(const TLibFolderItem* Entry);
     void clearInfo();
-    void deleteVolumeNodes(); // kx_frmMain_Library.cpp
+    /// True, after telling the user to stop it first, while a long action runs: commands that
+    /// change the library refuse then, since the action holds pointers into it.
+    bool refusedWhileActionRuns() const; // kx_frmMain_Library.cpp
+    void deleteVolumeNodes();
     void deleteListEntries();
     void createSettingsDialogs(); // kx_frmMain_Settings.cpp
     /// Opens FileName as the library; an error is shown (a damaged file leaves an empty library).

@@ -125,19 +125,28 @@ TLibNode* TfrmMain::LinkFromVolumeTree(TLibNode* Target)
     return node;
 }
 
+// The commands below change the collections tree, which a running save or scan walks: they
+// refuse while an action runs, as the other commands that change the library do.
+
 void TfrmMain::miColAddClick()
 {
+    if (refusedWhileActionRuns())
+        return;
     const TLibNode* selected = SelectedColNode();
     addOwnItem(selected ? selected->Parent() : nullptr, GetText(QStringLiteral("infoDefNewCol")));
 }
 
 void TfrmMain::miColAddSubClick()
 {
+    if (refusedWhileActionRuns())
+        return;
     SelectColNode(addOwnItem(SelectedColNode(), GetText(QStringLiteral("infoDefNewCol"))));
 }
 
 void TfrmMain::miColNewMemoClick()
 {
+    if (refusedWhileActionRuns())
+        return;
     frmMemo->ClearMemoDialog(lv_StandardCol);
     if (frmMemo->exec() != QDialog::Accepted)
         return;
@@ -151,12 +160,17 @@ void TfrmMain::miColNewMemoClick()
 
 void TfrmMain::miColRenClick()
 {
+    if (refusedWhileActionRuns())
+        return;
     if (SelectedColNode())
         tvCol->edit(tvCol->currentIndex());
 }
 
 void TfrmMain::tvColEdited(TLibNode* Node, const QString& Text)
 {
+    // An edit opened before the action began may be committed while it runs.
+    if (refusedWhileActionRuns())
+        return;
     Node->ColItem()->Caption = Text;
     Node->SetText(Text);
     setModified();
@@ -164,6 +178,8 @@ void TfrmMain::tvColEdited(TLibNode* Node, const QString& Text)
 
 void TfrmMain::miColDelClick()
 {
+    if (refusedWhileActionRuns())
+        return;
     const QList<TLibNode*> selected = selectedColNodes();
     if (selected.isEmpty())
         return;
@@ -186,6 +202,9 @@ void TfrmMain::miColDelClick()
 
 void TfrmMain::miColPropClick()
 {
+    // A memo item is edited here; a link's own properties are refused anyway while an action runs.
+    if (refusedWhileActionRuns())
+        return;
     TLibNode* node = SelectedColNode();
     TLibColItem* item = node ? node->ColItem() : nullptr;
     if (!item)
@@ -275,7 +294,7 @@ bool TfrmMain::tvColDragOver(const QString& Source, TLibNode* Target) const
 
 bool TfrmMain::tvColDragDrop(const QString& Source, TLibNode* Target)
 {
-    if (!tvColDragOver(Source, Target))
+    if (!tvColDragOver(Source, Target) || refusedWhileActionRuns())
         return false;
     TLibTree& tree = GlobalData->CollectionTree;
     TFlagScope following(m_followingLinks);

@@ -163,14 +163,20 @@ void TfrmMain::miImpLibrabryClick()
     tvNodes->setFocus();
 }
 
+bool TfrmMain::refusedWhileActionRuns() const
+{
+    if (GlobalData->Stopped)
+        return false;
+    ShowErrorText(GetText(QStringLiteral("errStop")));
+    return true;
+}
+
 void TfrmMain::tbDelClick()
 {
     // A running scan, update or search holds pointers into the library; its keys and pop-up
     // items could still reach here.
-    if (!GlobalData->Stopped) {
-        ShowErrorText(GetText(QStringLiteral("errStop")));
+    if (refusedWhileActionRuns())
         return;
-    }
     if (tvCol->hasFocus())
         miColDelClick();
     else if (tvNodes->hasFocus())

@@ -75,6 +75,8 @@ private slots:
     void repeatsWithIncrementedTitles();
     void refusedDuplicateSelectsTheFirstOne();
     void chosenCollectionGetsALinkToTheVolume();
+    void chosenCollectionDeletedBeforeTheScan_data();
+    void chosenCollectionDeletedBeforeTheScan();
     void handlerRowOpensTheExtensionDialog();
     void folderTreeFillsFolderTitleAndSerial();
 
@@ -296,6 +298,46 @@ void TestFrmNewVolume::chosenCollectionGetsALinkToTheVolume()
     QCOMPARE(link->LinkedFolder(), volume->Folder());
     QCOMPARE(collection->Item(0)->Text(), QStringLiteral("Disc 1"));
     QCOMPARE(m_window->SelectedNode(), volume);
+}
+
+void TestFrmNewVolume::chosenCollectionDeletedBeforeTheScan_data()
+{
+    QTest::addColumn<QString>("deleted"); // the node deleted after Sub was chosen; empty: all
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("the chosen node") << "Sub" << QStringList { "Top", "Other" };
+    QTest::newRow("its parent") << "Top" << QStringList { "Other" };
+    QTest::newRow("the whole tree") << "" << QStringList {};
+}
+
+// The dialog's list of collections was filled before the node went: the volume is added without
+// a link instead of one made below a freed node.
+void TestFrmNewVolume::chosenCollectionDeletedBeforeTheScan()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, left);
+    TLibTree& tree = GlobalData->CollectionTree;
+    TLibNode* top = tree.Add(nullptr, QStringLiteral("Top"), std::make_unique<TLibColItem>(QStringLiteral("Top")));
+    tree.Add(top, QStringLiteral("Sub"), std::make_unique<TLibColItem>(QStringLiteral("Sub")));
+    tree.Add(nullptr, QStringLiteral("Other"), std::make_unique<TLibColItem>(QStringLiteral("Other")));
+    TDialogAnswers answers("TfrmNewVolume");
+    answers.Add([&](QDialog* Dialog) {
+        TfrmNewVolume* form = asNewVolume(Dialog);
+        form->combo->setCurrentIndex(2);
+        QCOMPARE(form->ChosenCollection()->Text(), QStringLiteral("Sub"));
+        if (deleted.isEmpty())
+            tree.Clear();
+        else
+            tree.Delete(FindNodeByText(&tree, deleted));
+        QCOMPARE(form->ChosenCollection(), nullptr);
+        typeSource(form, m_source, QStringLiteral("Disc 1"));
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+    });
+    runAdd(answers);
+    QCOMPARE(GlobalData->VolumeTree.TopCount(), 1);
+    QStringList texts;
+    for (const TLibNode* node : tree.Items())
+        texts << node->Text();
+    QCOMPARE(texts, left);
 }
 
 void TestFrmNewVolume::handlerRowOpensTheExtensionDialog()

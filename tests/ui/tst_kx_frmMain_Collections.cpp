@@ -8,6 +8,7 @@
 #include "kx_testMainWindow.h"
 #include "kx_testShell.h"
 #include "kx_testSupport.h"
+#include "kx_unit_ActionView.h"
 #include "kx_unit_AppPaths.h"
 #include "kx_unit_LibFile.h"
 #include <QAction>
@@ -71,6 +72,54 @@ TLibColItem* itemOf(const TLibNode* Node)
     return Node ? Node->ColItem() : nullptr;
 }
 
+// The main window's action view, with a hook run once from the progress report of a save that
+// names the collection item Caption: the save is then walking the collections tree.
+class TSavingColHook final : public TActionView
+{
+public:
+    TSavingColHook(TActionView& View, const QString& Caption, std::function<void()> Hook)
+        : m_view(View)
+        , m_status(FormatText(GetText(QStringLiteral("msgsSavingCol")), { Caption }))
+        , m_hook(std::move(Hook))
+    {
+    }
+    bool Ran = false;
+
+    void SetProgressCaption(const QString& Text) override { m_view.SetProgressCaption(Text); }
+    void SetProgressRange(int Minimum, int Maximum) override { m_view.SetProgressRange(Minimum, Maximum); }
+    void SetProgressPosition(int Position) override { m_view.SetProgressPosition(Position); }
+    void SetProgressVisible(bool Visible) override { m_view.SetProgressVisible(Visible); }
+    void SetPanelText(const QString& StatusBar, int Panel, const QString& Text) override
+    {
+        m_view.SetPanelText(StatusBar, Panel, Text);
+        if (!Ran && Text == m_status) {
+            Ran = true;
+            m_hook();
+        }
+    }
+    QString PanelText(const QString& StatusBar, int Panel) const override { return m_view.PanelText(StatusBar, Panel); }
+    void AppendMessage(const QString& Line) override { m_view.AppendMessage(Line); }
+    void SetControlEnabled(const QString& ObjectName, bool Enabled) override
+    {
+        m_view.SetControlEnabled(ObjectName, Enabled);
+    }
+    int MenuItemCount(const QString& ObjectName) const override { return m_view.MenuItemCount(ObjectName); }
+    void Beep() override { }
+
+private:
+    TActionView& m_view;
+    QString m_status;
+    std::function<void()> m_hook;
+};
+
+QStringList preOrder(const TLibTree& Tree)
+{
+    QStringList order;
+    for (const TLibNode* node : Tree.Items())
+        order << QString::number(node->Level()) + u' ' + node->Text();
+    return order;
+}
+
 QStringList childTexts(const TLibNode* Parent)
 {
     QStringList texts;
@@ -109,6 +158,8 @@ private slots:
     void linkFromVolumeTree();
     void propertiesByKind();
     void linksSurviveSaveAndLoad();
+    void commandsRefusedWhileASaveWalksTheTree_data();
+    void commandsRefusedWhileASaveWalksTheTree();
 
 private:
     // Runs Answer on the memo dialog once it is shown modally by Command.
@@ -650,6 +701,53 @@ void TestFrmMainCollections::linksSurviveSaveAndLoad()
     // Selecting the loaded file link still finds its file.
     m_window->SelectColNode(tree.Items()[2]);
     QCOMPARE(m_window->SelectedEntry(), file->LinkedItem());
+}
+
+void TestFrmMainCollections::commandsRefusedWhileASaveWalksTheTree_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* command : { "miColDel", "miColAdd", "miColAddSub", "miColRen", "rename", "move by drop",
+             "link by drop" })
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+// Events run while a save reports progress: a command of the collections tree that comes in then
+// must leave the tree the save walks as it is.
+void TestFrmMainCollections::commandsRefusedWhileASaveWalksTheTree()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TLinkLibrary lib;
+    TLibNode* a = addItem(nullptr, QStringLiteral("A"));
+    TLibNode* b = addItem(a, QStringLiteral("B"));
+    addItem(b, QStringLiteral("B1"));
+    TLibNode* c = addItem(nullptr, QStringLiteral("C"));
+    const QStringList before = preOrder(GlobalData->CollectionTree);
+    m_window->SelectColNode(b);
+    selectVolumeNodes({ lib.Disc1 });
+    TSavingColHook hook(*m_window, QStringLiteral("A"), [&] {
+        QVERIFY(!GlobalData->Stopped);
+        if (command.startsWith(QLatin1String("miCol")))
+            m_window->Action(command)->trigger();
+        else if (command == QLatin1String("rename"))
+            m_window->ColModel()->setData(m_window->ColModel()->IndexOf(b), QStringLiteral("X"));
+        else
+            QVERIFY(!drop(QString::fromLatin1(command == QLatin1String("move by drop") ? "tvCol" : "tvNodes"), c));
+    });
+    GlobalData->View = &hook;
+    const QString fileName = dir.filePath(QStringLiteral("col.KXC"));
+    SaveLibrary(*GlobalData->Library, fileName);
+    GlobalData->View = m_window.get();
+
+    QVERIFY(hook.Ran);
+    QCOMPARE((*m_ask)->Asked, QStringList { GetText(QStringLiteral("errStop")) });
+    QCOMPARE(preOrder(GlobalData->CollectionTree), before);
+    QCOMPARE(GlobalData->Library->FileName, fileName);
+    // Once the save is over the same command runs.
+    (*m_ask)->Asked.clear();
+    m_window->Action(QStringLiteral("miColDel"))->trigger();
+    QCOMPARE(preOrder(GlobalData->CollectionTree), (QStringList { "0 A", "0 C" }));
 }
 
 QTEST_MAIN(TestFrmMainCollections)
