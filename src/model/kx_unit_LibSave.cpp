@@ -12,6 +12,23 @@ void testStopped()
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
 }
 
+// A folder's library path for the status bar; of a folder deeper than the bar can show, the end
+// of it. Built whole for every folder, the paths of a deep chain would cost time squared in depth.
+QString statusPath(const TLibFolder* Folder)
+{
+    constexpr size_t kMostLevelsShown = 64;
+    std::vector<const TLibFolder*> chain;
+    const TLibFolder* f = Folder;
+    for (; f->Parent && chain.size() < kMostLevelsShown; f = f->Parent)
+        chain.push_back(f);
+    if (!f->Parent)
+        return LibraryPath(Folder);
+    QString path = QStringLiteral("\u2026\\");
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        path += (*it)->Name + u'\\';
+    return path;
+}
+
 void writeLibrary(TLibFile& File, TLibObj& Library)
 {
     TGlobalData& g = *GlobalData;
@@ -32,8 +49,7 @@ void writeLibrary(TLibFile& File, TLibObj& Library)
     for (TLibNode* node : folders) {
         TLibFolder* folder = node->Folder();
         File.WriteFolder(*folder);
-        // Built for every folder, the paths of a deep chain would cost time squared in depth.
-        g.ShowProgress(g.EventsDue() ? LibraryPath(folder) : QString(), File.FoldersWritten);
+        g.ShowProgress(statusPath(folder), File.FoldersWritten);
         testStopped();
         for (int i = 0; i < folder->Count(); ++i) {
             File.WriteEntry(*folder->Items(i), true);

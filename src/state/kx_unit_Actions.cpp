@@ -140,14 +140,9 @@ void TGlobalData::RequestStop()
     SetStopped(true);
 }
 
-bool TGlobalData::EventsDue() const
-{
-    return !m_eventsClock.isValid() || m_eventsClock.elapsed() >= kEventsIntervalMs;
-}
-
 void TGlobalData::ProcessEvents()
 {
-    if (!EventsDue())
+    if (m_eventsClock.isValid() && m_eventsClock.elapsed() < kEventsIntervalMs)
         return;
     m_eventsClock.start();
     if (View)

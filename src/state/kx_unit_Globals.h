@@ -168,9 +168,6 @@ public:
     void RequestStop();
     /// Lets pending window events run, at most every ~30 ms.
     void ProcessEvents();
-    /// Whether ProcessEvents would let events run now: a status text that is costly to build
-    /// (the library path of a deep folder) is built only then, since no one sees the others.
-    bool EventsDue() const;
 
 private:
     struct TListFile
