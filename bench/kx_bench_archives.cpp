@@ -1,5 +1,5 @@
 // kx_bench_archives.cpp: listing a generated ZIP of 100 000 members
-#include "kx_comp_archZIP.h"
+#include "archives/kx_comp_archZIP.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // kx_bench_filelist.cpp: filling and sorting the file list with a folder of 100 000 entries, and
 // opening the volume tree of a library with 1 000 000 entries
-#include "kx_frmMain.h"
-#include "kx_unit_Ask.h"
+#include "gui/main/kx_frmMain.h"
+#include "platform/kx_unit_Ask.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTreeView>

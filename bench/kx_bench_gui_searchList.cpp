@@ -1,6 +1,6 @@
 // kx_bench_gui_searchList.cpp: filling and sorting the search window's result list of 100 000 rows (prints figures)
-#include "kx_frmSearch.h"
-#include "kx_unit_Globals.h"
+#include "gui/search/kx_frmSearch.h"
+#include "app/kx_unit_Session.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TGlobalData data;
+    TSession data;
     build();
     TfrmSearch form;
     form.resize(1000, 700);

@@ -6,10 +6,10 @@
 //
 // The load runs in its own process so that its peak memory is that of the loaded library,
 // not of the library the benchmark built first.
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_LibFile.h"
-#include "kx_unit_TagClasses.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibFile.h"
+#include "model/kx_unit_TagClasses.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -102,12 +102,12 @@ void buildLibrary(TLibObj& Lib)
 
 int load(const QString& FileName)
 {
-    TGlobalData globals;
+    TSession globals;
     const long before = currentKiB();
     QElapsedTimer clock;
     clock.start();
     const qint64 cpu = cpuMs();
-    LoadLibrary(*globals.Library, FileName, false);
+    LoadLibrary(*globals.Library, FileName, false, globals.LoadOptions(*globals.Library));
     const qint64 ms = clock.elapsed();
     const qint64 cpuUsed = cpuMs() - cpu;
     const TLibObj& lib = *globals.Library;
@@ -130,14 +130,14 @@ int main(int argc, char** argv)
 
     const QString fileName = args.size() > 1 ? args[1] : QDir::temp().filePath(QStringLiteral("kx_bench_libfile.kxc"));
     {
-        TGlobalData globals;
+        TSession globals;
         QElapsedTimer clock;
         clock.start();
         buildLibrary(*globals.Library);
         std::printf("build: %lld ms\n", clock.elapsed());
         clock.restart();
         const qint64 cpu = cpuMs();
-        SaveLibrary(*globals.Library, fileName);
+        SaveLibrary(*globals.Library, fileName, globals);
         const qint64 ms = clock.elapsed();
         const qint64 cpuUsed = cpuMs() - cpu;
         const qint64 entries = qint64(globals.Library->FileCount) + globals.Library->FolderCount;

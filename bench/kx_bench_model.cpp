@@ -1,5 +1,5 @@
 // kx_bench_model.cpp: how adding entries to the library model scales (prints figures; no pass or fail)
-#include "kx_unit_LibClasses.h"
+#include "model/kx_unit_LibClasses.h"
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <cstdio>

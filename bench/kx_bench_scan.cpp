@@ -7,10 +7,10 @@
 // of the new volume from TREE with "delete not found", and prints the times and the peak memory
 // of a scan of half the tree and of the whole tree; then how long the event loop waits at most
 // during a scan (the window's repaints) and how soon a stop ends one.
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_Scan.h"
-#include "kx_unit_Update.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibClasses.h"
+#include "scan/kx_unit_Scan.h"
+#include "scan/kx_unit_Update.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,7 +85,7 @@ struct TScanFigures
 struct TBenchAdd
 {
     explicit TBenchAdd(const QString& Folder)
-        : Scan(*Global.Library)
+        : Scan(*Global.Library, Global, Global.Handlers, Global.TagCaptions())
     {
         Global.Handlers.LoadDefaultHandlers();
         Request.Folder = Folder;
@@ -93,7 +93,7 @@ struct TBenchAdd
     }
     TLibNode* Run() { return AddVolume(Scan, Request); }
 
-    TGlobalData Global;
+    TSession Global;
     TVolumeScan Scan;
     TAddVolumeRequest Request;
 };

@@ -1,6 +1,6 @@
 // kx_bench_search.cpp: searching a library of a million entries by name, and for duplicates (prints figures)
-#include "kx_unit_Globals.h"
-#include "kx_unit_Search.h"
+#include "app/kx_unit_Session.h"
+#include "search/kx_unit_Search.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -65,7 +65,7 @@ void run(const char* What, TSearch& Search)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    TGlobalData data;
+    TSession data;
     QElapsedTimer clock;
     clock.start();
     build();
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     std::printf("library: %d folders, %d files built in %lld ms\n", GlobalData->Library->FolderCount,
         GlobalData->Library->FileCount, clock.elapsed());
 
-    TSearch search;
+    TSearch search(*GlobalData->Library, *GlobalData);
     search.Criteria.Name = QStringLiteral("song 1");
     run("name substring \"song 1\", any case", search);
     search.Criteria.MatchCase = true;

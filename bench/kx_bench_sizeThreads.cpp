@@ -1,6 +1,6 @@
 // kx_bench_sizeThreads.cpp: totalling a million entries on a size thread while the event loop runs (prints figures)
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_SizeThreads.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_SizeThreads.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,8 +1,8 @@
 // kx_fuzz_import.cpp: the text import; the first byte picks separator, qualifier and fields
 #include "kx_fuzzFile.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_Import.h"
-#include "kx_unit_TextFormat.h"
+#include "app/kx_unit_Session.h"
+#include "exchange/kx_unit_Import.h"
+#include "exchange/kx_unit_TextFormat.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     options.Qualifier = QualifierText(qualifiers[(choice >> 2) & 3]);
     options.Fields = fieldOrder(((choice >> 4) & 3) % 3);
     const QString path = FuzzFile(QStringLiteral("import.txt"), Data + 1, Size - 1);
-    TGlobalData g; // a fresh library every run
-    RunImport(*g.Library, options, path);
+    TSession g; // a fresh library every run
+    RunImport(*g.Library, g, options, path);
     return 0;
 }

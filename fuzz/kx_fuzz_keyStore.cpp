@@ -1,17 +1,17 @@
 // kx_fuzz_keyStore.cpp: the key store file (registry.json) read and every setting looked up
 #include "kx_fuzzFile.h"
-#include "kx_unit_AppPaths.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_KeyStore.h"
-#include "kx_unit_Settings.h"
-#include "kx_unit_regUtils.h"
+#include "platform/kx_unit_AppPaths.h"
+#include "app/kx_unit_Session.h"
+#include "platform/kx_unit_KeyStore.h"
+#include "app/kx_unit_Settings.h"
+#include "platform/kx_unit_Registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const QString folder = FuzzFolder();
     FuzzFile(QFileInfo(KeyStoreFile()).absoluteFilePath().mid(folder.size()), Data, Size);
     TKeyStore::Reset(); // read the file afresh; no store of an earlier run stays
-    TGlobalData g;
+    TSession g;
     ReadSettings(MainSettings(g));
     ReadSettings(PrintSettings(g));
     g.Handlers.LoadFromRegistry();

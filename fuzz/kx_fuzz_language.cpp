@@ -1,7 +1,7 @@
 // kx_fuzz_language.cpp: a language file read, applied to the text table and looked up
 #include "kx_fuzzFile.h"
-#include "kx_unit_BuiltInTexts.h"
-#include "kx_unit_LanguageStore.h"
+#include "lang/kx_unit_BuiltInTexts.h"
+#include "lang/kx_unit_LanguageStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,18 +1,18 @@
 // kx_fuzz_library.cpp: the library loader on arbitrary file bytes, opened and then imported
 #include "kx_fuzzFile.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibFile.h"
+#include "base/kx_unit_Error.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const QString path = FuzzFile(QStringLiteral("library.kxc"), Data, Size);
     // A fresh state per run: settings, global lists and library start empty every time.
-    TGlobalData g;
+    TSession g;
     // The import lands on what the open left, so links also resolve against earlier folders.
     for (const bool import : { false, true }) {
         try {
-            LoadLibrary(*g.Library, path, import);
+            LoadLibrary(*g.Library, path, import, g.LoadOptions(*g.Library));
         } catch (const EKavorex&) {
         }
     }

@@ -1,6 +1,6 @@
 // kx_fuzz_profile.cpp: a profile (.ini) file read, every value looked up, written and read back
 #include "kx_fuzzFile.h"
-#include "kx_unit_Profile.h"
+#include "platform/kx_unit_Profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_rar.cpp: the RAR reader and its libarchive substitute on arbitrary bytes
 #include "kx_fuzzFile.h"
-#include "kx_comp_archRAR.h"
+#include "archives/kx_comp_archRAR.h"
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // kx_fuzz_savedSearch.cpp: a saved search read into criteria, then saved into the same file
 #include "kx_fuzzFile.h"
-#include "kx_unit_SavedSearch.h"
+#include "search/kx_unit_SavedSearch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_tagAACfile.cpp: libFuzzer entry point of the AAC reader
 #include "kx_fuzzReader.h"
-#include "kx_tagAACfile.h"
+#include "tags/kx_tagAACfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_tagAPEtag.cpp: libFuzzer entry point of the APE tag reader
 #include "kx_fuzzReader.h"
-#include "kx_tagAPEtag.h"
+#include "tags/kx_tagAPEtag.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_tagCDAtrack.cpp: libFuzzer entry point of the CD audio track reader
 #include "kx_fuzzReader.h"
-#include "kx_tagCDAtrack.h"
+#include "tags/kx_tagCDAtrack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_tagFLAC.cpp: libFuzzer entry point of the FLAC reader
 #include "kx_fuzzReader.h"
-#include "kx_tagFLAC.h"
+#include "tags/kx_tagFLAC.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_tagMPEGaudio.cpp: libFuzzer entry point of the MPEG audio reader
 #include "kx_fuzzReader.h"
-#include "kx_tagMPEGaudio.h"
+#include "tags/kx_tagMPEGaudio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

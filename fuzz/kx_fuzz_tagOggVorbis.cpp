@@ -1,6 +1,6 @@
 // kx_fuzz_tagOggVorbis.cpp: libFuzzer entry point of the Ogg Vorbis reader
 #include "kx_fuzzReader.h"
-#include "kx_tagOggVorbis.h"
+#include "tags/kx_tagOggVorbis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_tagOptimFROG.cpp: libFuzzer entry point of the OptimFROG reader
 #include "kx_fuzzReader.h"
-#include "kx_tagOptimFROG.h"
+#include "tags/kx_tagOptimFROG.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_tagTwinVQ.cpp: libFuzzer entry point of the TwinVQ reader
 #include "kx_fuzzReader.h"
-#include "kx_tagTwinVQ.h"
+#include "tags/kx_tagTwinVQ.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_tagWAV.cpp: libFuzzer entry point of the WAV reader
 #include "kx_fuzzReader.h"
-#include "kx_tagWAV.h"
+#include "tags/kx_tagWAV.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -1,6 +1,6 @@
 // kx_fuzz_zip.cpp: the ZIP reader on arbitrary bytes (central directory and local-header walk)
 #include "kx_fuzzFile.h"
-#include "kx_comp_archZIP.h"
+#include "archives/kx_comp_archZIP.h"
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // kx_comp_archRAR.h: lists the members of a RAR archive through the UnRAR entry points
 #pragma once
-#include "kx_unit_UnrarApi.h"
+#include "archives/kx_unit_UnrarApi.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>

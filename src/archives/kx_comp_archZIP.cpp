@@ -1,10 +1,10 @@
 // kx_comp_archZIP.cpp: ZIP member listing from the central directory, local headers as fallback
-#include "kx_comp_archZIP.h"
-#include "kx_unit_ArchiveTime.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_RegularFile.h"
-#include "kx_unit_SizeArith.h"
-#include "kx_unit_Text8.h"
+#include "archives/kx_comp_archZIP.h"
+#include "archives/kx_unit_ArchiveTime.h"
+#include "base/kx_unit_ByteReader.h"
+#include "platform/kx_unit_RegularFile.h"
+#include "base/kx_unit_SizeArith.h"
+#include "platform/kx_unit_Text8.h"
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>

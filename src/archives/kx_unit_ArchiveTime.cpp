@@ -1,5 +1,5 @@
 // kx_unit_ArchiveTime.cpp: member times of archives as date-time values
-#include "kx_unit_ArchiveTime.h"
+#include "archives/kx_unit_ArchiveTime.h"
 #include <QDate>
 
 namespace {

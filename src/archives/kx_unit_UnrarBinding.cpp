@@ -1,6 +1,6 @@
 // kx_unit_UnrarBinding.cpp: loads libunrar.so by name, else binds the substitute
-#include "kx_unit_UnrarBinding.h"
-#include "kx_unit_UnrarSubstitute.h"
+#include "archives/kx_unit_UnrarBinding.h"
+#include "archives/kx_unit_UnrarSubstitute.h"
 #include <dlfcn.h>
 
 namespace {

@@ -1,6 +1,6 @@
 // kx_unit_UnrarBinding.h: the process-wide binding of the UnRAR entry points
 #pragma once
-#include "kx_unit_UnrarApi.h"
+#include "archives/kx_unit_UnrarApi.h"
 
 enum class TUnrarSource { System, Substitute };
 

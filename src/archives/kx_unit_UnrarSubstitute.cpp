@@ -1,7 +1,7 @@
 // kx_unit_UnrarSubstitute.cpp: UnRAR-style listing on libarchive
-#include "kx_unit_UnrarSubstitute.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_RegularFile.h"
+#include "archives/kx_unit_UnrarSubstitute.h"
+#include "base/kx_unit_ByteReader.h"
+#include "platform/kx_unit_RegularFile.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // kx_unit_UnrarSubstitute.h: the UnRAR entry points for listing, written on libarchive
 #pragma once
-#include "kx_unit_UnrarApi.h"
+#include "archives/kx_unit_UnrarApi.h"
 
 // Lists RAR 4 and RAR 5 archives (following the volumes of a set that lie beside the first)
 // with the result codes and callback messages of the UnRAR library. It only lists: extraction

@@ -1,14 +1,14 @@
 // kx_cli_Commands.cpp: add, info and list: they call the program's own open, scan and save
-#include "kx_cli_Commands.h"
-#include "kx_cli_Console.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibFile.h"
-#include "kx_unit_LibOpen.h"
-#include "kx_unit_Scan.h"
-#include "kx_unit_TagClasses.h"
-#include "kx_unit_fileUtils.h"
-#include "kx_unit_regUtils.h"
+#include "cli/kx_cli_Commands.h"
+#include "cli/kx_cli_Console.h"
+#include "base/kx_unit_Error.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibFile.h"
+#include "model/kx_unit_LibOpen.h"
+#include "scan/kx_unit_Scan.h"
+#include "model/kx_unit_TagClasses.h"
+#include "base/kx_unit_Paths.h"
+#include "platform/kx_unit_Registry.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -95,7 +95,7 @@ void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
 {
     if (!LibraryFileExists(FileName, false))
         throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
-    OpenLibrary(*GlobalData->Library, FileName, false, false);
+    OpenLibrary(*GlobalData->Library, FileName, false, false, GlobalData->LoadOptions(*GlobalData->Library));
     throwIfInterrupted(Interrupt);
 }
 
@@ -121,7 +121,7 @@ QString FieldText(const QString& Text)
 
 void LoadCliSettings()
 {
-    TGlobalData& g = *GlobalData;
+    TSession& g = *GlobalData;
     const QString defaults = SettingsRoot + QStringLiteral("Defaults");
     g.AlphaSort = ReadRegValue(defaults, QStringLiteral("Sort"), g.AlphaSort);
     g.CheckSerial = ReadRegValue(defaults, QStringLiteral("Check Serial"), g.CheckSerial);
@@ -136,15 +136,10 @@ void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
     if (libraryInfo.exists())
         OpenCliLibrary(Options.Library, Interrupt);
 
-    TGlobalData& g = *GlobalData;
-    g.ScanCategory = Options.Category;
-    g.ScanComments = Options.Comments;
-    g.ScanLocation = Options.Location;
-    g.ScanFolders = Options.FolderTexts;
-    g.ScanFiles = Options.FileTexts;
+    TSession& g = *GlobalData;
     g.FoldersOnly = Options.FoldersOnly;
 
-    TVolumeScan scan(*g.Library);
+    TVolumeScan scan = g.NewScan();
     holdFirstFolder(scan, Interrupt);
     TAddVolumeRequest request;
     request.Folder = folder;
@@ -152,9 +147,16 @@ void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
     request.Serial = VolumeText(DriveRoot(folder), 1);
     request.Levels = Options.Levels;
     request.FoldersOnly = Options.FoldersOnly;
+    request.Texts = { .Category = Options.Category,
+        .Comments = Options.Comments,
+        .Location = Options.Location,
+        .Folders = Options.FolderTexts,
+        .Files = Options.FileTexts };
+    request.CheckSerial = g.CheckSerial;
+    request.AlphaSort = g.AlphaSort;
     AddVolume(scan, request);
     throwIfInterrupted(Interrupt);
-    SaveLibrary(*g.Library, libraryInfo.absoluteFilePath());
+    SaveLibrary(*g.Library, libraryInfo.absoluteFilePath(), g);
 }
 
 void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt)

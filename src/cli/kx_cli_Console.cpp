@@ -1,6 +1,6 @@
 // kx_cli_Console.cpp: progress line on a terminal and SIGINT as the Stop command
-#include "kx_cli_Console.h"
-#include "kx_unit_Globals.h"
+#include "cli/kx_cli_Console.h"
+#include "app/kx_unit_Session.h"
 #include <QSocketNotifier>
 #include <algorithm>
 #include <csignal>

@@ -1,6 +1,6 @@
 // kx_cli_Console.h: what a long action shows on a terminal, and Ctrl-C as the Stop command
 #pragma once
-#include "kx_unit_ActionView.h"
+#include "app/kx_unit_ActionView.h"
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>

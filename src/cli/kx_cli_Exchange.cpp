@@ -1,13 +1,13 @@
 // kx_cli_Exchange.cpp: export and import on the command line, over the dialogs' own core
-#include "kx_cli_Exchange.h"
-#include "kx_cli_Commands.h"
-#include "kx_cli_Console.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Export.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_Import.h"
-#include "kx_unit_LibFile.h"
-#include "kx_unit_TextFormat.h"
+#include "cli/kx_cli_Exchange.h"
+#include "cli/kx_cli_Commands.h"
+#include "cli/kx_cli_Console.h"
+#include "base/kx_unit_Error.h"
+#include "exchange/kx_unit_Export.h"
+#include "app/kx_unit_Session.h"
+#include "exchange/kx_unit_Import.h"
+#include "model/kx_unit_LibFile.h"
+#include "exchange/kx_unit_TextFormat.h"
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
@@ -119,7 +119,7 @@ void RunExportCommand(const QCommandLineParser& Parser, const TInterruptWatch& I
     OpenCliLibrary(arguments.at(0), Interrupt);
     const TExportSource source = exportSource(Parser);
     const QString target = QFileInfo(arguments.at(1)).absoluteFilePath();
-    const bool exported = RunExport(options, target, source);
+    const bool exported = RunExport(*GlobalData, options, target, source);
     GlobalData->EndAction(
         FormatText(GetText(QString::fromLatin1(exported ? "msgsExported" : "msgsExportFailed")), { target }));
     if (!exported)
@@ -142,7 +142,7 @@ void RunImportCommand(const QCommandLineParser& Parser, const TInterruptWatch& I
     if (QFileInfo::exists(library))
         OpenCliLibrary(library, Interrupt);
     const QString source = QFileInfo(arguments.at(1)).absoluteFilePath();
-    const TImportResult result = RunImport(*GlobalData->Library, options, source);
+    const TImportResult result = RunImport(*GlobalData->Library, *GlobalData, options, source);
     if (!result.Succeeded || Interrupt.Interrupted())
         throw EKavorex(FormatText(GetText(QStringLiteral("msgsImportFailed")), { source }));
     if (result.FailedRows > 0)
@@ -150,5 +150,5 @@ void RunImportCommand(const QCommandLineParser& Parser, const TInterruptWatch& I
             stderr, "kavorex-cli: %d row(s) of %s could not be imported\n", result.FailedRows, qUtf8Printable(source));
     if (GlobalData->AlphaSort)
         GlobalData->VolumeTree.Sort();
-    SaveLibrary(*GlobalData->Library, library);
+    SaveLibrary(*GlobalData->Library, library, *GlobalData);
 }

@@ -1,8 +1,8 @@
 // kx_cli_Search.cpp: the search command of kavorex-cli over the program's search
-#include "kx_cli_Search.h"
-#include "kx_cli_Commands.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_Search.h"
+#include "cli/kx_cli_Search.h"
+#include "cli/kx_cli_Commands.h"
+#include "app/kx_unit_Session.h"
+#include "search/kx_unit_Search.h"
 #include <QCommandLineParser>
 #include <QDate>
 #include <QRegularExpression>
@@ -94,7 +94,7 @@ void RunSearch(
     const QString& Library, const TCliSearchRequest& Request, QTextStream& Out, const TInterruptWatch& Interrupt)
 {
     OpenCliLibrary(Library, Interrupt);
-    TSearch search;
+    TSearch search(*GlobalData->Library, *GlobalData);
     search.Criteria = Request.Criteria;
     search.Kind = Request.Kind;
     search.Run();
@@ -103,6 +103,6 @@ void RunSearch(
         PrintEntry(*row.Entry, Request.WithTags, Out);
     Out.flush();
     const TSearchCounters& counters = search.ReportedCounters();
-    std::fprintf(stderr, "%s\t%s\n", qUtf8Printable(SearchStatusTexts(counters).join(u'\t')),
+    std::fprintf(stderr, "%s\t%s\n", qUtf8Printable(SearchStatusTexts(counters, GlobalData->SizeUnit).join(u'\t')),
         qUtf8Printable(SearchResultsText(counters)));
 }

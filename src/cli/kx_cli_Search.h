@@ -1,6 +1,6 @@
 // kx_cli_Search.h: the search command of kavorex-cli over the program's search
 #pragma once
-#include "kx_unit_SearchCriteria.h"
+#include "search/kx_unit_SearchCriteria.h"
 #include <QCommandLineOption>
 #include <QList>
 

@@ -1,12 +1,12 @@
 // kx_cli_Update.cpp: kavorex-cli update: the program's update of a volume from its source
-#include "kx_cli_Update.h"
-#include "kx_cli_Commands.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibFile.h"
-#include "kx_unit_Scan.h"
-#include "kx_unit_Update.h"
-#include "kx_unit_fileUtils.h"
+#include "cli/kx_cli_Update.h"
+#include "cli/kx_cli_Commands.h"
+#include "base/kx_unit_Error.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibFile.h"
+#include "scan/kx_unit_Scan.h"
+#include "scan/kx_unit_Update.h"
+#include "base/kx_unit_Paths.h"
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -31,7 +31,7 @@ void RunUpdate(const TUpdateOptions& Options, const TInterruptWatch& Interrupt)
     checkWritableLibrary(libraryInfo);
     OpenCliLibrary(Options.Library, Interrupt);
 
-    TGlobalData& g = *GlobalData;
+    TSession& g = *GlobalData;
     TLibNode* volume = nullptr;
     for (int i = 0; i < g.VolumeTree.TopCount() && !volume; ++i) {
         TLibNode* node = g.VolumeTree.Child(nullptr, i);
@@ -41,19 +41,20 @@ void RunUpdate(const TUpdateOptions& Options, const TInterruptWatch& Interrupt)
     if (!volume)
         throw EKavorex(QStringLiteral("Volume not found: %1").arg(Options.VolumeTitle));
 
-    g.ScanCategory = Options.Category;
-    g.ScanComments = Options.Comments;
-    g.ScanFolders = Options.FolderTexts;
-    g.ScanFiles = Options.FileTexts;
     TUpdateRequest request;
+    request.Texts = { .Category = Options.Category,
+        .Comments = Options.Comments,
+        .Folders = Options.FolderTexts,
+        .Files = Options.FileTexts };
+    request.AlphaSort = g.AlphaSort;
     request.Source = folder;
     request.RealSource = true;
     request.DeleteMissing = Options.DeleteMissing;
     request.Serial = VolumeText(DriveRoot(folder), 1);
-    TVolumeScan scan(*g.Library);
+    TVolumeScan scan = g.NewScan();
     holdFirstFolder(scan, Interrupt);
     if (!UpdateVolume(scan, volume, request))
         throw EKavorex(FormatText(GetText(QStringLiteral("msgsNoSource")), { ScanSourcePath(folder) }));
     throwIfInterrupted(Interrupt);
-    SaveLibrary(*g.Library, libraryInfo.absoluteFilePath());
+    SaveLibrary(*g.Library, libraryInfo.absoluteFilePath(), g);
 }

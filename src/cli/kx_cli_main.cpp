@@ -1,11 +1,11 @@
 // kx_cli_main.cpp: the kavorex-cli program body: arguments, headless global state, exit codes
-#include "kx_cli_Commands.h"
-#include "kx_cli_Console.h"
-#include "kx_cli_Exchange.h"
-#include "kx_cli_Search.h"
-#include "kx_cli_Update.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
+#include "cli/kx_cli_Commands.h"
+#include "cli/kx_cli_Console.h"
+#include "cli/kx_cli_Exchange.h"
+#include "cli/kx_cli_Search.h"
+#include "cli/kx_cli_Update.h"
+#include "base/kx_unit_Error.h"
+#include "app/kx_unit_Session.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -166,7 +166,7 @@ int run(const QStringList& Arguments)
     if (name == QStringLiteral("add"))
         addOptions(parser); // usage errors before the global state is built
 
-    TGlobalData globals;
+    TSession globals;
     TConsoleView view;
     globals.View = &view;
     TInterruptWatch interrupt;

@@ -1,10 +1,11 @@
 // kx_unit_Export.cpp: export lines, the three kinds of export, the file that is replaced whole
-#include "kx_unit_Export.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_Text8.h"
-#include "kx_unit_TextFormat.h"
+#include "exchange/kx_unit_Export.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_Progress.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "platform/kx_unit_Text8.h"
+#include "exchange/kx_unit_TextFormat.h"
 #include <QSaveFile>
 
 namespace {
@@ -36,9 +37,10 @@ const QStringList& ExportFieldNames()
     return names;
 }
 
-TTextExport::TTextExport(const TExportOptions& Options, const QString& FileName)
+TTextExport::TTextExport(const TExportOptions& Options, const QString& FileName, TProgress& Progress)
     : m_options(Options)
     , m_file(std::make_unique<QSaveFile>(FileName))
+    , m_progress(Progress)
 {
     if (FileName.isEmpty())
         throw EKavorex(GetText(QStringLiteral("errFileEmpty")));
@@ -72,7 +74,7 @@ QString TTextExport::fieldValue(const QString& Field, const TLibFolderItem* Entr
     if (Field == u"Category")
         return Entry->Category;
     if (Field == u"Comments")
-        return CommentLine(Entry->Comments);
+        return CommentLine(Entry->Comments, m_options.CommentNewLine);
     if (Field == u"Location")
         return volume ? volume->Location : QString();
     if (Field == u"Type")
@@ -117,12 +119,12 @@ void TTextExport::WriteEntryLine(const TLibFolderItem* Entry)
         throw EKavorex(m_file->errorString());
     // "\" separates the folders of a library path, so the import would split such a name.
     if (Entry->Name.contains(u'\\'))
-        GlobalData->AddMessage(formatted("msgsExpBackslash", EntryLibraryPath(Entry)));
+        m_progress.AddMessage(formatted("msgsExpBackslash", EntryLibraryPath(Entry)));
 }
 
 void TTextExport::ExportNode(TLibNode* Node)
 {
-    GlobalData->ProcessEvents();
+    m_progress.ShowProgress(QString(), 0); // lets pending events run
     const TLibFolder* folder = Node ? Node->Folder() : nullptr;
     if (!folder)
         return;
@@ -142,18 +144,17 @@ void TTextExport::Commit()
         throw EKavorex(m_file->errorString());
 }
 
-bool RunExport(const TExportOptions& Options, const QString& FileName, const TExportSource& Source)
+bool RunExport(TProgress& Progress, const TExportOptions& Options, const QString& FileName, const TExportSource& Source)
 {
-    TGlobalData& g = *GlobalData;
     try {
-        TTextExport out(Options, FileName);
+        TTextExport out(Options, FileName, Progress);
         const QString caption = formatted("msgsExporting", FileName);
         switch (Source.Kind) {
         case TExportKind::Library: {
             const std::vector<TLibNode*> nodes = Source.Tree ? Source.Tree->Items() : std::vector<TLibNode*>();
-            g.BeginAction(caption, qint64(nodes.size()));
+            Progress.BeginAction(caption, qint64(nodes.size()));
             for (size_t i = 0; i < nodes.size(); ++i) {
-                g.ShowProgress(nodes[i]->Text(), qint64(i));
+                Progress.ShowProgress(nodes[i]->Text(), qint64(i));
                 if (const TLibFolder* folder = nodes[i]->Folder()) {
                     for (int k = 0; k < folder->Count(); ++k)
                         out.WriteEntryLine(folder->Items(k));
@@ -162,25 +163,25 @@ bool RunExport(const TExportOptions& Options, const QString& FileName, const TEx
             break;
         }
         case TExportKind::Volume:
-            g.BeginAction(caption, qint64(Source.Nodes.size()));
+            Progress.BeginAction(caption, qint64(Source.Nodes.size()));
             for (size_t i = 0; i < Source.Nodes.size(); ++i) {
-                g.ShowProgress(Source.Nodes[i]->Text(), qint64(i));
+                Progress.ShowProgress(Source.Nodes[i]->Text(), qint64(i));
                 out.ExportNode(Source.Nodes[i]);
             }
             break;
         case TExportKind::Results:
-            g.BeginAction(caption, qint64(Source.Entries.size()));
+            Progress.BeginAction(caption, qint64(Source.Entries.size()));
             for (size_t i = 0; i < Source.Entries.size(); ++i) {
-                g.ShowProgress(Source.Entries[i]->Name, qint64(i));
+                Progress.ShowProgress(Source.Entries[i]->Name, qint64(i));
                 out.WriteEntryLine(Source.Entries[i]);
             }
             break;
         }
         out.Commit();
     } catch (...) {
-        g.ShowStatus(QString(), formatted("msgsExportFailed", FileName), true);
+        Progress.ShowStatus(QString(), formatted("msgsExportFailed", FileName), true);
         return false;
     }
-    g.ShowStatus(QString(), formatted("msgsExported", FileName), true);
+    Progress.ShowStatus(QString(), formatted("msgsExported", FileName), true);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QSaveFile;
+class TProgress;
 class TLibFolderItem;
 class TLibNode;
 class TLibTree;
@@ -34,6 +35,7 @@ struct TExportOptions
     bool OnlyFolders = false;
     bool FolderTotals = false;
     bool Indent = false;
+    QString CommentNewLine = QStringLiteral(";"); // joins the lines of a multi-line comment
 };
 
 /// What one export writes: the whole volume tree, the given nodes with everything below
@@ -56,7 +58,7 @@ struct TExportSource
 class TTextExport
 {
 public:
-    TTextExport(const TExportOptions& Options, const QString& FileName);
+    TTextExport(const TExportOptions& Options, const QString& FileName, TProgress& Progress);
     ~TTextExport();
     TTextExport(const TTextExport&) = delete;
     TTextExport& operator=(const TTextExport&) = delete;
@@ -77,9 +79,10 @@ private:
 
     TExportOptions m_options;
     std::unique_ptr<QSaveFile> m_file;
+    TProgress& m_progress;
 };
 
 /// Runs one export through the action channel: begins the action, reports each node or row,
 /// and adds "msgsExported" or, when anything failed, "msgsExportFailed" to the messages.
 /// Does not end the action. Returns false on failure.
-bool RunExport(const TExportOptions& Options, const QString& FileName, const TExportSource& Source);
+bool RunExport(TProgress& Progress, const TExportOptions& Options, const QString& FileName, const TExportSource& Source);

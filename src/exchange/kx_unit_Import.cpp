@@ -1,13 +1,15 @@
 // kx_unit_Import.cpp: rows of a text file, sorted and turned into volumes, folders and entries
-#include "kx_unit_Import.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_Scan.h"
-#include "kx_unit_Text8.h"
-#include "kx_unit_TextCompare.h"
-#include "kx_unit_TextFormat.h"
-#include "kx_unit_fileUtils.h"
+#include "exchange/kx_unit_Import.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_Progress.h"
+#include "handlers/kx_unit_HandlerClasses.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "scan/kx_unit_Scan.h"
+#include "platform/kx_unit_Text8.h"
+#include "base/kx_unit_TextCompare.h"
+#include "exchange/kx_unit_TextFormat.h"
+#include "base/kx_unit_Paths.h"
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
@@ -83,9 +85,9 @@ QString pathInVolume(const QString& Path, const QString& Volume)
 class TImportRun
 {
 public:
-    explicit TImportRun(TLibObj& Library)
+    TImportRun(TLibObj& Library, TProgress& Progress)
         : m_library(Library)
-        , m_scan(Library, u'\\')
+        , m_scan(Library, Progress, m_noHandlers, nullptr, u'\\')
     {
         m_scan.ExamineFiles = false;
     }
@@ -97,6 +99,7 @@ private:
     void makeFolderChain(const QString& Path, TDateTime Date);
 
     TLibObj& m_library;
+    const THandlerList m_noHandlers; // the rows only describe files: none is read
     TVolumeScan m_scan;
     bool m_started = false;
     QString m_previousVolume;
@@ -237,26 +240,25 @@ std::vector<TImportObj> ImportRows(const QString& Text, const TImportOptions& Op
     return rows;
 }
 
-TImportResult RunImport(TLibObj& Library, const TImportOptions& Options, const QString& FileName)
+TImportResult RunImport(TLibObj& Library, TProgress& Progress, const TImportOptions& Options, const QString& FileName)
 {
-    TGlobalData& g = *GlobalData;
-    g.Stopped = false;
+    Progress.SetStopped(false);
     Library.VolumeNode = nullptr;
     TImportResult result;
     try {
         if (FileName.isEmpty())
             fail("errFileEmpty");
         const std::vector<TImportObj> rows = ImportRows(readFileText(FileName), Options);
-        g.BeginAction(formatted("msgsImporting", FileName), qint64(rows.size()));
-        TImportRun run(Library);
+        Progress.BeginAction(formatted("msgsImporting", FileName), qint64(rows.size()));
+        TImportRun run(Library, Progress);
         for (size_t i = 0; i < rows.size(); ++i) {
-            g.ShowProgress(QString(), qint64(i));
-            if (g.Stopped)
+            Progress.ShowProgress(QString(), qint64(i));
+            if (Progress.IsStopped())
                 fail("infoCancel");
             const TImportObj& row = rows[i];
             if (!row.Failure.isEmpty()) {
                 ++result.FailedRows;
-                g.AddMessage(row.Failure);
+                Progress.AddMessage(row.Failure);
                 continue;
             }
             try {
@@ -264,18 +266,18 @@ TImportResult RunImport(TLibObj& Library, const TImportOptions& Options, const Q
                 ++result.ImportedRows;
             } catch (...) {
                 ++result.FailedRows;
-                g.AddMessage(formatted("msgsImpErr", row.EntryKey));
+                Progress.AddMessage(formatted("msgsImpErr", row.EntryKey));
             }
         }
         if (result.ImportedRows == 0) {
-            g.AddMessage(formatted("msgsImpNoRows", FileName));
+            Progress.AddMessage(formatted("msgsImpNoRows", FileName));
             fail("msgsImpNoRows");
         }
         result.Succeeded = true;
     } catch (...) {
-        g.ShowStatus(QString(), formatted("msgsImportFailed", FileName), true);
+        Progress.ShowStatus(QString(), formatted("msgsImportFailed", FileName), true);
     }
-    g.EndAction(formatted("msgsImported", FileName));
+    Progress.EndAction(formatted("msgsImported", FileName));
     if (result.ImportedRows > 0)
         Library.Modified = true;
     result.Volume = Library.VolumeNode;

@@ -1,11 +1,12 @@
 // kx_unit_Import.h: building volumes of the library from a delimited text file
 #pragma once
-#include "kx_unit_utils.h"
+#include "base/kx_unit_DisplayText.h"
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 class TLibObj;
+class TProgress;
 class TLibNode;
 
 /// The fields an import can read, in their default order.
@@ -57,4 +58,4 @@ struct TImportResult
 /// that ends the import (no file, a stop, no row that could be imported) gives
 /// "msgsImportFailed". Either way the action ends with "msgsImported"; what was added stays,
 /// and Library is modified when a row was imported.
-TImportResult RunImport(TLibObj& Library, const TImportOptions& Options, const QString& FileName);
+TImportResult RunImport(TLibObj& Library, TProgress& Progress, const TImportOptions& Options, const QString& FileName);

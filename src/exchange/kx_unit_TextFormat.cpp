@@ -1,5 +1,5 @@
 // kx_unit_TextFormat.cpp: separators, qualifiers, fields, sizes and dates of exchanged text
-#include "kx_unit_TextFormat.h"
+#include "exchange/kx_unit_TextFormat.h"
 #include <algorithm>
 
 namespace {

@@ -1,6 +1,6 @@
 // kx_unit_TextFormat.h: the delimited text line shared by the text export and import
 #pragma once
-#include "kx_unit_utils.h"
+#include "base/kx_unit_DisplayText.h"
 #include <QString>
 #include <QStringList>
 #include <optional>

@@ -1,5 +1,5 @@
 // kx_unit_BuiltInTexts.cpp: the table of message texts that the language engine translates
-#include "kx_unit_BuiltInTexts.h"
+#include "lang/kx_unit_BuiltInTexts.h"
 
 // Texts with a double quote are stored quoted, inner quotes doubled.
 static const char* const kBuiltInTexts[] = {

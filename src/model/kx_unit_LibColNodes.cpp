@@ -1,6 +1,6 @@
 // kx_unit_LibColNodes.cpp: binding a collection item to its node of the collections tree
-#include "kx_unit_LibColNodes.h"
-#include "kx_unit_LibClasses.h"
+#include "model/kx_unit_LibColNodes.h"
+#include "model/kx_unit_LibClasses.h"
 #include <algorithm>
 
 namespace {

@@ -1,11 +1,11 @@
 // kx_unit_LibFile.cpp: the stream of primitive values and records of a library file
-#include "kx_unit_LibFile.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_SizeArith.h"
-#include "kx_unit_TagClasses.h"
-#include "kx_unit_Text8.h"
+#include "model/kx_unit_LibFile.h"
+#include "base/kx_unit_Error.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "base/kx_unit_SizeArith.h"
+#include "model/kx_unit_TagClasses.h"
+#include "platform/kx_unit_Text8.h"
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,7 @@
 // kx_unit_LibFile.h: the binary library file: its stream of primitive values and records, save and load
 #pragma once
-#include "kx_unit_utils.h"
+#include "base/kx_unit_DisplayText.h"
+#include "model/kx_unit_ScanTexts.h"
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -10,6 +11,8 @@ class TLibObj;
 class TLibFolder;
 class TLibFolderItem;
 class TLibColItem;
+class TProgress;
+class TStringList;
 
 /// Version text of the files this program writes, and of the older files it still reads
 /// (they lack the tag text of each entry).
@@ -104,7 +107,18 @@ private:
 /// Writes the library to FileName, replacing the file only when the whole library was written.
 /// On success FileName becomes the library's and Modified false; a failure or Stop throws
 /// EKavorex, leaves the old file whole and keeps FileName and Modified.
-void SaveLibrary(TLibObj& Library, const QString& FileName);
+void SaveLibrary(TLibObj& Library, const QString& FileName, TProgress& Progress);
+
+/// What a load needs besides the file.
+struct TLoadOptions
+{
+    TProgress& Progress;
+    bool AlphaSort = true; // the volume tree is sorted after the load
+    TStringList* Locations = nullptr; // not owned: takes the volumes' locations (null: none)
+    TStringList* Categories = nullptr; // not owned: takes the library's categories (null: none)
+    TScanTexts Texts; // given to the volumes read, and to their folders as Texts.Folders says
+    bool Recount = true; // false when the end of Progress's action counts the library itself
+};
 
 /// Reads FileName into the library: replacing its contents, or with Import adding the file's
 /// volumes, collections and categories. A missing file shows "errFNF" and changes nothing. A
@@ -112,7 +126,7 @@ void SaveLibrary(TLibObj& Library, const QString& FileName);
 /// version throws an error naming the file, without a "msgsLoaded" summary, after taking back
 /// all it had read: an import leaves the library as it was, an open leaves a new empty library
 /// without a file name. Stop throws after keeping what was read so far.
-void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import);
+void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import, const TLoadOptions& Options);
 
 /// The six header values of FileName in a detached library object; a file too short for them
 /// gives the values read so far (an empty version for an empty file). Throws EKavorex when

@@ -1,10 +1,11 @@
 // kx_unit_LibLoad.cpp: reading a library file into the open library, and reading its header alone
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_LibColNodes.h"
-#include "kx_unit_LibFile.h"
-#include "kx_unit_LibOpen.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_Progress.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibColNodes.h"
+#include "model/kx_unit_LibFile.h"
+#include "model/kx_unit_LibOpen.h"
 #include <QHash>
 #include <exception>
 
@@ -49,11 +50,11 @@ private:
 class TLoader
 {
 public:
-    TLoader(TLibObj& Library, TLibFile& File, bool Import)
+    TLoader(TLibObj& Library, TLibFile& File, bool Import, const TLoadOptions& Options)
         : m_library(Library)
         , m_file(File)
         , m_import(Import)
-        , m_g(*GlobalData)
+        , m_options(Options)
     {
     }
 
@@ -79,7 +80,7 @@ public:
 private:
     void testStopped()
     {
-        if (!m_g.Stopped)
+        if (!m_options.Progress.IsStopped())
             return;
         Stopped = true;
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
@@ -94,7 +95,7 @@ private:
             auto owned = std::make_unique<TLibFolder>();
             m_file.ReadFolder(*owned);
             // Not placed yet, so this is the folder's own name.
-            m_g.ShowProgress(LibraryPath(owned.get()), m_file.Position());
+            m_options.Progress.ShowProgress(LibraryPath(owned.get()), m_file.Position());
             testStopped();
 
             TLibNode* parent = owned->IsSubfolder == 0 ? nullptr : parentByLevel(last, owned->Level);
@@ -106,10 +107,10 @@ private:
             TLibFolder* folder = node->Folder();
 
             if (!folder->Location.isEmpty())
-                AddUnique(m_library.Locations, m_g.AddLocationsToGlobals ? &m_g.Locations : nullptr, folder->Location);
-            if (m_g.Adding && (folder->IsSubfolder == 0 || m_g.ScanFolders)) {
-                folder->Category = m_g.ScanCategory;
-                folder->Comments = m_g.ScanComments;
+                AddUnique(m_library.Locations, m_options.Locations, folder->Location);
+            if (m_options.Texts.Apply && (folder->IsSubfolder == 0 || m_options.Texts.Folders)) {
+                folder->Category = m_options.Texts.Category;
+                folder->Comments = m_options.Texts.Comments;
             }
             for (qint32 i = 0; i < folder->ItemCount; ++i) {
                 testStopped();
@@ -133,7 +134,7 @@ private:
             const QString caption = item->Caption;
             TLibNode* node = m_library.ColTree->Add(parent, caption, std::move(owned));
             last = node;
-            m_g.ShowProgress(FormatText(GetText(QStringLiteral("msgsLoadingCol")), { caption }), m_file.Position());
+            m_options.Progress.ShowProgress(FormatText(GetText(QStringLiteral("msgsLoadingCol")), { caption }), m_file.Position());
             resolveLink(item);
             SetItemNode(item, node);
             testStopped();
@@ -187,8 +188,8 @@ private:
         for (qint32 n = 0; n < Count; ++n) {
             const QString name = m_file.ReadText();
             if (!name.isEmpty())
-                AddUnique(m_library.Categories, m_g.AddCategoriesToGlobals ? &m_g.Categories : nullptr, name);
-            m_g.ShowProgress(FormatText(GetText(QStringLiteral("msgsLoadingCat")), { name }), m_file.Position());
+                AddUnique(m_library.Categories, m_options.Categories, name);
+            m_options.Progress.ShowProgress(FormatText(GetText(QStringLiteral("msgsLoadingCat")), { name }), m_file.Position());
             testStopped();
         }
     }
@@ -196,7 +197,7 @@ private:
     TLibObj& m_library;
     TLibFile& m_file;
     bool m_import;
-    TGlobalData& m_g;
+    const TLoadOptions& m_options;
     QHash<qint32, TLibFolder*> m_byIndex; // first folder in tree order for each AbsoluteIndex
     bool m_indexBuilt = false;
 };
@@ -254,14 +255,14 @@ private:
 
 } // namespace
 
-void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import)
+void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import, const TLoadOptions& Options)
 {
     if (!LibraryFileExists(FileName, true))
         return;
     // Opening fails before anything of the open library is touched.
     TLibFile file(FileName, TLibFileMode::Read);
-    TGlobalData& g = *GlobalData;
-    TLoader loader(Library, file, Import);
+    TProgress& progress = Options.Progress;
+    TLoader loader(Library, file, Import, Options);
     std::exception_ptr error;
     {
         TTreesUpdate update(Library);
@@ -272,7 +273,7 @@ void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import)
             Library.Categories.Clear();
         }
         TLoadUndo undo(Library, Import);
-        g.BeginAction(FormatText(GetText(QStringLiteral("msgsLoading")), { FileName }), file.Size());
+        progress.BeginAction(FormatText(GetText(QStringLiteral("msgsLoading")), { FileName }), file.Size());
         try {
             loader.Run();
         } catch (const EKavorex&) {
@@ -280,21 +281,21 @@ void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import)
         }
         if (error && !loader.Stopped) {
             undo.Run();
-        } else if (g.AlphaSort) {
+        } else if (Options.AlphaSort) {
             // After a stop what was read so far stays, and is sorted as a complete load is.
             Library.Tree->Sort();
         }
     }
-    // The end of the action recounts the open library; a pass over a million entries is not
-    // made twice.
-    if (g.Library.get() != &Library)
+    // The end of the action may recount the library itself; a pass over a million entries is
+    // not made twice.
+    if (Options.Recount)
         Library.Recount();
     if (error && !loader.Stopped) {
         // Only the failure is told, by the caller; no summary of a load that did not happen.
-        g.EndFailedAction();
+        progress.EndFailedAction();
         std::rethrow_exception(error);
     }
-    g.EndAction(FormatText(GetText(QStringLiteral("msgsLoaded")), { FileName }));
+    progress.EndAction(FormatText(GetText(QStringLiteral("msgsLoaded")), { FileName }));
     Library.Modified = Import || loader.Version != Library.Version;
     if (error)
         std::rethrow_exception(error);

@@ -1,9 +1,9 @@
 // kx_unit_LibOpen.cpp: opening, importing and saving library files with the user's questions
-#include "kx_unit_LibOpen.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_LibFile.h"
+#include "model/kx_unit_LibOpen.h"
+#include "base/kx_unit_Error.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibFile.h"
 #include <QFileInfo>
 
 namespace {
@@ -16,9 +16,9 @@ bool askOkCancel(const QString& Key, const QString& FileName)
 
 } // namespace
 
-TAskAnswer SaveChangesQuery(TLibObj& Library, const TSaveCommand& Save)
+TAskAnswer SaveChangesQuery(TLibObj& Library, bool Confirm, const TSaveCommand& Save)
 {
-    if (!Library.Modified || !GlobalData->ConfirmSaveChanges)
+    if (!Library.Modified || !Confirm)
         return TAskAnswer::Yes;
     const TAskAnswer answer
         = Asker().Ask(GetText(QStringLiteral("confSave")), TAskKind::Confirmation, TAskButtons::YesNoCancel);
@@ -38,7 +38,7 @@ bool LibraryFileExists(const QString& FileName, bool ShowError)
     return false;
 }
 
-void OpenLibrary(TLibObj& Library, const QString& FileName, bool Import, bool Ask)
+void OpenLibrary(TLibObj& Library, const QString& FileName, bool Import, bool Ask, const TLoadOptions& Options)
 {
     if (Ask && !askOkCancel(Import ? QStringLiteral("confImport") : QStringLiteral("confLoad"), FileName))
         return;
@@ -47,13 +47,13 @@ void OpenLibrary(TLibObj& Library, const QString& FileName, bool Import, bool As
     const QString version = ReadHeader(FileName)->Version;
     if (version != Library.Version && version != kLibraryVersion22)
         throw EKavorex(LibFileErrorText(FileName, GetText(QStringLiteral("errUnknownFile"))));
-    LoadLibrary(Library, FileName, Import);
+    LoadLibrary(Library, FileName, Import, Options);
 }
 
-bool SaveLibraryAs(TLibObj& Library, const QString& FileName)
+bool SaveLibraryAs(TLibObj& Library, const QString& FileName, TProgress& Progress)
 {
     if (QFileInfo::exists(FileName) && !askOkCancel(QStringLiteral("confReplace"), FileName))
         return false;
-    SaveLibrary(Library, FileName);
+    SaveLibrary(Library, FileName, Progress);
     return true;
 }

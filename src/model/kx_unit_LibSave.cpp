@@ -1,14 +1,15 @@
 // kx_unit_LibSave.cpp: writing the open library to its file
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_LibFile.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_Progress.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibFile.h"
 
 namespace {
 
-void testStopped()
+void testStopped(const TProgress& Progress)
 {
-    if (GlobalData->Stopped)
+    if (Progress.IsStopped())
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
 }
 
@@ -29,9 +30,8 @@ QString statusPath(const TLibFolder* Folder)
     return path;
 }
 
-void writeLibrary(TLibFile& File, TLibObj& Library)
+void writeLibrary(TLibFile& File, TLibObj& Library, TProgress& Progress)
 {
-    TGlobalData& g = *GlobalData;
     const std::vector<TLibNode*>& folders = Library.Tree->Items();
     const std::vector<TLibNode*>& collections = Library.ColTree->Items();
     Library.VolumeNodeCount = qint32(folders.size());
@@ -49,11 +49,11 @@ void writeLibrary(TLibFile& File, TLibObj& Library)
     for (TLibNode* node : folders) {
         TLibFolder* folder = node->Folder();
         File.WriteFolder(*folder);
-        g.ShowProgress(statusPath(folder), File.FoldersWritten);
-        testStopped();
+        Progress.ShowProgress(statusPath(folder), File.FoldersWritten);
+        testStopped(Progress);
         for (int i = 0; i < folder->Count(); ++i) {
             File.WriteEntry(*folder->Items(i), true);
-            testStopped();
+            testStopped(Progress);
         }
     }
 
@@ -63,15 +63,15 @@ void writeLibrary(TLibFile& File, TLibObj& Library)
         const TLibFolder* linked = item->LinkedFolder();
         item->LinkedFolderIndex = linked ? linked->AbsoluteIndex : -1;
         File.WriteColItem(*item);
-        g.ShowProgress(
+        Progress.ShowProgress(
             FormatText(GetText(QStringLiteral("msgsSavingCol")), { item->Caption }), File.CollectionsWritten);
-        testStopped();
+        testStopped(Progress);
     }
 
     for (int i = 0; i < Library.Categories.Count(); ++i) {
         File.WriteText(Library.Categories[i]);
-        g.ShowProgress(FormatText(GetText(QStringLiteral("msgsSavingCat")), { Library.Categories[i] }), 0);
-        testStopped();
+        Progress.ShowProgress(FormatText(GetText(QStringLiteral("msgsSavingCat")), { Library.Categories[i] }), 0);
+        testStopped(Progress);
     }
     File.Commit();
 }
@@ -81,20 +81,19 @@ void writeLibrary(TLibFile& File, TLibObj& Library)
 // The new file replaces the old one only in Commit, after the last byte was written: a stop
 // or a failure leaves the old file whole, and the library keeps its name and Modified, so the
 // user is asked again before anything is discarded.
-void SaveLibrary(TLibObj& Library, const QString& FileName)
+void SaveLibrary(TLibObj& Library, const QString& FileName, TProgress& Progress)
 {
     Library.Recount();
     TLibFile file(FileName, TLibFileMode::Create);
-    TGlobalData& g = *GlobalData;
-    g.BeginAction(FormatText(GetText(QStringLiteral("msgsSaving")), { FileName }), Library.FolderCount);
+    Progress.BeginAction(FormatText(GetText(QStringLiteral("msgsSaving")), { FileName }), Library.FolderCount);
     try {
-        writeLibrary(file, Library);
+        writeLibrary(file, Library, Progress);
     } catch (const EKavorex& error) {
         // The summary line says what happened instead of claiming the file was saved.
-        g.EndAction(error.Message());
+        Progress.EndAction(error.Message());
         throw;
     }
     Library.FileName = FileName;
     Library.Modified = false;
-    g.EndAction(FormatText(GetText(QStringLiteral("msgsSaved")), { FileName }));
+    Progress.EndAction(FormatText(GetText(QStringLiteral("msgsSaved")), { FileName }));
 }

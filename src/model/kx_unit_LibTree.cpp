@@ -1,6 +1,6 @@
 // kx_unit_LibTree.cpp: the node tree behind the volume and collections views
-#include "kx_unit_LibTree.h"
-#include "kx_unit_TextCompare.h"
+#include "model/kx_unit_LibTree.h"
+#include "base/kx_unit_TextCompare.h"
 #include <algorithm>
 
 void TTreeObserver::BeforeInsert(TLibNode*, int, int) { }

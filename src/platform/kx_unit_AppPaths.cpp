@@ -1,5 +1,5 @@
 // kx_unit_AppPaths.cpp: the per-user folders that stand in for the program's own folder
-#include "kx_unit_AppPaths.h"
+#include "platform/kx_unit_AppPaths.h"
 #include <QCoreApplication>
 #include <QDir>
 

@@ -1,5 +1,5 @@
 // kx_unit_Ask.cpp: the default ask service and the shorthands
-#include "kx_unit_Ask.h"
+#include "platform/kx_unit_Ask.h"
 #include <cstdio>
 
 namespace {

@@ -1,6 +1,6 @@
 // kx_unit_KeyStore.cpp: the typed per-user key store that stands in for the registry
-#include "kx_unit_KeyStore.h"
-#include "kx_unit_AppPaths.h"
+#include "platform/kx_unit_KeyStore.h"
+#include "platform/kx_unit_AppPaths.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // kx_unit_Profile.cpp: profile (.ini) files with the Windows rules
-#include "kx_unit_Profile.h"
-#include "kx_unit_Text8.h"
+#include "platform/kx_unit_Profile.h"
+#include "platform/kx_unit_Text8.h"
 #include <QFile>
 #include <QSaveFile>
 

@@ -1,5 +1,5 @@
 // kx_unit_Shell.cpp: the shell service in use and its headless default
-#include "kx_unit_Shell.h"
+#include "platform/kx_unit_Shell.h"
 #include <QDir>
 
 namespace {
@@ -75,4 +75,11 @@ void OpenWithShell(const QString& FileName)
 {
     if (!FileName.isEmpty())
         Shell().Open(QUrl::fromLocalFile(FileName));
+}
+
+void OpenLink(const QString& Text)
+{
+    QUrl url = LinkUrl(Text);
+    if (url.isValid() && !url.isEmpty())
+        Shell().Open(url);
 }

@@ -32,6 +32,8 @@ std::unique_ptr<TShellService> SetShell(std::unique_ptr<TShellService> Service);
 // scheme ("https:", "mailto:") a URL as written, anything else is read as a web address such as
 // www.example.org. Empty for an empty text.
 QUrl LinkUrl(const QString& Text);
+/// Opens a URL, file or folder with the desktop's default program; failures are not reported.
+void OpenLink(const QString& Text);
 
 TIconHandle FileTypeIcon(const QString& FileName);
 TIconHandle ShellIcon(int Index);

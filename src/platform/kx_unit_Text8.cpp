@@ -1,5 +1,5 @@
 // kx_unit_Text8.cpp: UTF-8 / Windows-1252 decoding
-#include "kx_unit_Text8.h"
+#include "platform/kx_unit_Text8.h"
 #include <QStringDecoder>
 
 namespace {

@@ -1,9 +1,9 @@
 // kx_unit_Properties.cpp: what the properties dialog shows and writes back, without its widgets
-#include "kx_unit_Properties.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_SizeArith.h"
-#include "kx_unit_TagClasses.h"
+#include "properties/kx_unit_Properties.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "base/kx_unit_SizeArith.h"
+#include "model/kx_unit_TagClasses.h"
 #include <QFileInfo>
 #include <algorithm>
 
@@ -33,11 +33,6 @@ template <typename T> QString commonDateText(const QList<T*>& Objects)
     const TDateTime date = commonValue(
         Objects, [](const T* o) { return o->Date; }, TDateTime(0));
     return date != 0 ? DateText(date) : QString();
-}
-
-int sizeUnit()
-{
-    return GlobalData ? GlobalData->SizeUnit : 0;
 }
 
 // Compares a shown text with the value it would replace while Changed is still false, then
@@ -75,6 +70,12 @@ QStringList CommonEntryTags(const QList<TLibFolderItem*>& Entries)
     return common;
 }
 
+TPropertiesEdit::TPropertiesEdit(const TStringList& Captions, int SizeUnit)
+    : m_captions(Captions)
+    , m_sizeUnit(SizeUnit)
+{
+}
+
 void TPropertiesEdit::Fill(
     TLibObj* Library_, const QList<TLibFolderItem*>& Entries_, const QList<TLibNode*>& Nodes_, TLibNode* Current_)
 {
@@ -108,8 +109,7 @@ void TPropertiesEdit::Fill(
         fillFiles();
     if (Current)
         fillFolders();
-    if (GlobalData)
-        TagsToCaptions(CommonTagLines, TagCaptions, GlobalData->Tags);
+    TagsToCaptions(CommonTagLines, TagCaptions, m_captions);
     std::copy_n(Texts.begin(), ptEditableCount, m_remembered.begin());
 }
 
@@ -124,7 +124,7 @@ void TPropertiesEdit::fillLibrary()
     const QFileInfo file(lib.FileName);
     if (file.exists()) {
         Texts[ptLibDate] = DateText(FromQDateTime(file.lastModified()));
-        Texts[ptLibSize] = SizeText(sizeUnit(), double(file.size()));
+        Texts[ptLibSize] = SizeText(m_sizeUnit, double(file.size()));
     }
     Texts[ptLibCat] = lib.Category;
     Texts[ptLibCom] = lib.Comments;
@@ -146,7 +146,7 @@ void TPropertiesEdit::fillFiles()
     }
     Texts[ptFileCaption] = names.join(QStringLiteral("; "));
     Texts[ptFilePath] = paths.join(QStringLiteral("; "));
-    Texts[ptFileSize] = SizeText(sizeUnit(), double(size));
+    Texts[ptFileSize] = SizeText(m_sizeUnit, double(size));
     Texts[ptFileDate] = commonDateText(Entries);
     Texts[ptFileCom] = commonValue(
         Entries, [](const TLibFolderItem* e) { return e->Comments; }, QString());
@@ -193,8 +193,7 @@ bool TPropertiesEdit::WriteBack(
     for (int i = 0; i < ptEditableCount; ++i)
         marked[size_t(i)] = Shown[size_t(i)] != m_remembered[size_t(i)];
     QStringList tags;
-    if (GlobalData)
-        CaptionsToTags(TagCaptions_, tags, GlobalData->Tags);
+    CaptionsToTags(TagCaptions_, tags, m_captions);
     // A row whose caption has no key would become a line without a key in every entry.
     tags.removeIf([](const QString& Line) { return Line.startsWith(u'='); });
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 
+class TStringList;
 class TLibFolder;
 class TLibFolderItem;
 class TLibNode;
@@ -63,6 +64,10 @@ struct TSubitemOptions
 class TPropertiesEdit
 {
 public:
+    /// Captions: the key=caption lines of the tag table; SizeUnit: the unit of size texts
+    /// (0 bytes, 1 KB, 2 MB).
+    TPropertiesEdit(const TStringList& Captions, int SizeUnit);
+
     /// Entries: the selected rows of the file list in list order. Nodes: the selected nodes
     /// of the volume tree (any order); Current: the tree's current node, whose volume the
     /// volume page shows.
@@ -89,6 +94,8 @@ public:
     QList<TLibNode*> Nodes; // absolute-index order
 
 private:
+    const TStringList& m_captions;
+    int m_sizeUnit;
     void fillLibrary();
     void fillFiles();
     void fillFolders();

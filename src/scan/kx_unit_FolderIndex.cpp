@@ -1,6 +1,6 @@
 // kx_unit_FolderIndex.cpp: name index of the volume being scanned
-#include "kx_unit_FolderIndex.h"
-#include "kx_unit_LibClasses.h"
+#include "scan/kx_unit_FolderIndex.h"
+#include "model/kx_unit_LibClasses.h"
 
 TFolderIndex::TFolderIndex(TLibTree* Tree)
     : m_tree(Tree)

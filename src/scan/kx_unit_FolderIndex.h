@@ -1,6 +1,6 @@
 // kx_unit_FolderIndex.h: finds the folder nodes of one volume by path without walking its tree
 #pragma once
-#include "kx_unit_LibTree.h"
+#include "model/kx_unit_LibTree.h"
 #include <QHash>
 #include <QString>
 

@@ -1,12 +1,14 @@
 // kx_unit_Scan.cpp: volumes, folder nodes and entries from the directory walk; the add command
-#include "kx_unit_Scan.h"
-#include "kx_unit_Ask.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_SizeArith.h"
-#include "kx_unit_TagClasses.h"
-#include "kx_unit_fileUtils.h"
+#include "scan/kx_unit_Scan.h"
+#include "platform/kx_unit_Ask.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_Progress.h"
+#include "handlers/kx_unit_HandlerClasses.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "base/kx_unit_SizeArith.h"
+#include "model/kx_unit_TagClasses.h"
+#include "base/kx_unit_Paths.h"
 #include <QStorageInfo>
 
 namespace {
@@ -30,30 +32,34 @@ void setEntrySize(TLibFolderItem* Entry, qint64 Size, bool IsNew)
         AddToSize(RootFolder(Entry->Parent)->Size, difference);
 }
 
-void applyScanTexts(QString& Category, QString& Comments)
+void applyScanTexts(const TScanTexts& Texts, QString& Category, QString& Comments)
 {
-    Category = GlobalData->ScanCategory;
-    Comments = GlobalData->ScanComments;
+    Category = Texts.Category;
+    Comments = Texts.Comments;
 }
 
 } // namespace
 
-TVolumeScan::TVolumeScan(TLibObj& Lib, QChar Separator)
+TVolumeScan::TVolumeScan(
+    TLibObj& Lib, TProgress& Progress_, const THandlerList& Handlers_, TStringList* TagCaptions_, QChar Separator)
     : Library(Lib)
+    , Progress(Progress_)
+    , Handlers(Handlers_)
+    , TagCaptions(TagCaptions_)
     , m_separator(Separator)
     , m_index(Lib.Tree)
 {
     Finder.OnDirectory = [this](const QString& D, const TSearchRec& R) { DirectoryCallback(D, R); };
     Finder.OnEntry = [this](const QString& D, const TSearchRec& R) { EntryCallback(D, R); };
     Finder.OnError = [this](const QString& P, const QString& Reason) { ErrorCallback(P, Reason); };
-    Finder.OnIdle = [] { GlobalData->ProcessEvents(); };
+    Finder.OnIdle = [this] { Progress.ShowProgress(QString(), 0); };
     Zip.OnDirUpdate = [this](TZip& Reader) { AddZipMembers(Reader); };
-    Zip.OnMessage = [](TZip&, int32_t Code, const QString& Text) {
-        GlobalData->AddMessage(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
+    Zip.OnMessage = [this](TZip&, int32_t Code, const QString& Text) {
+        Progress.AddMessage(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
     };
     Rar.OnFileProcessing = [this](TRAR& Reader, const RarHeaderInfo& Header, int32_t) { AddRarMember(Header, Reader); };
     Rar.OnError
-        = [](TRAR&, const QString& Key, int32_t) { GlobalData->AddMessage(formatted("msgsRarErr", GetText(Key))); };
+        = [this](TRAR&, const QString& Key, int32_t) { Progress.AddMessage(formatted("msgsRarErr", GetText(Key))); };
 }
 
 TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial)
@@ -66,9 +72,9 @@ TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Ti
     TLibNode* node = AddFolderNode(Library.Tree, nullptr, std::move(folder));
     node->SetImageIndex(0);
     Library.VolumeNode = node;
-    if (GlobalData->Adding) {
-        volume->Location = GlobalData->ScanLocation;
-        applyScanTexts(volume->Category, volume->Comments);
+    if (Texts.Apply) {
+        volume->Location = Texts.Location;
+        applyScanTexts(Texts, volume->Category, volume->Comments);
     }
     volume->SourcePath = SourcePath;
     volume->Serial = Serial;
@@ -133,15 +139,15 @@ TLibNode* TVolumeScan::CreateChildFolder(TLibNode* Parent, const QString& Name)
     node->SetImageIndex(0);
     if (TLibFolderItem* entry = created->Parent ? created->Parent->Find(created->Name) : nullptr)
         entry->IsFolder = true;
-    if (GlobalData->Adding && GlobalData->ScanFolders)
-        applyScanTexts(created->Category, created->Comments);
+    if (Texts.Apply && Texts.Folders)
+        applyScanTexts(Texts, created->Category, created->Comments);
     m_index.Added(node);
     return node;
 }
 
 void TVolumeScan::DirectoryCallback(const QString& Directory, const TSearchRec& Record)
 {
-    if (GlobalData->Stopped) {
+    if (Progress.IsStopped()) {
         Finder.Stop = true;
         return;
     }
@@ -150,7 +156,7 @@ void TVolumeScan::DirectoryCallback(const QString& Directory, const TSearchRec& 
 
 void TVolumeScan::EntryCallback(const QString& Directory, const TSearchRec& Record)
 {
-    if (GlobalData->Stopped)
+    if (Progress.IsStopped())
         Finder.Stop = true;
     AddEntry(Directory, Record.Name, Record.Size, FileTimeToDateTime(Record.Time), Record.IsDirectory(), true,
         Record.RegularFile);
@@ -158,22 +164,22 @@ void TVolumeScan::EntryCallback(const QString& Directory, const TSearchRec& Reco
 
 void TVolumeScan::ErrorCallback(const QString& Path, const QString& Reason)
 {
-    GlobalData->AddMessage(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
+    Progress.AddMessage(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
 }
 
 void TVolumeScan::AddEntry(const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory,
     bool ReportProgress, bool RegularFile)
 {
-    GlobalData->ShowStatus(Directory + Name, QString(), false);
+    Progress.ShowStatus(Directory + Name, QString(), false);
     try {
-        if (GlobalData->Stopped)
+        if (Progress.IsStopped())
             throw EKavorex(GetText(QStringLiteral("infoCancel")));
         addEntry(Directory, Name, Size, Date, IsDirectory, RegularFile);
         if (ReportProgress && Library.VolumeNode)
-            GlobalData->ShowProgress(QString(), Library.VolumeNode->Folder()->Size);
+            Progress.ShowProgress(QString(), Library.VolumeNode->Folder()->Size);
     } catch (...) {
-        GlobalData->AddMessage(formatted("msgsFileErr", Directory + Name));
-        GlobalData->ShowProgress(QString(), -1);
+        Progress.AddMessage(formatted("msgsFileErr", Directory + Name));
+        Progress.ShowProgress(QString(), -1);
     }
 }
 
@@ -183,7 +189,7 @@ void TVolumeScan::addEntry(
     if (!Library.VolumeNode || !Library.FolderNode)
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
     Directory = WithTrailingSlash(Directory, m_separator);
-    const bool scanTexts = GlobalData->Adding && GlobalData->ScanFolders;
+    const bool scanTexts = Texts.Apply && Texts.Folders;
     TLibFolder* current = Library.FolderNode->Folder();
 
     if (IsDirectory) {
@@ -198,13 +204,13 @@ void TVolumeScan::addEntry(
         if (entry) {
             entry->Seen = true;
             if (scanTexts)
-                applyScanTexts(entry->Category, entry->Comments);
+                applyScanTexts(Texts, entry->Category, entry->Comments);
         }
         return;
     }
 
     const QString path = Directory + Name;
-    const THandlerList& handlers = GlobalData->Handlers;
+    const THandlerList& handlers = Handlers;
     const bool examine = ExamineFiles && RegularFile;
     const bool rar = handlers.isFileInHander(u"RAR", Name);
     const bool archive = examine && (rar || handlers.isFileInHander(u"ZIP", Name));
@@ -217,7 +223,7 @@ void TVolumeScan::addEntry(
     if (archive) {
         entry->IsFolder = true;
         if (scanTexts)
-            applyScanTexts(entry->Category, entry->Comments);
+            applyScanTexts(Texts, entry->Category, entry->Comments);
         // An update lists the archive again into the folder it already has.
         if (TLibNode* known = FindFolder(path + m_separator))
             Library.ArchiveNode = known;
@@ -225,10 +231,10 @@ void TVolumeScan::addEntry(
             CreateFolderNode(Library.VolumeNode, path, Library.ArchiveNode);
         listArchive(path, rar);
     } else {
-        if (GlobalData->Adding && GlobalData->ScanFiles)
-            applyScanTexts(entry->Category, entry->Comments);
+        if (Texts.Apply && Texts.Files)
+            applyScanTexts(Texts, entry->Category, entry->Comments);
         if (examine)
-            handlers.ProcessFile(path, *entry);
+            handlers.ProcessFile(path, *entry, TagCaptions);
     }
     entry->Seen = true;
     entry->Date = Date;
@@ -247,7 +253,7 @@ void TVolumeScan::listArchive(const QString& Path, bool IsRar)
             Zip.SetZipFilename(Path);
         }
     } catch (...) {
-        GlobalData->AddMessage(formatted(IsRar ? "msgsRarErr" : "msgsZipErr", Path));
+        Progress.AddMessage(formatted(IsRar ? "msgsRarErr" : "msgsZipErr", Path));
     }
 }
 
@@ -280,7 +286,7 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
             archiveMember(NameAfterLastSlash(member.FileName), member.MemberTime(), member.UncompressedSize);
         }
     } catch (...) {
-        GlobalData->AddMessage(formatted("msgsZipErr", Reader.ZipFilename()));
+        Progress.AddMessage(formatted("msgsZipErr", Reader.ZipFilename()));
     }
 }
 
@@ -290,7 +296,7 @@ void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
         if (Library.ArchiveNode)
             archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
     } catch (...) {
-        GlobalData->AddMessage(formatted("msgsRarErr", Reader.FileName));
+        Progress.AddMessage(formatted("msgsRarErr", Reader.FileName));
     }
 }
 
@@ -334,19 +340,18 @@ qint64 ScanProgressTotal(const QString& ChosenFolder)
     return storage.isValid() ? storage.bytesTotal() - storage.bytesFree() : -1;
 }
 
-TDuplicateSerial CheckDuplicateSerial(const QString& Serial, const QString& SourcePath)
+TDuplicateSerial CheckDuplicateSerial(const TLibTree& Tree, bool Check, const QString& Serial, const QString& SourcePath)
 {
     TDuplicateSerial result;
-    const TLibTree& tree = GlobalData->VolumeTree;
-    if (!GlobalData->CheckSerial || tree.TopCount() == 0 || Serial.isEmpty())
+    if (!Check || Tree.TopCount() == 0 || Serial.isEmpty())
         return result;
     // A library path uses "\" and the source a "/": they are compared as if both used "/".
     const QString source = QString(SourcePath).replace(u'\\', u'/').toUpper();
     const QString lineEnd = QStringLiteral("\r\n");
     QString message = formatted("confSerDup", Serial) + lineEnd;
     int found = 0;
-    for (int i = 0; i < tree.TopCount(); ++i) {
-        TLibNode* node = tree.Child(nullptr, i);
+    for (int i = 0; i < Tree.TopCount(); ++i) {
+        TLibNode* node = Tree.Child(nullptr, i);
         const TLibFolder* volume = node->Folder();
         if (!volume || volume->Serial != Serial || LibraryPath(volume).replace(u'\\', u'/').toUpper() != source)
             continue;
@@ -367,7 +372,8 @@ TDuplicateSerial CheckDuplicateSerial(const QString& Serial, const QString& Sour
 TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
 {
     const QString source = ScanSourcePath(Request.Folder);
-    const TDuplicateSerial duplicates = CheckDuplicateSerial(Request.Serial, source);
+    const TDuplicateSerial duplicates
+        = CheckDuplicateSerial(*Scan.Library.Tree, Request.CheckSerial, Request.Serial, source);
     if (!duplicates.NoDuplicates
         && Asker().Ask(duplicates.Message, TAskKind::Confirmation, TAskButtons::YesNo) != TAskAnswer::Yes) {
         if (Request.SelectNode)
@@ -376,12 +382,14 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
     }
 
     TLibObj& library = Scan.Library;
-    GlobalData->BeginAction(formatted("msgsAdding", source), ScanProgressTotal(Request.Folder));
-    GlobalData->Adding = true;
+    Scan.Progress.BeginAction(formatted("msgsAdding", source), ScanProgressTotal(Request.Folder));
+    Scan.Texts = Request.Texts;
+    Scan.Texts.Apply = true;
     struct TAddingScope
     {
-        ~TAddingScope() { GlobalData->Adding = false; }
-    } adding;
+        TScanTexts& Texts;
+        ~TAddingScope() { Texts.Apply = false; }
+    } adding { Scan.Texts };
 
     TLibNode* volume = Scan.CreateVolume(source, Request.Title, Request.Serial);
     if (Request.VolumeCreated) {
@@ -393,9 +401,9 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
     }
     Scan.Finder.SearchFolder(source, QStringLiteral("*.*"), Request.Levels, Request.FoldersOnly);
 
-    if (GlobalData->AlphaSort)
+    if (Request.AlphaSort)
         library.Tree->Sort();
-    GlobalData->EndAction(formatted("msgsAdded", library.FileName)); // counts the library afresh
+    Scan.Progress.EndAction(formatted("msgsAdded", library.FileName)); // counts the library afresh
     library.Modified = true;
     // The volume node goes when the user deletes it during the scan; nothing is left to select.
     if (library.VolumeNode == volume && Request.SelectNode)

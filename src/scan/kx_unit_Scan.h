@@ -1,31 +1,43 @@
 // kx_unit_Scan.h: turns what the directory walker reports into a volume of the library
 #pragma once
-#include "kx_comp_FileFind.h"
-#include "kx_comp_archRAR.h"
-#include "kx_comp_archZIP.h"
-#include "kx_unit_FolderIndex.h"
-#include "kx_unit_utils.h"
+#include "platform/kx_comp_FileFind.h"
+#include "archives/kx_comp_archRAR.h"
+#include "archives/kx_comp_archZIP.h"
+#include "scan/kx_unit_FolderIndex.h"
+#include "base/kx_unit_DisplayText.h"
+#include "model/kx_unit_ScanTexts.h"
 #include <QString>
 #include <functional>
 
 class TLibObj;
+class TLibTree;
+class THandlerList;
+class TProgress;
+class TStringList;
 class TLibNode;
 class TLibFolderItem;
 
 /// One scan into a library: the library operations that create a volume, its folder nodes and
 /// its entries, and the walker and archive readers whose events feed them. The cursors are the library's
-/// VolumeNode, FolderNode and ArchiveNode. Settings come from GlobalData (Adding, the Scan...
-/// texts, Handlers, Stopped); messages and progress go through its action channel.
+/// VolumeNode, FolderNode and ArchiveNode. Messages, progress and Stop go through Progress;
+/// Handlers read the tags of the files.
 class TVolumeScan
 {
 public:
     /// Separator of the paths this scan is given: "/" for the file system, "\" for library
     /// paths (the text import).
-    explicit TVolumeScan(TLibObj& Library, QChar Separator = u'/');
+    TVolumeScan(TLibObj& Library, TProgress& Progress, const THandlerList& Handlers, TStringList* TagCaptions = nullptr,
+        QChar Separator = u'/');
     TVolumeScan(const TVolumeScan&) = delete;
     TVolumeScan& operator=(const TVolumeScan&) = delete;
 
     TLibObj& Library;
+    TProgress& Progress;
+    const THandlerList& Handlers;
+    /// The texts new volumes, folders and entries take; an add or update sets them for its run.
+    TScanTexts Texts;
+    /// Not owned: the caption list that takes the tag keys the readers find (null: none).
+    TStringList* TagCaptions;
     /// The walker and the archive readers, their events bound to this scan.
     TFileSearch Finder;
     TZip Zip;
@@ -95,8 +107,9 @@ struct TDuplicateSerial
     QString Message; // the question to ask when there are duplicates
     TLibNode* First = nullptr; // not owned: the first duplicate volume's node
 };
-/// Volumes of the open library with this serial that were read from SourcePath.
-TDuplicateSerial CheckDuplicateSerial(const QString& Serial, const QString& SourcePath);
+/// Volumes of Tree with this serial that were read from SourcePath; none while Check (the
+/// setting CheckSerial) is off.
+TDuplicateSerial CheckDuplicateSerial(const TLibTree& Tree, bool Check, const QString& Serial, const QString& SourcePath);
 
 /// The add command once the dialog has been answered.
 struct TAddVolumeRequest
@@ -106,6 +119,9 @@ struct TAddVolumeRequest
     QString Serial;
     quint16 Levels = 0;
     bool FoldersOnly = false;
+    TScanTexts Texts; // Apply is set by the add
+    bool CheckSerial = true; // asks before a volume of a serial the library holds is added again
+    bool AlphaSort = true; // the volume tree is sorted after the add
     /// Selects a node of the volume tree: the first duplicate when the user refuses, the new
     /// volume at the end.
     std::function<void(TLibNode* Node)> SelectNode;

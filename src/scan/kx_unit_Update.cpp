@@ -1,10 +1,11 @@
 // kx_unit_Update.cpp: the update command and the library operations it runs on a folder subtree
-#include "kx_unit_Update.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_Scan.h"
-#include "kx_unit_SizeArith.h"
-#include "kx_unit_fileUtils.h"
+#include "scan/kx_unit_Update.h"
+#include "base/kx_unit_Progress.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "scan/kx_unit_Scan.h"
+#include "base/kx_unit_SizeArith.h"
+#include "base/kx_unit_Paths.h"
 #include <QFileInfo>
 #include <QStringList>
 
@@ -51,16 +52,16 @@ void deleteEntry(TLibFolder* Folder, TLibFolderItem* Entry, TLibNode* Own)
     root->Size = rootSize;
 }
 
-void applyTexts(QString& Category, QString& Comments)
+void applyTexts(const TScanTexts& Texts, QString& Category, QString& Comments)
 {
-    Category = GlobalData->ScanCategory;
-    Comments = GlobalData->ScanComments;
+    Category = Texts.Category;
+    Comments = Texts.Comments;
 }
 
-void applyEntryTexts(TLibFolderItem* Entry, bool Force)
+void applyEntryTexts(TLibFolderItem* Entry, bool Force, const TScanTexts& Texts)
 {
-    if (GlobalData->Adding && ((Entry->IsFolder && (GlobalData->ScanFolders || Force)) || GlobalData->ScanFiles))
-        applyTexts(Entry->Category, Entry->Comments);
+    if (Texts.Apply && ((Entry->IsFolder && (Texts.Folders || Force)) || Texts.Files))
+        applyTexts(Texts, Entry->Category, Entry->Comments);
 }
 
 bool readableFolder(const QString& Path)
@@ -82,41 +83,41 @@ bool keepUnread(TVolumeScan& Scan, QString Path)
     if (TLibFolderItem* entry = parent->Folder()->Find(QStringView(Path).mid(slash + 1))) {
         entry->Seen = true;
         if (TLibNode* own = ownNode(entry, parent))
-            ClearSeen(own, true);
+            ClearSeen(own, true, Scan.Progress);
     }
     return true;
 }
 
 } // namespace
 
-int ClearSeen(TLibNode* Node, bool Value)
+int ClearSeen(TLibNode* Node, bool Value, TProgress& Progress)
 {
     TLibFolder* folder = Node->Folder();
     int count = 0;
     for (int i = 0; i < folder->Count(); ++i) {
-        GlobalData->ProcessEvents();
-        if (GlobalData->Stopped)
+        Progress.ShowProgress(QString(), 0);
+        if (Progress.IsStopped())
             break;
         TLibFolderItem* entry = folder->Items(i);
-        GlobalData->ShowStatus(formatted("msgsAnalyzing", { EntryLibraryPath(entry) }), QString(), false);
+        Progress.ShowStatus(formatted("msgsAnalyzing", { EntryLibraryPath(entry) }), QString(), false);
         if (TLibNode* own = ownNode(entry, Node))
-            count += ClearSeen(own, Value);
+            count += ClearSeen(own, Value, Progress);
         entry->Seen = Value;
         ++count;
     }
     return count;
 }
 
-int DeleteUnseen(TLibNode* Node)
+int DeleteUnseen(TLibNode* Node, TProgress& Progress)
 {
     TLibFolder* folder = Node->Folder();
     int count = 0;
     for (int i = 0; i < folder->Count();) {
-        GlobalData->ProcessEvents();
-        if (GlobalData->Stopped)
+        Progress.ShowProgress(QString(), 0);
+        if (Progress.IsStopped())
             break;
         TLibFolderItem* entry = folder->Items(i);
-        GlobalData->ShowStatus(formatted("msgsChecking", { EntryLibraryPath(entry) }), QString(), false);
+        Progress.ShowStatus(formatted("msgsChecking", { EntryLibraryPath(entry) }), QString(), false);
         TLibNode* own = ownNode(entry, Node);
         if (!entry->Seen) {
             deleteEntry(folder, entry, own);
@@ -124,24 +125,24 @@ int DeleteUnseen(TLibNode* Node)
             continue;
         }
         if (own)
-            count += DeleteUnseen(own);
+            count += DeleteUnseen(own, Progress);
         ++i;
     }
     return count;
 }
 
-void ApplyUpdateTexts(TLibNode* Node, bool Force)
+void ApplyUpdateTexts(TLibNode* Node, bool Force, const TScanTexts& Texts)
 {
     TLibFolder* folder = Node->Folder();
-    if (GlobalData->Adding && (GlobalData->ScanFolders || Force)) {
-        applyTexts(folder->Category, folder->Comments);
+    if (Texts.Apply && (Texts.Folders || Force)) {
+        applyTexts(Texts, folder->Category, folder->Comments);
         if (TLibFolderItem* entry = folder->Parent ? folder->Parent->Find(folder->Name) : nullptr)
-            applyEntryTexts(entry, Force);
+            applyEntryTexts(entry, Force, Texts);
     }
     for (int i = 0; i < folder->Count(); ++i)
-        applyEntryTexts(folder->Items(i), false);
+        applyEntryTexts(folder->Items(i), false, Texts);
     for (int i = 0; i < Node->Count(); ++i)
-        ApplyUpdateTexts(Node->Item(i), false);
+        ApplyUpdateTexts(Node->Item(i), false, Texts);
 }
 
 QString DefaultUpdateSource(const TLibNode* Node)
@@ -161,37 +162,40 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
         TVolumeScan& Scan;
         ~TAddingScope()
         {
-            GlobalData->Adding = false;
+            Scan.Texts.Apply = false;
             Scan.MatchSource(QString(), nullptr);
         }
     } adding { Scan };
+    TProgress& progress = Scan.Progress;
 
     if (!Request.RealSource) {
-        GlobalData->AddMessage(formatted("msgsUpdating", { source }));
-        GlobalData->Adding = true;
-        ApplyUpdateTexts(Selected, true);
+        progress.AddMessage(formatted("msgsUpdating", { source }));
+        Scan.Texts = Request.Texts;
+        Scan.Texts.Apply = true;
+        ApplyUpdateTexts(Selected, true, Scan.Texts);
         library.Modified = true;
         return true;
     }
     // A source that is gone must never empty the volume.
     if (!readableFolder(source)) {
-        GlobalData->AddMessage(formatted("msgsNoSource", { source }));
+        progress.AddMessage(formatted("msgsNoSource", { source }));
         return false;
     }
 
-    GlobalData->BeginAction(formatted("msgsUpdating", { source }), -1);
-    GlobalData->Adding = true;
+    progress.BeginAction(formatted("msgsUpdating", { source }), -1);
+    Scan.Texts = Request.Texts;
+    Scan.Texts.Apply = true;
     TLibNode* volumeNode = RootNode(Selected);
     TLibFolder* volume = volumeNode->Folder();
     library.VolumeNode = volumeNode;
     const bool otherMedium = !volume->Serial.isEmpty() && !Request.Serial.isEmpty() && volume->Serial != Request.Serial;
     const bool deleting = Request.DeleteMissing && !otherMedium;
     if (otherMedium)
-        GlobalData->AddMessage(formatted("msgsOtherMedium", { source, Request.Serial }));
+        progress.AddMessage(formatted("msgsOtherMedium", { source, Request.Serial }));
     if (deleting) {
-        GlobalData->AddMessage(formatted("msgsAnalyzing", { source }));
-        const int cleared = ClearSeen(Selected, false);
-        GlobalData->AddMessage(formatted("msgsAnalyzed", { QString::number(cleared) }));
+        progress.AddMessage(formatted("msgsAnalyzing", { source }));
+        const int cleared = ClearSeen(Selected, false, progress);
+        progress.AddMessage(formatted("msgsAnalyzed", { QString::number(cleared) }));
     }
     if (volume->Serial.isEmpty())
         volume->Serial = Request.Serial;
@@ -208,18 +212,18 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
     Scan.Finder.SearchFolder(source, QStringLiteral("*.*"), Request.Levels, Request.FoldersOnly);
     Scan.Finder.OnError = reportError;
     // The walk appends the folders it adds; they take their place as an added volume's do.
-    if (GlobalData->AlphaSort)
+    if (Request.AlphaSort)
         library.Tree->Sort(Selected);
 
     if (deleting) {
         bool keepAll = false;
         for (const QString& path : unread)
             keepAll = !keepUnread(Scan, path) || keepAll;
-        GlobalData->AddMessage(formatted("msgsDeleting", { source + QStringLiteral("*.*") }));
-        const int deleted = keepAll ? 0 : DeleteUnseen(Selected);
-        GlobalData->AddMessage(formatted("msgsDeleted", { QString::number(deleted) }));
+        progress.AddMessage(formatted("msgsDeleting", { source + QStringLiteral("*.*") }));
+        const int deleted = keepAll ? 0 : DeleteUnseen(Selected, progress);
+        progress.AddMessage(formatted("msgsDeleted", { QString::number(deleted) }));
     }
-    GlobalData->EndAction(formatted("msgsUpdated", { updated }));
+    progress.EndAction(formatted("msgsUpdated", { updated }));
     library.Modified = true;
     return true;
 }

@@ -1,6 +1,6 @@
 // kx_unit_SavedSearch.cpp: search criteria kept in a ".KXS" profile file
-#include "kx_unit_SavedSearch.h"
-#include "kx_unit_Profile.h"
+#include "search/kx_unit_SavedSearch.h"
+#include "platform/kx_unit_Profile.h"
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>

@@ -1,6 +1,6 @@
 // kx_unit_SavedSearch.h: search criteria kept in a ".KXS" profile file
 #pragma once
-#include "kx_unit_SearchCriteria.h"
+#include "search/kx_unit_SearchCriteria.h"
 #include <QString>
 
 /// Writes the eighteen saved criteria into the section "Search" of FileName, replacing those

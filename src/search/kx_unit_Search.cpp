@@ -1,12 +1,13 @@
 // kx_unit_Search.cpp: the library and collections search, duplicates and replacement
-#include "kx_unit_Search.h"
-#include "kx_unit_Ask.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_LibEntryList.h"
-#include "kx_unit_SizeArith.h"
-#include "kx_unit_TextCompare.h"
+#include "search/kx_unit_Search.h"
+#include "platform/kx_unit_Ask.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_Progress.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibEntryList.h"
+#include "base/kx_unit_SizeArith.h"
+#include "base/kx_unit_TextCompare.h"
 #include <algorithm>
 
 namespace {
@@ -37,6 +38,12 @@ bool TSearch::TNameEqual::operator()(const QString& a, const QString& b) const
     return SameText(a, b);
 }
 
+TSearch::TSearch(TLibObj& Library, TProgress& Action)
+    : m_library(Library)
+    , m_action(Action)
+{
+}
+
 TSearch::~TSearch()
 {
     unwatch();
@@ -49,16 +56,16 @@ const TSearchCounters& TSearch::ReportedCounters() const
 
 bool TSearch::Run()
 {
-    if (m_running || !GlobalData || !GlobalData->Library)
+    if (m_running)
         return false;
     Results.Clear();
     m_groups.clear();
     m_groupOfName.clear();
-    if (GlobalData->ConfirmReplace && (Criteria.ReplaceCategory || Criteria.ReplaceComments)
+    if (ConfirmReplace && (Criteria.ReplaceCategory || Criteria.ReplaceComments)
         && !Confirm(GetText(QStringLiteral("confFindReplace"))))
         return false;
 
-    TLibObj& library = *GlobalData->Library;
+    TLibObj& library = m_library;
     watch(library);
     m_running = true;
     m_libraryChanged = false;
@@ -66,7 +73,7 @@ bool TSearch::Run()
     m_untilClockCheck = 0;
     m_progressClock.invalidate();
     // The channel's flag also disables the commands that change the library and a second search.
-    GlobalData->SetStopped(false);
+    m_action.SetStopped(false);
     struct TEnd
     {
         TSearch* Search;
@@ -91,19 +98,19 @@ bool TSearch::Run()
 void TSearch::endRun()
 {
     finishDuplicateCounts();
-    if (m_replaced && GlobalData->Library)
-        GlobalData->Library->Modified = true;
+    if (m_replaced)
+        m_library.Modified = true;
     m_running = false;
     if (m_libraryChanged) {
         m_libraryChanged = false;
         libraryChanging();
     }
-    GlobalData->SetStopped(true);
+    m_action.SetStopped(true);
 }
 
 void TSearch::checkStopped() const
 {
-    if (GlobalData->Stopped || m_libraryChanged)
+    if (m_action.IsStopped() || m_libraryChanged)
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
 }
 
@@ -320,13 +327,13 @@ void TSearch::TreeDestroyed(TLibTree* Tree)
     m_watched.erase(std::remove(m_watched.begin(), m_watched.end(), Tree), m_watched.end());
 }
 
-QStringList SearchStatusTexts(const TSearchCounters& C)
+QStringList SearchStatusTexts(const TSearchCounters& C, int SizeUnit)
 {
     const auto text
         = [](const char* Key, const QString& Value) { return FormatText(GetText(QLatin1String(Key)), { Value }); };
     return { text("infoVol", QString::number(C.Volumes)), text("infoFol", QString::number(C.Folders)),
         text("infoFiles", QString::number(C.Files)), text("infoCol", QString::number(C.Collections)),
-        text("infoSize", SizeText(GlobalData ? GlobalData->SizeUnit : 0, double(C.Size))) };
+        text("infoSize", SizeText(SizeUnit, double(C.Size))) };
 }
 
 QString SearchResultsText(const TSearchCounters& C)

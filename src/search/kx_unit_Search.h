@@ -1,7 +1,7 @@
 // kx_unit_Search.h: the library and collections search, duplicates and replacement, without widgets
 #pragma once
-#include "kx_unit_LibTree.h"
-#include "kx_unit_SearchCriteria.h"
+#include "model/kx_unit_LibTree.h"
+#include "search/kx_unit_SearchCriteria.h"
 #include <QElapsedTimer>
 #include <QStringList>
 #include <array>
@@ -10,6 +10,7 @@
 #include <vector>
 
 class TLibObj;
+class TProgress;
 
 /// One row of a result list. Rows point into the library and are valid only while it is
 /// unchanged; they own nothing.
@@ -61,7 +62,8 @@ public:
 class TSearch final : public TTreeObserver
 {
 public:
-    TSearch() = default;
+    /// Searches Library and runs as an action of Action (its Stop ends the search).
+    TSearch(TLibObj& Library, TProgress& Action);
     TSearch(const TSearch&) = delete;
     TSearch& operator=(const TSearch&) = delete;
     ~TSearch() override;
@@ -72,13 +74,14 @@ public:
     std::vector<TLibNode*> SelectedNodes;
     TSearchResults Results;
     TSearchProgress* Progress = nullptr; // not owned; none runs headless
+    bool ConfirmReplace = true; // asks before texts are replaced (the setting ConfirmReplace)
     /// Called when the library changed after a search and its results were dropped.
     std::function<void()> ResultsDropped;
 
-    /// Runs the search on the open library into Results, replacing what they held. Asks before
-    /// replacing texts (setting ConfirmReplace); returns false when that is declined (results
-    /// empty, nothing changed) or a search is already running. While it runs GlobalData's
-    /// Stopped is false and the commands that change the library are disabled. Throws EKavorex
+    /// Runs the search on the library into Results, replacing what they held. Asks before
+    /// replacing texts (ConfirmReplace); returns false when that is declined (results empty,
+    /// nothing changed) or a search is already running. While it runs the action is not
+    /// stopped, so the commands that change the library are disabled. Throws EKavorex
     /// with "infoCancel" when stopped; the rows found so far and their counters stay.
     bool Run();
     bool Running() const { return m_running; }
@@ -126,6 +129,8 @@ private:
     };
     std::unordered_map<QString, qint32, TNameHash, TNameEqual> m_groupOfName; // name -> index in m_groups
     std::vector<TDupGroup> m_groups;
+    TLibObj& m_library;
+    TProgress& m_action;
     std::vector<TLibTree*> m_watched; // not owned: trees observed; each removes itself when destroyed
     bool m_running = false;
     bool m_libraryChanged = false; // the trees changed during the running search
@@ -136,6 +141,6 @@ private:
 
 /// The five panel texts of the search window's status bar: volumes, folders, files,
 /// collections and size.
-QStringList SearchStatusTexts(const TSearchCounters& Counters);
+QStringList SearchStatusTexts(const TSearchCounters& Counters, int SizeUnit);
 /// "Results: n", n being folders and files.
 QString SearchResultsText(const TSearchCounters& Counters);

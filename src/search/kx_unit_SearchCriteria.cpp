@@ -1,6 +1,6 @@
 // kx_unit_SearchCriteria.cpp: the text, date and size tests of a search
-#include "kx_unit_SearchCriteria.h"
-#include "kx_unit_LibClasses.h"
+#include "search/kx_unit_SearchCriteria.h"
+#include "model/kx_unit_LibClasses.h"
 #include <cmath>
 
 namespace {

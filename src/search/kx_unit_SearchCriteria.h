@@ -1,6 +1,6 @@
 // kx_unit_SearchCriteria.h: what a search looks for, and the tests that decide whether an entry is found
 #pragma once
-#include "kx_unit_utils.h"
+#include "base/kx_unit_DisplayText.h"
 #include <QString>
 #include <QStringView>
 

@@ -1,7 +1,7 @@
 // kx_tagAACfile.cpp: AAC reader
-#include "kx_tagAACfile.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_TagIO.h"
+#include "tags/kx_tagAACfile.h"
+#include "base/kx_unit_ByteReader.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 #include <cmath>
 

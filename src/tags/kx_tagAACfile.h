@@ -1,8 +1,8 @@
 // kx_tagAACfile.h: AAC reader (ADIF header or ADTS frame headers)
 #pragma once
-#include "kx_tagAPEtag.h"
-#include "kx_tagID3v1.h"
-#include "kx_tagID3v2.h"
+#include "tags/kx_tagAPEtag.h"
+#include "tags/kx_tagID3v1.h"
+#include "tags/kx_tagID3v2.h"
 #include <QString>
 #include <cstdint>
 

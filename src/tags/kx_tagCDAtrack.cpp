@@ -1,9 +1,9 @@
 // kx_tagCDAtrack.cpp: the stub file of an audio CD track
-#include "kx_tagCDAtrack.h"
-#include "kx_unit_AppPaths.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_Profile.h"
-#include "kx_unit_TagIO.h"
+#include "tags/kx_tagCDAtrack.h"
+#include "platform/kx_unit_AppPaths.h"
+#include "base/kx_unit_ByteReader.h"
+#include "platform/kx_unit_Profile.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 
 namespace {

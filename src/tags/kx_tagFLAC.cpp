@@ -1,7 +1,7 @@
 // kx_tagFLAC.cpp: FLAC reader
-#include "kx_tagFLAC.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_TagIO.h"
+#include "tags/kx_tagFLAC.h"
+#include "base/kx_unit_ByteReader.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 
 namespace {

@@ -1,7 +1,7 @@
 // kx_tagMPEGaudio.cpp: MPEG audio stream values from the first frame header
-#include "kx_tagMPEGaudio.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_TagIO.h"
+#include "tags/kx_tagMPEGaudio.h"
+#include "base/kx_unit_ByteReader.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 #include <algorithm>
 #include <cmath>

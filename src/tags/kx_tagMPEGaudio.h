@@ -1,7 +1,7 @@
 // kx_tagMPEGaudio.h: MPEG audio stream values from the first frame header, without decoding
 #pragma once
-#include "kx_tagID3v1.h"
-#include "kx_tagID3v2.h"
+#include "tags/kx_tagID3v1.h"
+#include "tags/kx_tagID3v2.h"
 #include <QByteArray>
 #include <QString>
 #include <array>

@@ -1,9 +1,9 @@
 // kx_tagOggVorbis.cpp: Ogg Vorbis reader
-#include "kx_tagOggVorbis.h"
-#include "kx_tagAPEtag.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_DeviceReader.h"
-#include "kx_unit_TagIO.h"
+#include "tags/kx_tagOggVorbis.h"
+#include "tags/kx_tagAPEtag.h"
+#include "base/kx_unit_ByteReader.h"
+#include "tags/kx_unit_DeviceReader.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 #include <cmath>
 

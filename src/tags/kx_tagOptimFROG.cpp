@@ -1,7 +1,7 @@
 // kx_tagOptimFROG.cpp: OptimFROG reader
-#include "kx_tagOptimFROG.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_TagIO.h"
+#include "tags/kx_tagOptimFROG.h"
+#include "base/kx_unit_ByteReader.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 // kx_tagWAV.cpp: format of a RIFF WAVE file
-#include "kx_tagWAV.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_TagIO.h"
+#include "tags/kx_tagWAV.h"
+#include "base/kx_unit_ByteReader.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 
 namespace {

@@ -1,8 +1,8 @@
 // kx_tagWAVPack.cpp: WavPack reader
-#include "kx_tagWAVPack.h"
-#include "kx_unit_ByteReader.h"
-#include "kx_unit_DeviceReader.h"
-#include "kx_unit_TagIO.h"
+#include "tags/kx_tagWAVPack.h"
+#include "base/kx_unit_ByteReader.h"
+#include "tags/kx_unit_DeviceReader.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 
 namespace {

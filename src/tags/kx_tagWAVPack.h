@@ -1,8 +1,8 @@
 // kx_tagWAVPack.h: WavPack reader (RIFF-wrapped version 3 streams and version 4 blocks)
 #pragma once
-#include "kx_tagAPEtag.h"
-#include "kx_tagID3v1.h"
-#include "kx_tagID3v2.h"
+#include "tags/kx_tagAPEtag.h"
+#include "tags/kx_tagID3v1.h"
+#include "tags/kx_tagID3v2.h"
 #include <QString>
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // kx_tagWMA.cpp: WMA reader
-#include "kx_tagWMA.h"
-#include "kx_unit_DeviceReader.h"
-#include "kx_unit_TagIO.h"
+#include "tags/kx_tagWMA.h"
+#include "tags/kx_unit_DeviceReader.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 #include <array>
 

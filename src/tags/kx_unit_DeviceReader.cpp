@@ -1,6 +1,6 @@
 // kx_unit_DeviceReader.cpp: sequential, bounds-checked reading of a file or device
-#include "kx_unit_DeviceReader.h"
-#include "kx_unit_ByteReader.h"
+#include "tags/kx_unit_DeviceReader.h"
+#include "base/kx_unit_ByteReader.h"
 #include <QIODevice>
 
 TDeviceReader::TDeviceReader(QIODevice& Device)

@@ -1,6 +1,6 @@
 // kx_unit_TagIO.cpp: small helpers the tag readers share
-#include "kx_unit_TagIO.h"
-#include "kx_unit_RegularFile.h"
+#include "tags/kx_unit_TagIO.h"
+#include "platform/kx_unit_RegularFile.h"
 #include <QFile>
 
 bool ReadTagFile(const QString& FileName, const std::function<bool(QIODevice&)>& Read)

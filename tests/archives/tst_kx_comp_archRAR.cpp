@@ -1,8 +1,8 @@
 // tst_kx_comp_archRAR.cpp: RAR listing through a scripted library, the built-in substitute and real archives
-#include "kx_comp_archRAR.h"
+#include "archives/kx_comp_archRAR.h"
 #include "kx_testManifest.h"
 #include "kx_testSupport.h"
-#include "kx_unit_Text8.h"
+#include "platform/kx_unit_Text8.h"
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 // tst_kavorex_cli.cpp: runs the built kavorex-cli on temporary trees and libraries
 #include "kx_testDeepTree.h"
 #include "kx_testSupport.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_HandlerClasses.h"
-#include "kx_unit_LibOpen.h"
+#include "app/kx_unit_Session.h"
+#include "handlers/kx_unit_HandlerClasses.h"
+#include "model/kx_unit_LibOpen.h"
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -230,8 +230,8 @@ void TestKavorexCli::addTwiceGivesTwoVolumes()
     QVERIFY(!second.Out.contains(src));
 
     // The window's own loader reads what the command line wrote, with the same counts.
-    TGlobalData globals;
-    OpenLibrary(*globals.Library, lib, false, false);
+    TSession globals;
+    OpenLibrary(*globals.Library, lib, false, false, GlobalData->LoadOptions(*globals.Library));
     globals.Library->Recount();
     QCOMPARE(QString::number(globals.Library->VolumeCount), values.value(QStringLiteral("Volumes")));
     QCOMPARE(QString::number(globals.Library->FolderCount), values.value(QStringLiteral("Folders")));
@@ -699,8 +699,8 @@ void TestKavorexCli::treeDeeperThanPathMaxIsWhole()
     const QString lib = path(QStringLiteral("lib.kxc"));
     const TRun add = runCli(config(), { QStringLiteral("add"), lib, top, QStringLiteral("--title"), QStringLiteral("V") });
     QVERIFY2(add.ExitCode == 0, qPrintable(add.Err.left(2000)));
-    TGlobalData globals;
-    OpenLibrary(*globals.Library, lib, false, false);
+    TSession globals;
+    OpenLibrary(*globals.Library, lib, false, false, GlobalData->LoadOptions(*globals.Library));
     globals.Library->Recount();
     QCOMPARE(globals.VolumeTree.Count(), 1 + kDepth);
     QCOMPARE(globals.Library->FileCount, 1);

@@ -1,10 +1,10 @@
 // tst_kx_unit_Export.cpp: export lines and options, the three kinds, failures, and a CSV reader's view
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
-#include "kx_unit_Export.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_TextFormat.h"
+#include "exchange/kx_unit_Export.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibClasses.h"
+#include "exchange/kx_unit_TextFormat.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -131,7 +131,7 @@ private:
     QString exportText(const TExportOptions& Options, const TExportSource& Source, bool* Ok = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TGlobalData> m_global;
+    std::unique_ptr<TSession> m_global;
     TScanView m_view;
     std::unique_ptr<TExportLibrary> m_lib;
 };
@@ -140,7 +140,7 @@ void TestExport::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_global = std::make_unique<TGlobalData>();
+    m_global = std::make_unique<TSession>();
     m_view = TScanView();
     m_global->View = &m_view;
     m_lib = std::make_unique<TExportLibrary>(m_global->VolumeTree);
@@ -155,7 +155,7 @@ void TestExport::cleanup()
 QString TestExport::exportText(const TExportOptions& Options, const TExportSource& Source, bool* Ok)
 {
     const QString file = m_dir->filePath(QStringLiteral("out.txt"));
-    const bool ok = RunExport(Options, file, Source);
+    const bool ok = RunExport(*GlobalData, Options, file, Source);
     if (Ok)
         *Ok = ok;
     return QString::fromUtf8(ReadFileBytes(file));
@@ -288,7 +288,7 @@ void TestExport::failures()
 {
     QFETCH(QString, file);
     const QString target = file.isEmpty() ? QString() : m_dir->filePath(file);
-    QVERIFY(!RunExport(optionsFor(ExportFieldNames()), target, { TExportKind::Library, &m_global->VolumeTree }));
+    QVERIFY(!RunExport(*GlobalData, optionsFor(ExportFieldNames()), target, { TExportKind::Library, &m_global->VolumeTree }));
     QCOMPARE(m_view.Messages.last(), QStringLiteral("Export failed: ") + target);
     QVERIFY(!m_view.Messages.join(u'\n').contains(QStringLiteral("Exported:")));
 }
@@ -309,7 +309,7 @@ void TestExport::failedWriteKeepsTheOldFile()
     rlimit limited = saved;
     limited.rlim_cur = 16384;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool ok = RunExport(optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree });
+    const bool ok = RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -317,7 +317,7 @@ void TestExport::failedWriteKeepsTheOldFile()
     QCOMPARE(ReadFileBytes(file), QByteArray("old contents\r\n"));
     QCOMPARE(m_view.Messages.last(), QStringLiteral("Export failed: ") + file);
     // Without the limit the same export replaces the file.
-    QVERIFY(RunExport(optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
+    QVERIFY(RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
     QVERIFY(ReadFileBytes(file).size() > 16384);
 }
 
@@ -330,7 +330,7 @@ void TestExport::csvReaderReadsTheFile()
     odd->Category = QStringLiteral("\"quoted\"");
     odd->Comments = QStringLiteral("a,b\r\nc");
     const QString file = m_dir->filePath(QStringLiteral("out.csv"));
-    QVERIFY(RunExport(optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
+    QVERIFY(RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
 
     QProcess reader;
     reader.start(python,

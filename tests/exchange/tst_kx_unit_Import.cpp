@@ -1,13 +1,13 @@
 // tst_kx_unit_Import.cpp: rows to volumes, folders and entries; bad input; stop; round trip through the export
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
-#include "kx_unit_Export.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_Import.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_Scan.h"
-#include "kx_unit_TagClasses.h"
-#include "kx_unit_Text8.h"
+#include "exchange/kx_unit_Export.h"
+#include "app/kx_unit_Session.h"
+#include "exchange/kx_unit_Import.h"
+#include "model/kx_unit_LibClasses.h"
+#include "scan/kx_unit_Scan.h"
+#include "model/kx_unit_TagClasses.h"
+#include "platform/kx_unit_Text8.h"
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -103,7 +103,7 @@ private:
     void newGlobals();
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TGlobalData> m_global;
+    std::unique_ptr<TSession> m_global;
     TScanView m_view;
     QString m_file;
 };
@@ -124,7 +124,7 @@ void TestImport::cleanup()
 void TestImport::newGlobals()
 {
     m_global.reset();
-    m_global = std::make_unique<TGlobalData>();
+    m_global = std::make_unique<TSession>();
     m_global->Handlers.LoadDefaultHandlers();
     m_view = TScanView();
     m_global->View = &m_view;
@@ -134,7 +134,7 @@ TImportResult TestImport::import(const QByteArray& Content, const TImportOptions
 {
     if (!WriteFileBytes(m_file, Content))
         qFatal("cannot write the import file");
-    return RunImport(*m_global->Library, Options, m_file);
+    return RunImport(*m_global->Library, *GlobalData, Options, m_file);
 }
 
 void TestImport::rows_data()
@@ -345,7 +345,7 @@ void TestImport::fileThatCannotBeRead()
 {
     QFETCH(QString, file);
     const QString name = file.isEmpty() ? QString() : m_dir->filePath(file);
-    const TImportResult result = RunImport(*m_global->Library, optionsFor(kVolPathNameSize), name);
+    const TImportResult result = RunImport(*m_global->Library, *GlobalData, optionsFor(kVolPathNameSize), name);
     QVERIFY(!result.Succeeded);
     QVERIFY(!result.Volume);
     QVERIFY(m_view.Messages.contains(QStringLiteral("Import failed: ") + name));
@@ -377,7 +377,7 @@ void TestImport::roundTripOfAScannedTree()
         setTime(source + u'/' + folder, when -= 86400);
 
     {
-        TVolumeScan scan(*m_global->Library);
+        TVolumeScan scan(*m_global->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
         TAddVolumeRequest request;
         request.Folder = source;
         request.Title = QStringLiteral("My \"best\", disc");
@@ -397,19 +397,19 @@ void TestImport::roundTripOfAScannedTree()
     for (const QString& name : ExportFieldNames())
         all.Fields.push_back({ name, true });
     const QString exported = m_dir->filePath(QStringLiteral("first.txt"));
-    QVERIFY(RunExport(all, exported, { TExportKind::Library, &m_global->VolumeTree }));
+    QVERIFY(RunExport(*GlobalData, all, exported, { TExportKind::Library, &m_global->VolumeTree }));
     const QStringList before = fullListing(m_global->VolumeTree);
     QCOMPARE(before.size(), files.size() + folders.size() + 1);
 
     newGlobals();
-    const TImportResult result = RunImport(*m_global->Library, optionsFor(ExportFieldNames().mid(0, 9)), exported);
+    const TImportResult result = RunImport(*m_global->Library, *GlobalData, optionsFor(ExportFieldNames().mid(0, 9)), exported);
     QVERIFY(result.Succeeded);
     QCOMPARE(result.FailedRows, 0);
     QCOMPARE(fullListing(m_global->VolumeTree), before);
 
     m_global->VolumeTree.Sort();
     const QString again = m_dir->filePath(QStringLiteral("second.txt"));
-    QVERIFY(RunExport(all, again, { TExportKind::Library, &m_global->VolumeTree }));
+    QVERIFY(RunExport(*GlobalData, all, again, { TExportKind::Library, &m_global->VolumeTree }));
     QCOMPARE(QString::fromUtf8(ReadFileBytes(again)), QString::fromUtf8(ReadFileBytes(exported)));
 }
 
@@ -497,7 +497,7 @@ void TestImport::awkwardNamesRoundTrip()
     for (const QString& name : files)
         makeFile(source + u'/' + name, name.size());
     {
-        TVolumeScan scan(*m_global->Library);
+        TVolumeScan scan(*m_global->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
         TAddVolumeRequest request;
         request.Folder = source;
         request.Title = QStringLiteral("Disc, \"1\"\n'x'");
@@ -515,7 +515,7 @@ void TestImport::awkwardNamesRoundTrip()
     all.Qualifier = qualifier;
     const QString exported = m_dir->filePath(QStringLiteral("out.txt"));
     m_view.Messages.clear();
-    QVERIFY(RunExport(all, exported, { TExportKind::Library, &m_global->VolumeTree }));
+    QVERIFY(RunExport(*GlobalData, all, exported, { TExportKind::Library, &m_global->VolumeTree }));
     QCOMPARE(m_view.Messages.filter(QStringLiteral("backslash")),
         QStringList {
             QStringLiteral("Written, but a name holding a backslash cannot be imported again: ") + backslash });
@@ -523,7 +523,7 @@ void TestImport::awkwardNamesRoundTrip()
     newGlobals();
     TImportOptions options = optionsFor(ExportFieldNames().mid(0, 9), separator);
     options.Qualifier = qualifier;
-    const TImportResult result = RunImport(*m_global->Library, options, exported);
+    const TImportResult result = RunImport(*m_global->Library, *GlobalData, options, exported);
     QVERIFY(result.Succeeded);
     QCOMPARE(result.FailedRows, 1);
     // The row's key: its volume, then the exported path, which starts with the volume again.

@@ -1,5 +1,5 @@
 // tst_kx_unit_TextFormat.cpp: fields, qualifiers, sizes and dates of the exchanged text line
-#include "kx_unit_TextFormat.h"
+#include "exchange/kx_unit_TextFormat.h"
 #include <QtTest>
 
 class TestTextFormat : public QObject

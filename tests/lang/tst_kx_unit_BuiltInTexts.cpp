@@ -1,5 +1,5 @@
 // tst_kx_unit_BuiltInTexts.cpp: the built-in message table and its key normalisation
-#include "kx_unit_BuiltInTexts.h"
+#include "lang/kx_unit_BuiltInTexts.h"
 #include <QtTest>
 
 class TestBuiltInTexts : public QObject

@@ -1,7 +1,7 @@
 // tst_kx_unit_LanguageStore.cpp: reading, finding and writing language files without any window
 #include "kx_testSupport.h"
-#include "kx_unit_BuiltInTexts.h"
-#include "kx_unit_LanguageStore.h"
+#include "lang/kx_unit_BuiltInTexts.h"
+#include "lang/kx_unit_LanguageStore.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>

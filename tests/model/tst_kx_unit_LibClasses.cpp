@@ -1,5 +1,5 @@
 // tst_kx_unit_LibClasses.cpp: paths, look-ups, sizes, counts and collection links of the library
-#include "kx_unit_LibClasses.h"
+#include "model/kx_unit_LibClasses.h"
 #include <QTest>
 
 namespace {

@@ -1,13 +1,13 @@
 // tst_kx_unit_LibFile.cpp: library file: layout, round trip, older files, import, damaged files, failed saves
 #include "kx_testSupport.h"
-#include "kx_unit_ActionView.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_LibFile.h"
-#include "kx_unit_LibOpen.h"
-#include "kx_unit_SizeArith.h"
-#include "kx_unit_TagClasses.h"
+#include "app/kx_unit_ActionView.h"
+#include "base/kx_unit_Error.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibFile.h"
+#include "model/kx_unit_LibOpen.h"
+#include "base/kx_unit_SizeArith.h"
+#include "model/kx_unit_TagClasses.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -274,7 +274,7 @@ class TestLibFile : public QObject
 
 private:
     TStopView m_view;
-    TGlobalData m_globals;
+    TSession m_globals;
     std::unique_ptr<QTemporaryDir> m_dir;
 
     TLibObj& lib() { return *GlobalData->Library; }
@@ -290,7 +290,7 @@ private:
         freshLibrary();
         buildSample(lib());
         const QString name = path(QStringLiteral("sample.kxc"));
-        SaveLibrary(lib(), name);
+        SaveLibrary(lib(), name, *GlobalData);
         return name;
     }
     int folderCount() const { return GlobalData->VolumeTree.Count(); }
@@ -308,7 +308,6 @@ private slots:
         QVERIFY(m_dir->isValid());
         GlobalData->View = &m_view;
         GlobalData->AlphaSort = false;
-        GlobalData->Adding = false;
         m_view.StopOn.clear();
         m_view.Messages.clear();
         freshLibrary();
@@ -317,7 +316,7 @@ private slots:
     void emptyLibraryIs35Bytes()
     {
         const QString name = path(QStringLiteral("empty.kxc"));
-        SaveLibrary(lib(), name);
+        SaveLibrary(lib(), name, *GlobalData);
         const QByteArray expected = TFileBytes().header("Kavorex 2.3", 0, 0, 0).Data;
         QCOMPARE(expected.size(), 35);
         QCOMPARE(ReadFileBytes(name), expected);
@@ -331,13 +330,13 @@ private slots:
         const QStringList before = dumpLibrary(lib());
         lib().Modified = true;
         freshLibrary();
-        OpenLibrary(lib(), first, false, false);
+        OpenLibrary(lib(), first, false, false, GlobalData->LoadOptions(lib()));
         QCOMPARE(dumpLibrary(lib()), before);
         QCOMPARE(lib().FileName, first);
         QVERIFY(!lib().Modified);
 
         const QString second = path(QStringLiteral("again.kxc"));
-        SaveLibrary(lib(), second);
+        SaveLibrary(lib(), second, *GlobalData);
         QCOMPARE(ReadFileBytes(second), ReadFileBytes(first));
     }
 
@@ -346,7 +345,7 @@ private slots:
         const QString name = sampleFile();
         GlobalData->Locations.Clear();
         freshLibrary();
-        LoadLibrary(lib(), name, false);
+        LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib()));
 
         TLibFolder* a = GlobalData->VolumeTree.FirstNode()->Folder();
         QCOMPARE(a->Size, 1234567 + 10 + 500 + 99 + 1 + 7);
@@ -399,7 +398,7 @@ private slots:
                                    .Data;
         const QString name = path(QStringLiteral("old.kxc"));
         QVERIFY(WriteFileBytes(name, old));
-        OpenLibrary(lib(), name, false, false);
+        OpenLibrary(lib(), name, false, false, GlobalData->LoadOptions(lib()));
         TLibFolder* folder = GlobalData->VolumeTree.FirstNode()->Folder();
         QCOMPARE(folder->Count(), 2);
         QVERIFY(EntryTags(*folder->Items(1)).Items.isEmpty());
@@ -407,7 +406,7 @@ private slots:
         QVERIFY(lib().Modified);
 
         const QString saved = path(QStringLiteral("old-saved.kxc"));
-        SaveLibrary(lib(), saved);
+        SaveLibrary(lib(), saved, *GlobalData);
         const QByteArray expected = TFileBytes()
                                         .header("Kavorex 2.3", 1, 0, 0)
                                         .folder("Old", 0, 0, 2, 0)
@@ -423,16 +422,16 @@ private slots:
         const QString other = path(QStringLiteral("other.kxc"));
         QVERIFY(WriteFileBytes(other, TFileBytes().header("Kavorex 2.4", 0, 0, 0).Data));
         freshLibrary();
-        LoadLibrary(lib(), good, false);
+        LoadLibrary(lib(), good, false, GlobalData->LoadOptions(lib()));
         const QStringList before = dumpLibrary(lib());
 
-        QCOMPARE(errorOf([&] { OpenLibrary(lib(), other, false, false); }), unknownFile(other));
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), other, false, false, GlobalData->LoadOptions(lib())); }), unknownFile(other));
         QCOMPARE(dumpLibrary(lib()), before);
         QCOMPARE(lib().FileName, good);
 
         // The load itself checks again; an open has cleared the library by then, and the file
         // it refused does not become the library's.
-        QCOMPARE(errorOf([&] { LoadLibrary(lib(), other, false); }), wrongFile(other));
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), other, false, GlobalData->LoadOptions(lib())); }), wrongFile(other));
         QCOMPARE(folderCount(), 0);
         QCOMPARE(lib().FileName, QString());
     }
@@ -449,8 +448,8 @@ private slots:
         lib().Categories.Add(QStringLiteral("Music"));
         lib().Categories.Add(QStringLiteral("Zoo"));
 
-        OpenLibrary(lib(), name, true, false);
-        OpenLibrary(lib(), name, true, false);
+        OpenLibrary(lib(), name, true, false, GlobalData->LoadOptions(lib()));
+        OpenLibrary(lib(), name, true, false, GlobalData->LoadOptions(lib()));
         const TLibTree& tree = GlobalData->VolumeTree;
         QCOMPARE(tree.TopCount(), 5);
         QCOMPARE(tree.Child(nullptr, 0)->Folder(), own);
@@ -486,7 +485,7 @@ private slots:
                                     .Data;
         const QString name = path(QStringLiteral("levels.kxc"));
         QVERIFY(WriteFileBytes(name, data));
-        LoadLibrary(lib(), name, false);
+        LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib()));
         QStringList shape;
         for (const TLibNode* node : GlobalData->VolumeTree.Items())
             shape << QStringLiteral("%1%2").arg(QString(node->Level(), u'-'), node->Text());
@@ -521,9 +520,9 @@ private slots:
         QFETCH(QString, expected);
         lib().Comments = text;
         const QString name = path(QStringLiteral("limit.kxc"));
-        SaveLibrary(lib(), name);
+        SaveLibrary(lib(), name, *GlobalData);
         freshLibrary();
-        LoadLibrary(lib(), name, false);
+        LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib()));
         QCOMPARE(lib().Comments, expected);
     }
 
@@ -532,7 +531,7 @@ private slots:
         const QString name = path(QStringLiteral("cp1252.kxc"));
         QVERIFY(WriteFileBytes(
             name, TFileBytes().text("Kavorex 2.3").text("caf\xe9 \x80").i32(0).i32(0).text("").i32(0).Data));
-        LoadLibrary(lib(), name, false);
+        LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib()));
         QCOMPARE(lib().Comments, QStringLiteral("café €"));
     }
 
@@ -544,7 +543,7 @@ private slots:
             QVERIFY(WriteFileBytes(name, full.left(size)));
             lib().Modified = true;
             m_view.Messages.clear();
-            const QString error = errorOf([&] { LoadLibrary(lib(), name, false); });
+            const QString error = errorOf([&] { LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib())); });
             if (error != wrongFile(name))
                 QFAIL(qPrintable(QStringLiteral("%1 bytes: \"%2\"").arg(size).arg(error)));
             // Nothing of the cut file stays, and no load is reported.
@@ -573,7 +572,7 @@ private slots:
         lib().Modified = false;
         const QStringList before = dumpLibrary(lib());
 
-        QCOMPARE(errorOf([&] { OpenLibrary(lib(), cut, true, false); }), wrongFile(cut));
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), cut, true, false, GlobalData->LoadOptions(lib())); }), wrongFile(cut));
         QCOMPARE(dumpLibrary(lib()), before);
         QCOMPARE(lib().Locations.ToStringList(), QStringList());
         QCOMPARE(lib().FileName, path(QStringLiteral("mine.kxc")));
@@ -605,7 +604,7 @@ private slots:
         QFETCH(QByteArray, data);
         const QString name = path(QStringLiteral("damaged.kxc"));
         QVERIFY(WriteFileBytes(name, data));
-        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false); }), wrongFile(name));
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib())); }), wrongFile(name));
         QCOMPARE(folderCount(), 0);
         QVERIFY(GlobalData->Stopped);
     }
@@ -625,7 +624,7 @@ private slots:
                                     .Data;
         const QString name = path(QStringLiteral("sizes.kxc"));
         QVERIFY(WriteFileBytes(name, data));
-        LoadLibrary(lib(), name, false);
+        LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib()));
         const TLibFolder* disc = GlobalData->VolumeTree.FirstNode()->Folder();
         const TLibFolder* sub = GlobalData->VolumeTree.FirstNode()->Item(0)->Folder();
         QCOMPARE(disc->Find(u"minus")->Size, 0);
@@ -639,8 +638,8 @@ private slots:
         // Written back, the file holds the sane sizes and reads back unchanged.
         const QStringList loaded = dumpLibrary(lib());
         const QString again = path(QStringLiteral("again.kxc"));
-        SaveLibrary(lib(), again);
-        LoadLibrary(lib(), again, false);
+        SaveLibrary(lib(), again, *GlobalData);
+        LoadLibrary(lib(), again, false, GlobalData->LoadOptions(lib()));
         QCOMPARE(dumpLibrary(lib()), loaded);
     }
 
@@ -664,7 +663,7 @@ private slots:
         struct stat before = {};
         QCOMPARE(stat(native.constData(), &before), 0);
         lib().Modified = true;
-        SaveLibrary(lib(), name);
+        SaveLibrary(lib(), name, *GlobalData);
 
         struct stat after = {};
         QCOMPARE(stat(native.constData(), &after), 0);
@@ -682,7 +681,7 @@ private slots:
         const QByteArray childFile = qgetenv("KX_SAVE_AS_ORDINARY_USER");
         if (!childFile.isEmpty()) {
             buildSample(lib());
-            SaveLibrary(lib(), QFile::decodeName(childFile));
+            SaveLibrary(lib(), QFile::decodeName(childFile), *GlobalData);
             return;
         }
         if (geteuid() != 0)
@@ -691,7 +690,7 @@ private slots:
         QVERIFY(shared.isValid());
         QCOMPARE(chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
         const QString name = shared.filePath(QStringLiteral("shared.kxc"));
-        SaveLibrary(lib(), name);
+        SaveLibrary(lib(), name, *GlobalData);
         const QByteArray native = QFile::encodeName(name);
         QCOMPARE(chmod(native.constData(), 0646), 0);
 
@@ -721,15 +720,15 @@ private slots:
         const QStringList before = dumpLibrary(lib());
         const QString empty = path(QStringLiteral("zero.kxc"));
         QVERIFY(WriteFileBytes(empty, QByteArray()));
-        QCOMPARE(errorOf([&] { OpenLibrary(lib(), empty, false, false); }), unknownFile(empty));
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), empty, false, false, GlobalData->LoadOptions(lib())); }), unknownFile(empty));
 
         const QString missing = path(QStringLiteral("missing.kxc"));
         for (const QString& name : { m_dir->path(), missing }) {
             ask->Asked.clear();
-            QCOMPARE(errorOf([&] { OpenLibrary(lib(), name, false, false); }), QString());
+            QCOMPARE(errorOf([&] { OpenLibrary(lib(), name, false, false, GlobalData->LoadOptions(lib())); }), QString());
             QCOMPARE(ask->Asked, QStringList({ FormatText(GetText(QStringLiteral("errFNF")), { name }) }));
             ask->Asked.clear();
-            LoadLibrary(lib(), name, true);
+            LoadLibrary(lib(), name, true, GlobalData->LoadOptions(lib()));
             QCOMPARE(ask->Asked.size(), 1);
         }
         QCOMPARE(dumpLibrary(lib()), before);
@@ -738,7 +737,7 @@ private slots:
         if (geteuid() == 0)
             QSKIP("file permissions do not stop the super-user");
         QFile::setPermissions(good, QFileDevice::Permissions());
-        const QString error = errorOf([&] { OpenLibrary(lib(), good, false, false); });
+        const QString error = errorOf([&] { OpenLibrary(lib(), good, false, false, GlobalData->LoadOptions(lib())); });
         QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY2(error.contains(QDir::toNativeSeparators(good)), qPrintable(error));
         QCOMPARE(dumpLibrary(lib()), before);
@@ -749,7 +748,7 @@ private slots:
         const QString name = sampleFile();
         freshLibrary();
         m_view.StopOn = QStringLiteral("Sub\\");
-        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false); }), GetText(QStringLiteral("infoCancel")));
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib())); }), GetText(QStringLiteral("infoCancel")));
         QCOMPARE(folderCount(), 1);
         QCOMPARE(GlobalData->VolumeTree.FirstNode()->Folder()->Count(), 4);
         QVERIFY(GlobalData->Stopped);
@@ -764,7 +763,7 @@ private slots:
         addEntry(sub, QStringLiteral("new.txt"), 1);
         lib().Modified = true;
         m_view.StopOn = QStringLiteral("Disc A\\Sub\\");
-        QCOMPARE(errorOf([&] { SaveLibrary(lib(), name); }), GetText(QStringLiteral("infoCancel")));
+        QCOMPARE(errorOf([&] { SaveLibrary(lib(), name, *GlobalData); }), GetText(QStringLiteral("infoCancel")));
         QCOMPARE(ReadFileBytes(name), old);
         QVERIFY(lib().Modified);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "sample.kxc" }));
@@ -783,7 +782,7 @@ private slots:
         small.rlim_cur = 100;
         auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const QString error = errorOf([&] { SaveLibrary(lib(), name); });
+        const QString error = errorOf([&] { SaveLibrary(lib(), name, *GlobalData); });
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
 
@@ -795,7 +794,7 @@ private slots:
         QCOMPARE(m_view.Messages.filter(QStringLiteral("Saved ")).size(), 1); // only the first save
 
         const QString nowhere = path(QStringLiteral("no/such/folder/lib.kxc"));
-        QVERIFY(errorOf([&] { SaveLibrary(lib(), nowhere); }).startsWith(QDir::toNativeSeparators(nowhere)));
+        QVERIFY(errorOf([&] { SaveLibrary(lib(), nowhere, *GlobalData); }).startsWith(QDir::toNativeSeparators(nowhere)));
         QCOMPARE(lib().FileName, name);
     }
 
@@ -806,9 +805,9 @@ private slots:
         const QByteArray saved = ReadFileBytes(name);
         freshLibrary();
         ask->Answers = { TAskAnswer::Cancel };
-        OpenLibrary(lib(), name, false, true);
+        OpenLibrary(lib(), name, false, true, GlobalData->LoadOptions(lib()));
         QCOMPARE(folderCount(), 0);
-        OpenLibrary(lib(), name, true, true);
+        OpenLibrary(lib(), name, true, true, GlobalData->LoadOptions(lib()));
         QCOMPARE(folderCount(), 5);
         QCOMPARE(ask->Asked,
             QStringList({ FormatText(GetText(QStringLiteral("confLoad")), { name }),
@@ -817,15 +816,15 @@ private slots:
         // Replacing an existing file is asked on every save; declining writes nothing.
         ask->Asked.clear();
         const QString copy = path(QStringLiteral("copy.kxc"));
-        QVERIFY(SaveLibraryAs(lib(), copy));
+        QVERIFY(SaveLibraryAs(lib(), copy, *GlobalData));
         QVERIFY(ask->Asked.isEmpty());
         ask->Answers = { TAskAnswer::Cancel };
         lib().Modified = true;
-        QVERIFY(!SaveLibraryAs(lib(), name));
+        QVERIFY(!SaveLibraryAs(lib(), name, *GlobalData));
         QCOMPARE(ask->Asked, QStringList({ FormatText(GetText(QStringLiteral("confReplace")), { name }) }));
         QCOMPARE(ReadFileBytes(name), saved);
         QVERIFY(lib().Modified);
-        QVERIFY(SaveLibraryAs(lib(), name));
+        QVERIFY(SaveLibraryAs(lib(), name, *GlobalData));
         QCOMPARE(ReadFileBytes(name), ReadFileBytes(copy));
     }
 
@@ -860,7 +859,7 @@ private slots:
         GlobalData->ConfirmSaveChanges = confirm;
         lib().Modified = modified;
         bool saveRan = false;
-        const TAskAnswer result = SaveChangesQuery(lib(), [&] {
+        const TAskAnswer result = SaveChangesQuery(lib(), GlobalData->ConfirmSaveChanges, [&] {
             saveRan = true;
             if (saveSucceeds)
                 lib().Modified = false;
@@ -876,12 +875,11 @@ private slots:
         const QString name = sampleFile();
         freshLibrary();
         GlobalData->AlphaSort = true;
-        GlobalData->Adding = true;
-        GlobalData->ScanFolders = false;
-        GlobalData->ScanCategory = QStringLiteral("scan category");
-        GlobalData->ScanComments = QStringLiteral("scan comments");
         GlobalData->Categories.Clear();
-        LoadLibrary(lib(), name, false);
+        TLoadOptions options = GlobalData->LoadOptions(lib());
+        options.Texts = { .Apply = true, .Category = QStringLiteral("scan category"),
+            .Comments = QStringLiteral("scan comments"), .Folders = false };
+        LoadLibrary(lib(), name, false, options);
         QStringList shape;
         for (const TLibNode* node : GlobalData->VolumeTree.Items())
             shape << QStringLiteral("%1%2|%3").arg(

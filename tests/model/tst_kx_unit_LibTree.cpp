@@ -1,5 +1,5 @@
 // tst_kx_unit_LibTree.cpp: enumeration order, levels, sorting and change notifications of the node tree
-#include "kx_unit_LibTree.h"
+#include "model/kx_unit_LibTree.h"
 #include <QTest>
 
 namespace {

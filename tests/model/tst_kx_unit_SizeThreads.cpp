@@ -1,6 +1,6 @@
 // tst_kx_unit_SizeThreads.cpp: size threads over a library built in code: totals, and a stop mid-count
 #include "kx_testSearchLibrary.h"
-#include "kx_unit_SizeThreads.h"
+#include "model/kx_unit_SizeThreads.h"
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,14 +68,14 @@ class TestSizeThreads : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { m_globals = std::make_unique<TGlobalData>(); }
+    void init() { m_globals = std::make_unique<TSession>(); }
     void cleanup() { m_globals.reset(); }
     void totals_data();
     void totals();
     void stopMidCountLeavesTheLastTotal();
 
 private:
-    std::unique_ptr<TGlobalData> m_globals;
+    std::unique_ptr<TSession> m_globals;
 };
 
 void TestSizeThreads::totals_data()

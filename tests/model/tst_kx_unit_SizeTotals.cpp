@@ -1,18 +1,18 @@
 // tst_kx_unit_SizeTotals.cpp: totals over sizes near the int64 limit, from a scanned ZIP64 archive to a reloaded file
-#include "kx_comp_archRAR.h"
+#include "archives/kx_comp_archRAR.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "kx_testZipBytes.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_KeyStore.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_LibFile.h"
-#include "kx_unit_Properties.h"
-#include "kx_unit_Scan.h"
-#include "kx_unit_Search.h"
-#include "kx_unit_SizeArith.h"
-#include "kx_unit_SizeThreads.h"
-#include "kx_unit_regUtils.h"
+#include "app/kx_unit_Session.h"
+#include "platform/kx_unit_KeyStore.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibFile.h"
+#include "properties/kx_unit_Properties.h"
+#include "scan/kx_unit_Scan.h"
+#include "search/kx_unit_Search.h"
+#include "base/kx_unit_SizeArith.h"
+#include "model/kx_unit_SizeThreads.h"
+#include "platform/kx_unit_Registry.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +30,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TGlobalData> m_global;
+    std::unique_ptr<TSession> m_global;
     TScanView m_view;
 };
 
@@ -40,7 +40,7 @@ void TestSizeTotals::init()
     TKeyStore::Instance().DeleteKey(SettingsRoot);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_global = std::make_unique<TGlobalData>();
+    m_global = std::make_unique<TSession>();
     m_view = TScanView();
     m_global->View = &m_view;
     m_global->Handlers.LoadDefaultHandlers();
@@ -65,7 +65,7 @@ void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
     QVERIFY(WriteFileBytes(source + QStringLiteral("/huge.zip"), zip));
 
     TLibObj& lib = *m_global->Library;
-    TVolumeScan scan(lib);
+    TVolumeScan scan(lib, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
     TAddVolumeRequest request;
     request.Folder = source;
     request.Title = QStringLiteral("Disc");
@@ -93,7 +93,7 @@ void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
     }
 
     {
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         search.Criteria.Name = QStringLiteral(".iso");
         QVERIFY(search.Run());
         QCOMPARE(search.Results.Rows.size(), size_t(3));
@@ -101,7 +101,7 @@ void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
     }
 
     {
-        TPropertiesEdit properties;
+        TPropertiesEdit properties(GlobalData->Tags, GlobalData->SizeUnit);
         QList<TLibFolderItem*> members;
         for (int i = 0; i < 3; ++i)
             members << archive->Folder()->Items(i);
@@ -111,8 +111,8 @@ void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
 
     // Loading adds every entry to its folder and volume, members included.
     const QString file = m_dir->filePath(QStringLiteral("huge.kxc"));
-    SaveLibrary(lib, file);
-    LoadLibrary(lib, file, false);
+    SaveLibrary(lib, file, *GlobalData);
+    LoadLibrary(lib, file, false, GlobalData->LoadOptions(lib));
     volume = m_global->VolumeTree.FirstNode();
     QCOMPARE(volume->Folder()->Size, kMaxSize);
     QCOMPARE(FolderDisplaySize(volume->Folder()), kMaxSize);
@@ -146,7 +146,7 @@ void TestSizeTotals::rarMemberSizesAreCapped()
     archive->Name = QStringLiteral("songs.rar");
     lib.ArchiveNode = AddFolderNode(lib.Tree, volume, std::move(archive));
 
-    TVolumeScan scan(lib);
+    TVolumeScan scan(lib, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
     TRAR reader;
     RarHeaderInfo header;
     header.MemberName = QStringLiteral("inner\\song.flac");

@@ -1,5 +1,5 @@
 // tst_kx_unit_AppPaths.cpp: per-user folders follow the XDG variables at call time
-#include "kx_unit_AppPaths.h"
+#include "platform/kx_unit_AppPaths.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // tst_kx_unit_KeyStore.cpp: the key store file: persistence, damaged files, batches
-#include "kx_unit_AppPaths.h"
-#include "kx_unit_KeyStore.h"
-#include "kx_unit_regUtils.h"
+#include "platform/kx_unit_AppPaths.h"
+#include "platform/kx_unit_KeyStore.h"
+#include "platform/kx_unit_Registry.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

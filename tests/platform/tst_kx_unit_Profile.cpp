@@ -1,5 +1,5 @@
 // tst_kx_unit_Profile.cpp: profile files with the Windows rules
-#include "kx_unit_Profile.h"
+#include "platform/kx_unit_Profile.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,14 +1,14 @@
 // tst_kx_unit_Scan.cpp: adding real temporary folders as volumes, headless
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
-#include "kx_unit_ActionView.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_KeyStore.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_Scan.h"
-#include "kx_unit_fileUtils.h"
-#include "kx_unit_regUtils.h"
+#include "app/kx_unit_ActionView.h"
+#include "base/kx_unit_Error.h"
+#include "app/kx_unit_Session.h"
+#include "platform/kx_unit_KeyStore.h"
+#include "model/kx_unit_LibClasses.h"
+#include "scan/kx_unit_Scan.h"
+#include "base/kx_unit_Paths.h"
+#include "platform/kx_unit_Registry.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,9 +66,10 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_source; // "<tmp>/src" without its slash, as a folder is chosen
-    std::unique_ptr<TGlobalData> m_global;
+    std::unique_ptr<TSession> m_global;
     TScanView m_view;
     std::unique_ptr<TVolumeScan> m_scan;
+    TScanTexts m_texts; // what the add dialog would give
 };
 
 // src/ a.txt(5) sub1/{b.txt(3) deep/{c.txt(7)}} sub2/{}
@@ -84,11 +85,12 @@ void TestScan::init()
     makeFile(m_source + QStringLiteral("/a.txt"), 5);
     makeFile(m_source + QStringLiteral("/sub1/b.txt"), 3);
     makeFile(m_source + QStringLiteral("/sub1/deep/c.txt"), 7);
-    m_global = std::make_unique<TGlobalData>();
+    m_global = std::make_unique<TSession>();
     m_global->View = &m_view;
     m_global->Handlers.LoadDefaultHandlers();
     m_view = TScanView();
-    m_scan = std::make_unique<TVolumeScan>(*m_global->Library);
+    m_texts = {};
+    m_scan = std::make_unique<TVolumeScan>(*m_global->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
 }
 
 void TestScan::cleanup()
@@ -105,6 +107,9 @@ TLibNode* TestScan::add(quint16 Levels, bool FoldersOnly, const QString& Serial)
     request.Serial = Serial;
     request.Levels = Levels;
     request.FoldersOnly = FoldersOnly;
+    request.Texts = m_texts;
+    request.CheckSerial = m_global->CheckSerial;
+    request.AlphaSort = m_global->AlphaSort;
     return AddVolume(*m_scan, request);
 }
 
@@ -159,26 +164,26 @@ void TestScan::categoryAndComments()
 {
     QFETCH(bool, folders);
     QFETCH(bool, files);
-    m_global->ScanCategory = QStringLiteral("Cat");
-    m_global->ScanComments = QStringLiteral("Line 1\r\nLine 2");
-    m_global->ScanLocation = QStringLiteral("Shelf");
-    m_global->ScanFolders = folders;
-    m_global->ScanFiles = files;
+    m_texts.Category = QStringLiteral("Cat");
+    m_texts.Comments = QStringLiteral("Line 1\r\nLine 2");
+    m_texts.Location = QStringLiteral("Shelf");
+    m_texts.Folders = folders;
+    m_texts.Files = files;
     TLibNode* volume = add();
     const TLibFolder* root = volume->Folder();
     // The volume always takes them; folders and files by their switches.
     QCOMPARE(root->Category, QStringLiteral("Cat"));
-    QCOMPARE(root->Comments, m_global->ScanComments);
+    QCOMPARE(root->Comments, m_texts.Comments);
     QCOMPARE(root->Location, QStringLiteral("Shelf"));
     const QString folderText = folders ? QStringLiteral("Cat") : QString();
     const QString fileText = files ? QStringLiteral("Cat") : QString();
     const TLibFolder* sub1 = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\"))->Folder();
     QCOMPARE(sub1->Category, folderText);
     QCOMPARE(root->Find(u"sub1")->Category, folderText);
-    QCOMPARE(sub1->Find(u"deep")->Comments, folders ? m_global->ScanComments : QString());
+    QCOMPARE(sub1->Find(u"deep")->Comments, folders ? m_texts.Comments : QString());
     QCOMPARE(root->Find(u"a.txt")->Category, fileText);
-    QCOMPARE(sub1->Find(u"b.txt")->Comments, files ? m_global->ScanComments : QString());
-    QVERIFY(!m_global->Adding);
+    QCOMPARE(sub1->Find(u"b.txt")->Comments, files ? m_texts.Comments : QString());
+    QVERIFY(!m_scan->Texts.Apply);
 }
 
 void TestScan::sizesAndVolumeFields()
@@ -289,10 +294,10 @@ void TestScan::duplicateSerialSkipped()
     QFETCH(QString, serial);
     QFETCH(QString, title);
     QFETCH(bool, duplicate);
-    m_global->CheckSerial = checkSerial;
     m_scan->CreateVolume(m_source + u'/', title == u"SRC" ? m_source.toUpper() : title, serial);
-    QCOMPARE(CheckDuplicateSerial(QStringLiteral("abcd1234"), m_source + u'/').NoDuplicates, !duplicate);
-    QVERIFY(CheckDuplicateSerial(QString(), m_source + u'/').NoDuplicates);
+    const TLibTree& tree = m_global->VolumeTree;
+    QCOMPARE(CheckDuplicateSerial(tree, checkSerial, QStringLiteral("abcd1234"), m_source + u'/').NoDuplicates, !duplicate);
+    QVERIFY(CheckDuplicateSerial(tree, checkSerial, QString(), m_source + u'/').NoDuplicates);
 }
 
 void TestScan::incrementTitle_data()
@@ -342,7 +347,7 @@ void TestScan::stopKeepsWhatWasAdded()
     QCOMPARE(volume->Folder()->Count(), 2); // the third entry was the one being reported
     QVERIFY(m_global->Library->Modified);
     QVERIFY(m_global->Stopped);
-    QVERIFY(!m_global->Adding);
+    QVERIFY(!m_scan->Texts.Apply);
 }
 
 void TestScan::archivesGetFolderNodes()

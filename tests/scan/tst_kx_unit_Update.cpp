@@ -1,14 +1,14 @@
 // tst_kx_unit_Update.cpp: updating volumes from real temporary folders, and texts-only updates
 #include "kx_testAudio.h"
 #include "kx_testScan.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_KeyStore.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_Scan.h"
-#include "kx_unit_TagClasses.h"
-#include "kx_unit_Update.h"
-#include "kx_unit_fileUtils.h"
-#include "kx_unit_regUtils.h"
+#include "app/kx_unit_Session.h"
+#include "platform/kx_unit_KeyStore.h"
+#include "model/kx_unit_LibClasses.h"
+#include "scan/kx_unit_Scan.h"
+#include "model/kx_unit_TagClasses.h"
+#include "scan/kx_unit_Update.h"
+#include "base/kx_unit_Paths.h"
+#include "platform/kx_unit_Registry.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,7 +76,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_source;
-    std::unique_ptr<TGlobalData> m_global;
+    std::unique_ptr<TSession> m_global;
     TScanView m_view;
     std::unique_ptr<TVolumeScan> m_scan;
 };
@@ -94,11 +94,11 @@ void TestUpdate::init()
     makeFile(src("a.txt"), 5);
     makeFile(src("sub/b.txt"), 3);
     makeFile(src("sub/deep/c.txt"), 7);
-    m_global = std::make_unique<TGlobalData>();
+    m_global = std::make_unique<TSession>();
     m_global->View = &m_view;
     m_global->Handlers.LoadDefaultHandlers();
     m_view = TScanView();
-    m_scan = std::make_unique<TVolumeScan>(*m_global->Library);
+    m_scan = std::make_unique<TVolumeScan>(*m_global->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
 }
 
 void TestUpdate::cleanup()
@@ -114,6 +114,8 @@ TLibNode* TestUpdate::add(const QString& Title, quint16 Levels, const QString& S
     request.Title = Title;
     request.Serial = Serial;
     request.Levels = Levels;
+    request.CheckSerial = m_global->CheckSerial;
+    request.AlphaSort = m_global->AlphaSort;
     return AddVolume(*m_scan, request);
 }
 
@@ -125,6 +127,7 @@ bool TestUpdate::update(TLibNode* Selected, bool Delete, quint16 Levels, const Q
     request.DeleteMissing = Delete;
     request.Levels = Levels;
     request.Serial = Serial;
+    request.AlphaSort = m_global->AlphaSort;
     m_view.Messages.clear();
     return UpdateVolume(*m_scan, Selected, request);
 }
@@ -159,7 +162,7 @@ void TestUpdate::deletedNewAndChangedFiles()
     QVERIFY(song->Tags);
     QVERIFY2(song->Tags->Text().contains(QStringLiteral("Title=New Song")), qPrintable(song->Tags->Text()));
     QVERIFY(m_global->Library->Modified);
-    QVERIFY(!m_global->Adding);
+    QVERIFY(!m_scan->Texts.Apply);
 
     // The same as reading the changed folder afresh.
     QCOMPARE(describe(volume), describe(add()));
@@ -362,11 +365,8 @@ void TestUpdate::textsOnly()
     TLibNode* volume = add();
     TLibNode* sub = FindFolderNode(volume, src("sub/"));
     makeFile(src("sub/unseen.txt"), 1); // texts only: the disk is not read
-    m_global->ScanCategory = QStringLiteral("A");
-    m_global->ScanComments = QStringLiteral("note");
-    m_global->ScanFolders = folders;
-    m_global->ScanFiles = files;
     TUpdateRequest request;
+    request.Texts = { .Category = QStringLiteral("A"), .Comments = QStringLiteral("note"), .Folders = folders, .Files = files };
     request.Source = DefaultUpdateSource(sub);
     QVERIFY(UpdateVolume(*m_scan, sub, request));
 
@@ -384,7 +384,7 @@ void TestUpdate::textsOnly()
     QCOMPARE(got, marked);
     QVERIFY(!sub->Folder()->Find(u"unseen.txt"));
     QVERIFY(m_global->Library->Modified);
-    QVERIFY(!m_global->Adding);
+    QVERIFY(!m_scan->Texts.Apply);
 }
 
 QTEST_GUILESS_MAIN(TestUpdate)

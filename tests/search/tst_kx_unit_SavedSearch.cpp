@@ -1,5 +1,5 @@
 // tst_kx_unit_SavedSearch.cpp: search criteria written to and read from ".KXS" files
-#include "kx_unit_SavedSearch.h"
+#include "search/kx_unit_SavedSearch.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>

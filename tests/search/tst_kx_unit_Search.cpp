@@ -1,9 +1,9 @@
 // tst_kx_unit_Search.cpp: which entries and collections items a search finds, duplicates, replacement
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
-#include "kx_unit_ActionView.h"
-#include "kx_unit_Error.h"
-#include "kx_unit_Search.h"
+#include "app/kx_unit_ActionView.h"
+#include "base/kx_unit_Error.h"
+#include "search/kx_unit_Search.h"
 #include <QHash>
 #include <QTest>
 #include <functional>
@@ -66,14 +66,14 @@ const QStringList kAllEntries { "Music", "pack.zip", "xAbY.txt", "odd*.txt", "ol
 class TestSearch : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TGlobalData> m_data;
+    std::unique_ptr<TSession> m_data;
     std::unique_ptr<TTestSearchLibrary> m_lib;
 
 private Q_SLOTS:
     void init()
     {
         m_lib.reset();
-        m_data = std::make_unique<TGlobalData>();
+        m_data = std::make_unique<TSession>();
         m_lib = std::make_unique<TTestSearchLibrary>();
     }
     void cleanup()
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(TSearchCriteria, criteria);
         QFETCH(QStringList, found);
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         search.Kind = TSearchKind(kind);
         search.Criteria = criteria;
         QVERIFY(search.Run());
@@ -184,7 +184,7 @@ private Q_SLOTS:
 
     void everyEntryMatchesTheRecount()
     {
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         QVERIFY(search.Run());
         GlobalData->Library->Recount();
         const TSearchCounters& c = search.Results.Counters[0];
@@ -194,7 +194,7 @@ private Q_SLOTS:
         // Archive files add their size, subfolders nothing.
         QCOMPARE(c.Size, GlobalData->Library->TotalSize + 5000);
         QCOMPARE(SearchResultsText(c), QStringLiteral("Results: 16"));
-        QCOMPARE(SearchStatusTexts(c).mid(0, 3), QStringList({ "Volumes: 2", "Folders: 3", "Files: 13" }));
+        QCOMPARE(SearchStatusTexts(c, GlobalData->SizeUnit).mid(0, 3), QStringList({ "Volumes: 2", "Folders: 3", "Files: 13" }));
     }
 
     void rowsCountersAndLinkedCollections()
@@ -206,7 +206,7 @@ private Q_SLOTS:
         own->LinkItem(sub);
         TLibNode* ownNode = GlobalData->Library->ColTree->Add(nullptr, QStringLiteral("own"), std::move(own));
 
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         search.Criteria.Name = QStringLiteral("mp3");
         QVERIFY(search.Run());
         QCOMPARE(names(search.Results.Rows), QStringList({ "a.mp3", "b.mp3", "A.MP3", "a.Mp3" })); // tree order
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
     void selectedNodesDoNotDescend()
     {
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         search.Criteria.SelectedOnly = true;
         search.SelectedNodes = { m_lib->Sub, m_lib->Cd1 };
         QVERIFY(search.Run());
@@ -256,7 +256,7 @@ private Q_SLOTS:
     {
         QFETCH(TSearchCriteria, criteria);
         QFETCH(QStringList, found);
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         search.Kind = TSearchKind::Collections;
         search.Criteria = criteria;
         QVERIFY(search.Run());
@@ -277,7 +277,7 @@ private Q_SLOTS:
     void duplicates()
     {
         QFETCH(bool, matchCase);
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         search.Criteria.Duplicates = true;
         search.Criteria.MatchCase = matchCase;
         QVERIFY(search.Run());
@@ -305,7 +305,7 @@ private Q_SLOTS:
 
     void duplicatesOnlyAmongTheFound()
     {
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         search.Criteria.Duplicates = true;
         search.Criteria.Location = QStringLiteral("Shelf");
         QVERIFY(search.Run());
@@ -333,8 +333,8 @@ private Q_SLOTS:
         TAskScope ask;
         for (int a : answers)
             ask->Answers.push_back(TAskAnswer(a));
-        GlobalData->ConfirmReplace = confirm;
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
+        search.ConfirmReplace = confirm;
         search.Criteria.Name = QStringLiteral(".mp3");
         search.Criteria.ReplaceCategory = true;
         search.Criteria.NewCategory = QString(); // an empty text empties the category
@@ -371,7 +371,7 @@ private Q_SLOTS:
             QVERIFY(!GlobalData->Stopped); // running
             GlobalData->Stopped = true; // what Stop and Esc do
         };
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         search.Progress = &probe;
         try {
             search.Run();
@@ -396,7 +396,7 @@ private Q_SLOTS:
             if (Text.startsWith(QLatin1String("Updating..")))
                 GlobalData->Stopped = true;
         };
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         search.Progress = &probe;
         search.Criteria.Duplicates = true;
         QVERIFY_THROWS_EXCEPTION(EKavorex, search.Run());
@@ -410,7 +410,7 @@ private Q_SLOTS:
         TCommandStates main;
         GlobalData->View = &main;
         TProbe probe;
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         bool second = true;
         const QStringList changing { "tbDel", "miFDelete", "tbUpdate", "tbAdd", "tbOpen", "tbReload", "tbImport",
             "miClose", "tbNew", "tbFind", "miFind", "pmLVSearchBy" };
@@ -433,7 +433,7 @@ private Q_SLOTS:
         // A node deleted while the search lets events run (a command that slipped through)
         // cancels it; the rows could point at freed entries, so they go.
         TProbe probe;
-        TSearch search;
+        TSearch search(*GlobalData->Library, *GlobalData);
         int dropped = 0;
         search.ResultsDropped = [&] { ++dropped; };
         probe.OnStatus = [&](const QString& Text) {

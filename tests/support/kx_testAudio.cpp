@@ -1,7 +1,7 @@
 // kx_testAudio.cpp: byte-built audio fixtures and the manifest of the real audio files
 #include "kx_testAudio.h"
 #include "kx_testSupport.h"
-#include "kx_unit_TagClasses.h"
+#include "model/kx_unit_TagClasses.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>

@@ -1,9 +1,9 @@
 // kx_testMainWindow.cpp: the main window as the window tests start it
 #include "kx_testMainWindow.h"
-#include "kx_frmMain.h"
-#include "kx_unit_AppPaths.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_KeyStore.h"
+#include "gui/main/kx_frmMain.h"
+#include "platform/kx_unit_AppPaths.h"
+#include "app/kx_unit_Session.h"
+#include "platform/kx_unit_KeyStore.h"
 #include <QFile>
 
 std::unique_ptr<TfrmMain> NewTestMainWindow()

@@ -1,6 +1,6 @@
 // kx_testScan.cpp: recording view, files and ZIPs for the scan and update tests
 #include "kx_testScan.h"
-#include "kx_unit_Globals.h"
+#include "app/kx_unit_Session.h"
 #include <QFile>
 #include <QtTest>
 #include <archive.h>

@@ -1,6 +1,6 @@
 // kx_testScan.h: what the scan and update tests share: a recording view, files and ZIPs on disk
 #pragma once
-#include "kx_unit_ActionView.h"
+#include "app/kx_unit_ActionView.h"
 #include <QByteArray>
 #include <QList>
 #include <QStringList>

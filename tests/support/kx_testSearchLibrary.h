@@ -1,6 +1,6 @@
 // kx_testSearchLibrary.h: a small library built in code in GlobalData's trees, for the search tests
 #pragma once
-#include "kx_unit_Globals.h"
+#include "app/kx_unit_Session.h"
 #include <QString>
 
 // Dates of the fixture: 1 to 3 May 2024 at various times of day.

@@ -1,6 +1,6 @@
 // kx_testShell.cpp: recording what the program hands to the desktop to open
 #include "kx_testShell.h"
-#include "kx_unit_Shell.h"
+#include "platform/kx_unit_Shell.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // kx_testSoak.cpp: random use of the real main window while long actions run on generated data
 #include "kx_testSoak.h"
-#include "kx_frmMain.h"
-#include "kx_gui_FileListModel.h"
-#include "kx_gui_LibTreeModel.h"
-#include "kx_gui_SearchModels.h"
+#include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_FileListModel.h"
+#include "gui/main/kx_gui_LibTreeModel.h"
+#include "gui/search/kx_gui_SearchModels.h"
 #include "kx_testScan.h"
 #include "kx_testShell.h"
-#include "kx_unit_Ask.h"
-#include "kx_unit_Export.h"
-#include "kx_unit_Globals.h"
-#include "kx_unit_LibClasses.h"
-#include "kx_unit_LibOpen.h"
-#include "kx_unit_Scan.h"
+#include "platform/kx_unit_Ask.h"
+#include "exchange/kx_unit_Export.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibOpen.h"
+#include "scan/kx_unit_Scan.h"
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -225,10 +225,10 @@ void TSoakDriver::makeSources()
 // lib1.kxc holds volumes of both trees, lib2.kxc one subfolder; lib.txt is lib1 as export text.
 void TSoakDriver::makeLibraries()
 {
-    TGlobalData& g = *GlobalData;
+    TSession& g = *GlobalData;
     g.Handlers.LoadDefaultHandlers();
     const auto add = [this](const QString& Folder, const QString& Title) {
-        TVolumeScan scan(*GlobalData->Library);
+        TVolumeScan scan(*GlobalData->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
         TAddVolumeRequest request;
         request.Folder = Folder;
         request.Title = Title;
@@ -236,17 +236,17 @@ void TSoakDriver::makeLibraries()
     };
     add(m_sources[0], QStringLiteral("A"));
     add(m_sources[1], QStringLiteral("B"));
-    SaveLibraryAs(*g.Library, m_dir + QStringLiteral("/lib1.kxc"));
+    SaveLibraryAs(*g.Library, m_dir + QStringLiteral("/lib1.kxc"), *GlobalData);
     TExportOptions options;
     for (const QString& name : ExportFieldNames())
         options.Fields.push_back({ name, true });
-    TTextExport text(options, m_dir + QStringLiteral("/lib.txt"));
+    TTextExport text(options, m_dir + QStringLiteral("/lib.txt"), *GlobalData);
     for (int i = 0; i < g.VolumeTree.TopCount(); ++i)
         text.ExportNode(g.VolumeTree.Child(nullptr, i));
     text.Commit();
     m_window.ClearLibrary(false);
     add(m_sources[2], QStringLiteral("D"));
-    SaveLibraryAs(*g.Library, m_dir + QStringLiteral("/lib2.kxc"));
+    SaveLibraryAs(*g.Library, m_dir + QStringLiteral("/lib2.kxc"), *GlobalData);
     m_window.ClearLibrary(false);
 }
 

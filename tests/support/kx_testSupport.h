@@ -1,6 +1,6 @@
 // kx_testSupport.h: shared helpers of the tests
 #pragma once
-#include "kx_unit_Ask.h"
+#include "platform/kx_unit_Ask.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // tst_kx_tagAPEtag.cpp: the APE tag reader and its UTF-8 decoding
-#include "kx_tagAPEtag.h"
+#include "tags/kx_tagAPEtag.h"
 #include "kx_testAudio.h"
 #include <QTest>
 

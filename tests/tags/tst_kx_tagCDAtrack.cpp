@@ -1,5 +1,5 @@
 // tst_kx_tagCDAtrack.cpp: CD track stubs and their titles from the CD player database
-#include "kx_tagCDAtrack.h"
+#include "tags/kx_tagCDAtrack.h"
 #include "kx_testAudio.h"
 #include "kx_testSupport.h"
 #include <QDir>

@@ -1,7 +1,7 @@
 // tst_kx_tagFLAC.cpp: the FLAC reader on built STREAMINFO blocks, damaged files and real files
-#include "kx_tagFLAC.h"
+#include "tags/kx_tagFLAC.h"
 #include "kx_testAudio.h"
-#include "kx_unit_TagFill.h"
+#include "handlers/kx_unit_TagFill.h"
 #include <QDir>
 #include <QLocale>
 #include <QTest>

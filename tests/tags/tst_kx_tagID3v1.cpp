@@ -1,5 +1,5 @@
 // tst_kx_tagID3v1.cpp: the ID3v1 block reader
-#include "kx_tagID3v1.h"
+#include "tags/kx_tagID3v1.h"
 #include "kx_testAudio.h"
 #include <QTest>
 

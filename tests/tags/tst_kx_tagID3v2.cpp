@@ -1,5 +1,5 @@
 // tst_kx_tagID3v2.cpp: the ID3v2 tag reader
-#include "kx_tagID3v2.h"
+#include "tags/kx_tagID3v2.h"
 #include "kx_testAudio.h"
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // tst_kx_tagWAV.cpp: the WAVE header reader
-#include "kx_tagWAV.h"
+#include "tags/kx_tagWAV.h"
 #include "kx_testAudio.h"
 #include <QTest>
 #include <QtEndian>

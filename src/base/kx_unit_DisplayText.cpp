@@ -1,0 +1,161 @@
+// kx_unit_DisplayText.cpp: text, size and date helpers
+#include "base/kx_unit_DisplayText.h"
+#include "base/kx_unit_StringList.h"
+#include "base/kx_unit_Paths.h"
+#include <cmath>
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+constexpr qint64 kMsPerDay = 86400000;
+// Far beyond any real date, yet small enough that the day count converts to an integer safely.
+constexpr double kMaxDays = 1e9;
+
+// Replaces each run of Letter outside quoted text by Replacement (used to widen the year and
+// to drop the time-zone name from the locale's formats).
+QString ReplaceFormatRuns(const QString& Format, QChar Letter, const QString& Replacement)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < Format.size();) {
+        QChar c = Format[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            ++i;
+        } else if (!quoted && c == Letter) {
+            while (i < Format.size() && Format[i] == Letter)
+                ++i;
+            out += Replacement;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QDateTime ToQDateTime(TDateTime D)
+{
+    if (!std::isfinite(D) || std::fabs(D) > kMaxDays)
+        return {};
+    // Negative values count days backwards but their fraction is still the time of day
+    // (-1.25 is 1899-12-29 06:00), as the date format has always had it.
+    double whole = std::trunc(D);
+    qint64 days = qint64(whole);
+    qint64 ms = qint64(std::llround(std::fabs(D - whole) * kMsPerDay));
+    if (ms >= kMsPerDay) {
+        ms -= kMsPerDay;
+        days += D < 0 ? -1 : 1;
+    }
+    QDate date = kDayZero.addDays(days);
+    if (!date.isValid())
+        return {};
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
+TDateTime FromQDateTime(const QDateTime& Value)
+{
+    if (!Value.isValid())
+        return 0;
+    qint64 days = kDayZero.daysTo(Value.date());
+    double fraction = double(Value.time().msecsSinceStartOfDay()) / kMsPerDay;
+    return days >= 0 ? double(days) + fraction : double(days) - fraction;
+}
+
+TDateTime NowDateTime()
+{
+    return FromQDateTime(QDateTime::currentDateTime());
+}
+
+double ScaleSize(int Unit, double Bytes)
+{
+    switch (Unit) {
+    case 1:
+        return Bytes / 1024;
+    case 2:
+        return Bytes / 1048576;
+    default:
+        return Bytes;
+    }
+}
+
+QString ShortDateFormat(const QLocale& Locale)
+{
+    // A two-digit year would move a date to another century when the text is read back.
+    return ReplaceFormatRuns(Locale.dateFormat(QLocale::ShortFormat), u'y', QStringLiteral("yyyy"));
+}
+
+QString DateText(TDateTime D, const QLocale& Locale)
+{
+    return DateText(D, Locale, Locale);
+}
+
+QString DateText(TDateTime D, const QLocale& Formats, const QLocale& Names)
+{
+    QDateTime value = ToQDateTime(D);
+    if (!value.isValid())
+        return {};
+    QString text = Names.toString(value.date(), ShortDateFormat(Formats));
+    if (D == std::trunc(D))
+        return text;
+    return text + u' ' + Names.toString(value.time(), LongTimeFormat(Formats));
+}
+
+QString LongTimeFormat(const QLocale& Locale)
+{
+    // The long format names the time zone; a stored time has none (file times are UTC).
+    return ReplaceFormatRuns(Locale.timeFormat(QLocale::LongFormat), u't', QString()).simplified();
+}
+
+QString CommentLine(const QString& Text, const QString& NewLine)
+{
+    return JoinLines(SplitTextLines(Text), NewLine);
+}
+
+QString JoinLines(const QStringList& Lines, const QString& Separator)
+{
+    return Lines.join(Separator);
+}
+
+bool ExtensionIn(const QString& Name, const QStringList& Extensions)
+{
+    qsizetype dot = Name.lastIndexOf(u'.');
+    qsizetype separator = std::max({ Name.lastIndexOf(u'\\'), Name.lastIndexOf(u'/'), Name.lastIndexOf(u':') });
+    if (dot < 0 || dot < separator)
+        return false;
+    QStringView extension = QStringView(Name).mid(dot);
+    for (const QString& e : Extensions) {
+        if (extension.compare(e, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsArchiveName(const QString& Name)
+{
+    static const QStringList kArchives { QStringLiteral(".RAR"), QStringLiteral(".ZIP") };
+    return ExtensionIn(Name, kArchives);
+}
+
+int AddUnique(TStringList& Target, TStringList* Global, const QString& Name)
+{
+    if (Name.isEmpty())
+        return -1;
+    int index = Target.IndexOf(Name);
+    if (index < 0)
+        index = Target.Add(Name);
+    if (Global && Global->IndexOf(Name) < 0)
+        Global->Add(Name);
+    return index;
+}
+
+QString RemoveSpaces(const QString& Text)
+{
+    QString out = Text;
+    out.remove(u' ');
+    return out;
+}
+

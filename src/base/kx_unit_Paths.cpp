@@ -1,0 +1,169 @@
+// kx_unit_Paths.cpp: path texts, file times, sizes, number texts and volume facts
+#include "base/kx_unit_Paths.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <cctype>
+#include <cmath>
+#include <sys/statvfs.h>
+
+namespace {
+
+// The FILETIME range starts in 1601; TDateTime texts end with year 9999.
+const qint64 kFirstFileTime = QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+const qint64 kLastFileTime = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch();
+constexpr double kUnixDayZero = 25569; // 1970-01-01 as a TDateTime
+
+// The storage of Path or of its nearest existing ancestor (a folder about to be created
+// still belongs to a file system).
+QStorageInfo StorageOf(const QString& Path)
+{
+    if (!Path.startsWith(u'/'))
+        return {};
+    QString existing = QDir::cleanPath(Path);
+    while (!QFileInfo::exists(existing) && existing != u"/")
+        existing = QFileInfo(existing).path();
+    QStorageInfo storage(existing);
+    return storage.isValid() ? storage : QStorageInfo();
+}
+
+std::optional<quint32> SerialFromDeviceUuid(const QString& Device)
+{
+    const QString device = QFileInfo(Device).canonicalFilePath();
+    if (device.isEmpty())
+        return std::nullopt;
+    QDir byUuid(QStringLiteral("/dev/disk/by-uuid"));
+    const QFileInfoList links = byUuid.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& link : links) {
+        if (link.canonicalFilePath() == device)
+            return SerialFromUuid(link.fileName());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString NameAfterLastSlash(const QString& Text)
+{
+    return Text.mid(Text.lastIndexOf(u'/') + 1);
+}
+
+QString ParentFolder(const QString& Path, QChar Sep)
+{
+    QString rest = Path.left(Path.size() - 1);
+    qsizetype last = rest.lastIndexOf(Sep);
+    return last < 0 ? QString() : rest.left(last + 1);
+}
+
+// Drive letters mean nothing here (and a volume title may hold a ':'), so only Sep splits.
+QString LastPathPart(const QString& Path, QChar Sep)
+{
+    QStringView rest(Path);
+    if (rest.endsWith(Sep))
+        rest.chop(1);
+    return rest.mid(rest.lastIndexOf(Sep) + 1).toString();
+}
+
+QString WithTrailingSlash(const QString& Path, QChar Sep)
+{
+    return Path.endsWith(Sep) ? Path : Path + Sep;
+}
+
+QString WithTrailingSlashIfAny(const QString& Path, QChar Sep)
+{
+    return Path.isEmpty() ? Path : WithTrailingSlash(Path, Sep);
+}
+
+QString WithoutLeadingSlash(const QString& Text, QChar Sep)
+{
+    return Text.startsWith(Sep) ? Text.mid(1) : Text;
+}
+
+QString JoinPath(const QString& A, const QString& B, const QString& C, QChar Sep)
+{
+    QString tail = WithoutLeadingSlash(WithoutLeadingSlash(C, Sep), Sep);
+    return WithTrailingSlashIfAny(A, Sep) + WithTrailingSlashIfAny(WithoutLeadingSlash(B, Sep), Sep) + tail;
+}
+
+QString DriveRoot(const QString& Path)
+{
+    QStorageInfo storage = StorageOf(Path);
+    return storage.isValid() ? WithTrailingSlash(storage.rootPath(), u'/') : QString();
+}
+
+QString VolumeLabel(const QString& Path)
+{
+    QStorageInfo storage = StorageOf(Path);
+    if (!storage.isValid())
+        return {};
+    QString name = storage.name();
+    return name.isEmpty() ? LastPathPart(storage.rootPath(), u'/') : name;
+}
+
+QString VolumeSerial(const QString& Path)
+{
+    QStorageInfo storage = StorageOf(Path);
+    if (!storage.isValid())
+        return {};
+    if (std::optional<quint32> serial = SerialFromDeviceUuid(QString::fromLocal8Bit(storage.device())))
+        return SerialText(*serial);
+    struct statvfs info;
+    if (statvfs(QFile::encodeName(storage.rootPath()).constData(), &info) != 0)
+        return {};
+    return SerialText(quint32(info.f_fsid & 0xffffffffu));
+}
+
+std::optional<quint32> SerialFromUuid(const QString& Uuid)
+{
+    QString digits;
+    for (QChar c : Uuid) {
+        if (c == u'-')
+            continue;
+        if (c.unicode() > 0x7f || !std::isxdigit(c.unicode()))
+            return std::nullopt;
+        digits += c;
+    }
+    if (digits.isEmpty())
+        return std::nullopt;
+    return digits.left(8).toUInt(nullptr, 16);
+}
+
+QString SerialText(quint32 Serial)
+{
+    return QStringLiteral("%1").arg(Serial, 8, 16, QLatin1Char('0'));
+}
+
+TDateTime FileTimeToDateTime(qint64 UnixSeconds)
+{
+    if (UnixSeconds < kFirstFileTime || UnixSeconds > kLastFileTime)
+        return NowDateTime();
+    return kUnixDayZero + double(UnixSeconds) / 86400;
+}
+
+qint64 MakeSize64(quint32 High, quint32 Low)
+{
+    return qint64((quint64(High) << 32) | Low);
+}
+
+QString GroupedNumber(double Value)
+{
+    if (!std::isfinite(Value))
+        return QStringLiteral("0");
+    double magnitude = std::fabs(Value);
+    double whole = std::trunc(magnitude);
+    // The tiny allowance keeps decimal fractions such as 0.29 from reading as 0.28; sizes in
+    // KB and MB are exact binary fractions and are not affected.
+    int hundredths = std::min(99, int((magnitude - whole) * 100 + 1e-7));
+    QString digits = QString::number(whole, 'f', 0);
+    QString text;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += u' ';
+        text += digits[i];
+    }
+    if (hundredths != 0)
+        text += u'.' + QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0'));
+    if (Value < 0 && (whole != 0 || hundredths != 0))
+        text.prepend(u'-');
+    return text;
+}

@@ -1,0 +1,40 @@
+// kx_frmExport.h: the text export dialog: file, fields in order, separator, qualifier, unit, levels and options
+#pragma once
+#include "gui/exchange/kx_gui_ExchangeDialog.h"
+#include "exchange/kx_unit_Export.h"
+
+class QCheckBox;
+class QSpinBox;
+
+class TfrmExport final : public TExchangeDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmExport(QWidget* Parent = nullptr);
+
+    /// Sets the kind and its caption, then shows the dialog modally.
+    int Execute(TExportKind Kind);
+    TExportKind Kind() const { return m_kind; }
+    void SetKind(TExportKind Kind);
+    /// The options the controls describe.
+    TExportOptions Options() const;
+
+    QCheckBox* cbLev;
+    QSpinBox* seLev;
+    QCheckBox* cbArch;
+    QCheckBox* cbFolders;
+    QCheckBox* cbOnlyFld;
+    QCheckBox* cbFldProp;
+    QCheckBox* cbIndent;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void loadSettings() override;
+    void storeSettings() override;
+    QString browseFileName() override;
+
+private:
+    void cbFoldersClick();
+
+    TExportKind m_kind = TExportKind::Library;
+};

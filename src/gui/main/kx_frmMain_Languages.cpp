@@ -1,0 +1,13 @@
+// kx_frmMain_Languages.cpp: the main window's language commands
+#include "gui/main/kx_frmMain.h"
+#include "gui/lang/kx_gui_MultiLang.h"
+
+void TfrmMain::miExpLngClick()
+{
+    MultiLang->ExportLanguage(true);
+}
+
+void TfrmMain::miLoadOriginalLanguageClick()
+{
+    MultiLang->LoadOriginalLanguage();
+}

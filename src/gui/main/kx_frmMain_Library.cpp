@@ -1,0 +1,268 @@
+// kx_frmMain_Library.cpp: the main window's library commands: new, open, save, close, import, delete
+#include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_PanelBar.h"
+#include "platform/kx_unit_Ask.h"
+#include "base/kx_unit_Error.h"
+#include "model/kx_unit_LibOpen.h"
+#include <QAction>
+#include <QFileInfo>
+#include <QTreeView>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString kCatalogFilter = QStringLiteral("Catalogs (*.KXC);;All Files (*)");
+
+// A command ends at the first error, which the user sees; the library keeps what the
+// operation left.
+void runCommand(const std::function<void()>& Command)
+{
+    try {
+        Command();
+    } catch (const EKavorex& e) {
+        ShowErrorText(e.Message());
+    }
+}
+
+bool askYesNo(const QString& Key)
+{
+    return Asker().Ask(GetText(Key), TAskKind::Confirmation, TAskButtons::YesNo) == TAskAnswer::Yes;
+}
+
+// The question of the file list's delete: one name, up to five names, or the first of many.
+QString listDeleteText(const QStringList& Names)
+{
+    if (Names.size() == 1)
+        return Names.first();
+    if (Names.size() >= 6)
+        return Names.first() + QStringLiteral(";...");
+    QString text;
+    for (const QString& name : Names)
+        text += name + u';';
+    return text;
+}
+
+void clearPanels(std::initializer_list<TPanelBar*> Bars)
+{
+    for (TPanelBar* bar : Bars) {
+        for (int p = 0; p < bar->PanelCount(); ++p)
+            bar->SetText(p, QString());
+    }
+}
+
+// The save question before the open library goes; false when the user cancelled.
+bool changesHandled(TfrmMain* Window)
+{
+    return SaveChangesQuery(*GlobalData->Library, GlobalData->ConfirmSaveChanges, [Window] { Window->tbSaveClick(); }) != TAskAnswer::Cancel;
+}
+
+// New and Close differ only in their setting and question.
+void newOrClose(TfrmMain* Window, bool Confirm, const QString& Question)
+{
+    if (!changesHandled(Window) || (Confirm && !askYesNo(Question)))
+        return;
+    Window->ClearLibrary(true);
+}
+
+} // namespace
+
+void TfrmMain::ClearLibrary(bool Modified)
+{
+    TSession& g = *GlobalData;
+    m_listModel->Clear();
+    g.VolumeTree.Clear();
+    g.CollectionTree.Clear();
+    g.NewLibrary(Modified);
+    sb_main->SetText(0, g.Library->FileName);
+    clearPanels({ sb_tree, sb, sb_fp, sb_loc, sb_colH, sb_colL });
+    clearInfo();
+}
+
+void TfrmMain::tbNewClick()
+{
+    newOrClose(this, GlobalData->ConfirmNew, QStringLiteral("confCreate"));
+}
+
+void TfrmMain::miCloseClick()
+{
+    newOrClose(this, GlobalData->ConfirmClose, QStringLiteral("confClose"));
+}
+
+void TfrmMain::tbOpenClick()
+{
+    if (!changesHandled(this))
+        return;
+    const auto* item = qobject_cast<const QAction*>(sender());
+    const QString recent = item ? item->data().toString() : QString();
+    const QString path = recent.isEmpty() ? AskOpenFileName(QString(), kCatalogFilter) : recent;
+    if (path.isEmpty())
+        return;
+    runCommand([&] {
+        OpenLibrary(*GlobalData->Library, path, false, !recent.isEmpty(), GlobalData->LoadOptions(*GlobalData->Library));
+        sb_main->SetText(0, GlobalData->Library->FileName);
+        // A declined question or a missing file opened nothing, so nothing joins the list.
+        if (GlobalData->Library->FileName == path)
+            AddRecent(path);
+    });
+}
+
+void TfrmMain::tbReloadClick()
+{
+    TSession& g = *GlobalData;
+    if (g.Library->FileName.isEmpty() || !changesHandled(this))
+        return;
+    if (g.ConfirmReload && !askYesNo(QStringLiteral("confReload")))
+        return;
+    const QString fileName = g.Library->FileName;
+    m_listModel->Clear();
+    g.VolumeTree.Clear();
+    g.NewLibrary(false);
+    sb_main->SetText(0, g.Library->FileName);
+    clearPanels({ sb_tree, sb, sb_fp, sb_loc });
+    runCommand([&] {
+        OpenLibrary(*g.Library, fileName, false, false, g.LoadOptions(*g.Library));
+        sb_main->SetText(0, g.Library->FileName);
+    });
+}
+
+void TfrmMain::tbSaveClick()
+{
+    TLibObj& library = *GlobalData->Library;
+    if (library.FileName.isEmpty()) {
+        tbSaveAsClick();
+        return;
+    }
+    runCommand([&] { SaveLibraryAs(library, library.FileName, *GlobalData); });
+}
+
+void TfrmMain::tbSaveAsClick()
+{
+    QString name = AskSaveFileName(QString(), kCatalogFilter, QStringLiteral("KXC"));
+    if (name.isEmpty())
+        return;
+    // Not every dialog adds the default extension; a name typed without one gets it here.
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".KXC");
+    runCommand([&] {
+        if (SaveLibraryAs(*GlobalData->Library, name, *GlobalData)) {
+            sb_main->SetText(0, GlobalData->Library->FileName);
+            AddRecent(name);
+        }
+    });
+}
+
+void TfrmMain::miImpLibrabryClick()
+{
+    if (!changesHandled(this))
+        return;
+    const QString path = AskOpenFileName(QString(), kCatalogFilter);
+    if (path.isEmpty())
+        return;
+    runCommand([&] { OpenLibrary(*GlobalData->Library, path, true, true, GlobalData->LoadOptions(*GlobalData->Library)); });
+    tvNodes->setFocus();
+}
+
+bool TfrmMain::refusedWhileActionRuns() const
+{
+    if (GlobalData->Stopped)
+        return false;
+    ShowErrorText(GetText(QStringLiteral("errStop")));
+    return true;
+}
+
+void TfrmMain::tbDelClick()
+{
+    // A running scan, update or search holds pointers into the library; its keys and pop-up
+    // items could still reach here.
+    if (refusedWhileActionRuns())
+        return;
+    if (tvCol->hasFocus())
+        miColDelClick();
+    else if (tvNodes->hasFocus())
+        deleteVolumeNodes();
+    else if (listHasFocus())
+        deleteListEntries();
+    GlobalData->Library->Modified = true;
+}
+
+void TfrmMain::deleteVolumeNodes()
+{
+    TSession& g = *GlobalData;
+    const QList<TLibNode*> nodes = SelectedNodes();
+    if (nodes.isEmpty())
+        return;
+    QStringList texts;
+    for (const TLibNode* node : nodes)
+        texts << node->Text();
+    const QString text = texts.join(QStringLiteral("; "));
+    const TLibNode* current = SelectedNode();
+    const bool confirm = current && current->Parent() ? g.ConfirmDeleteFolder : g.ConfirmDeleteVolume;
+    if (confirm
+        && Asker().Ask(
+               FormatText(GetText(QStringLiteral("confDelete")), { text }), TAskKind::Confirmation, TAskButtons::YesNo)
+            != TAskAnswer::Yes)
+        return;
+    const QString freeing = FormatText(GetText(QStringLiteral("msgsFree")), { text });
+    g.ShowStatus(freeing, freeing, true);
+    m_listModel->Clear();
+    for (TLibNode* node : nodes) {
+        TLibFolder* parent = node->Parent() ? node->Parent()->Folder() : nullptr;
+        if (TLibFolderItem* entry = parent ? parent->Find(node->Text()) : nullptr)
+            parent->Extract(entry); // destroyed here, detached first: the folder sizes stay as they are
+    }
+    for (TLibNode* node : nodes)
+        node->Delete();
+    tvNodes->viewport()->update();
+    g.AddMessage(FormatText(GetText(QStringLiteral("msgsNodeDel")), { text }));
+    FillList(SelectedNode(), true);
+}
+
+void TfrmMain::deleteListEntries()
+{
+    QList<int> rows;
+    for (const QModelIndex& i : lv->selectionModel()->selectedRows())
+        rows << i.row();
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    QStringList names;
+    std::vector<TLibFolderItem*> entries;
+    for (int row : rows) {
+        entries.push_back(m_listModel->Entry(row));
+        names << TFileListModel::CellText(entries.back(), flcName);
+    }
+    if (GlobalData->ConfirmDeleteFile
+        && Asker().Ask(FormatText(GetText(QStringLiteral("confDelete")), { listDeleteText(names) }),
+               TAskKind::Confirmation, TAskButtons::YesNo)
+            != TAskAnswer::Yes)
+        return;
+    TLibFolder* folder = entries.front()->Parent;
+    m_listModel->Clear(); // one reset for the whole selection instead of a removal per row
+    for (TLibFolderItem* entry : entries) {
+        if (entry->IsFolder) {
+            if (TLibFolder* child = EntryFolder(entry); child != folder)
+                child->Marked = true;
+        }
+        folder->Delete(entry);
+    }
+    if (TLibNode* node = folder->Node) {
+        for (int i = node->Count() - 1; i >= 0; --i) {
+            if (node->Item(i)->Folder() && node->Item(i)->Folder()->Marked)
+                node->Item(i)->Delete();
+        }
+    }
+    FillList(SelectedNode(), true);
+}
+
+void TfrmMain::pmLVRealSourceClick()
+{
+    // The desktop opens the path with its default program; a failure is not reported.
+    if (listHasFocus()) {
+        if (const TLibFolderItem* entry = SelectedEntry())
+            OpenWithShell(EntryRealPath(entry));
+    } else if (tvNodes->hasFocus()) {
+        if (const TLibNode* node = SelectedNode(); node && node->Folder())
+            OpenWithShell(RealPath(node->Folder()));
+    }
+}

@@ -1,0 +1,14 @@
+// kx_frmMain_Print.cpp: the main window's cover printing command
+#include "gui/main/kx_frmMain.h"
+#include "gui/print/kx_frmPrintCover.h"
+
+void TfrmMain::tbPrintClick()
+{
+    if (!frmPrintCover)
+        frmPrintCover = new TfrmPrintCover(this);
+    QStringList captions;
+    for (int row = 0; row < m_listModel->rowCount(); ++row)
+        captions << TFileListModel::CellText(m_listModel->Entry(row), flcName);
+    const TLibNode* node = SelectedNode();
+    frmPrintCover->Execute(node ? node->Folder() : nullptr, captions);
+}

@@ -1,0 +1,275 @@
+// kx_gui_FileListModel.cpp: the entries of one folder as the six columns of the file list
+#include "gui/main/kx_gui_FileListModel.h"
+#include "gui/main/kx_gui_NodeDrag.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibClasses.h"
+#include <algorithm>
+
+namespace {
+
+constexpr int kUnknownImage = -2;
+
+// Only a to z are upper-cased, so the order does not depend on the locale.
+inline char16_t upperAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+int compareUpperAscii(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = upperAscii(a[i].unicode());
+        const char16_t y = upperAscii(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Folders that are not archives come first in the name column.
+inline int nameGroup(const TLibFolderItem* e)
+{
+    return e->IsFolder && !IsArchiveName(e->Name) ? 0 : 1;
+}
+
+template <typename T> int threeWay(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+const QStringList kColumnCaptions = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size"),
+    QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Comments") };
+
+} // namespace
+
+TFileListModel::TFileListModel(TLibTree* Tree, const TImageList* Images, QObject* Parent)
+    : QAbstractTableModel(Parent)
+    , m_tree(Tree)
+    , m_images(Images)
+    , m_titles(kColumnCaptions)
+{
+    if (m_tree)
+        m_tree->AddObserver(this);
+}
+
+TFileListModel::~TFileListModel()
+{
+    if (m_tree)
+        m_tree->RemoveObserver(this);
+}
+
+void TFileListModel::SetFolder(TLibNode* Node)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_imageIndex.clear();
+    m_libraryPath.clear();
+    m_node = Node && Node->Folder() ? Node : nullptr;
+    if (m_node) {
+        const TLibFolder* folder = m_node->Folder();
+        m_rows.reserve(size_t(folder->Count()));
+        for (int i = 0; i < folder->Count(); ++i)
+            m_rows.push_back(folder->Items(i));
+        m_imageIndex.assign(m_rows.size(), kUnknownImage);
+        m_libraryPath = LibraryPath(folder);
+    }
+    endResetModel();
+}
+
+TLibFolder* TFileListModel::Folder() const
+{
+    return m_node ? m_node->Folder() : nullptr;
+}
+
+TLibFolderItem* TFileListModel::Entry(int Row) const
+{
+    return Row >= 0 && size_t(Row) < m_rows.size() ? m_rows[size_t(Row)] : nullptr;
+}
+
+int TFileListModel::RowOf(const TLibFolderItem* Entry) const
+{
+    const auto it = std::find(m_rows.begin(), m_rows.end(), Entry);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+}
+
+int TFileListModel::CompareEntries(const TLibFolderItem* A, const TLibFolderItem* B, int Column)
+{
+    switch (Column) {
+    case flcName:
+        if (const int g = threeWay(nameGroup(A), nameGroup(B)))
+            return g;
+        return compareUpperAscii(A->Name, B->Name);
+    case flcSize:
+        return threeWay(A->Size, B->Size);
+    case flcDate:
+        return threeWay(A->Date, B->Date);
+    default:
+        return threeWay(CellText(A, Column), CellText(B, Column));
+    }
+}
+
+void TFileListModel::Sort(int Column, int Direction)
+{
+    if (Column < 0 || Column >= flcCount || m_rows.size() < 2)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    std::vector<TLibFolderItem*> persistentEntries;
+    for (const QModelIndex& i : persistent)
+        persistentEntries.push_back(Entry(i.row()));
+
+    // Sort a permutation, so the text columns make their keys once and not per comparison.
+    std::vector<int> order(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const bool descending = Direction == 1;
+    auto ordered = [descending](int c) { return descending ? c > 0 : c < 0; };
+    if (Column == flcType || Column == flcCategory || Column == flcComments) {
+        std::vector<QString> keys(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            keys[i] = CellText(m_rows[i], Column);
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return ordered(threeWay(keys[size_t(a)], keys[size_t(b)])); });
+    } else {
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return ordered(CompareEntries(m_rows[size_t(a)], m_rows[size_t(b)], Column)); });
+    }
+    std::vector<TLibFolderItem*> rows(m_rows.size());
+    std::vector<int> images(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        rows[i] = m_rows[size_t(order[i])];
+        images[i] = m_imageIndex[size_t(order[i])];
+    }
+    m_rows.swap(rows);
+    m_imageIndex.swap(images);
+
+    QModelIndexList moved;
+    for (qsizetype i = 0; i < persistent.size(); ++i)
+        moved << index(RowOf(persistentEntries[size_t(i)]), persistent[i].column());
+    changePersistentIndexList(persistent, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QString TFileListModel::CellText(const TLibFolderItem* Entry, int Column)
+{
+    switch (Column) {
+    case flcName:
+        return Entry->Name;
+    case flcType:
+        return EntryTypeText(Entry);
+    case flcSize:
+        return SizeText(GlobalData ? GlobalData->SizeUnit : 0, double(Entry->Size));
+    case flcDate:
+        return DateText(Entry->Date);
+    case flcCategory:
+        return Entry->Category;
+    case flcComments:
+        return CommentLine(Entry->Comments, GlobalData->CommentNewLine);
+    default:
+        return QString();
+    }
+}
+
+int TFileListModel::ImageIndex(int Row) const
+{
+    const TLibFolderItem* e = Entry(Row);
+    if (!e)
+        return -1;
+    int& cached = m_imageIndex[size_t(Row)];
+    if (cached == kUnknownImage) {
+        if (e->IsFolder)
+            cached = IsArchiveName(e->Name) ? 1 : 0;
+        else
+            cached = GlobalData ? GlobalData->FileIconIndex(m_libraryPath + e->Name) : 2;
+    }
+    return cached;
+}
+
+int TFileListModel::rowCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TFileListModel::columnCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : flcCount;
+}
+
+QVariant TFileListModel::data(const QModelIndex& Index, int Role) const
+{
+    const TLibFolderItem* e = Entry(Index.row());
+    if (!e || Index.column() < 0 || Index.column() >= flcCount)
+        return QVariant();
+    switch (Role) {
+    case Qt::DisplayRole:
+        return CellText(e, Index.column());
+    case Qt::DecorationRole:
+        if (Index.column() == flcName && m_images)
+            return m_images->Icon(ImageIndex(Index.row()));
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (Index.column() == flcSize || Index.column() == flcDate)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TFileListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Orientation != Qt::Horizontal || Section < 0 || Section >= flcCount)
+        return QVariant();
+    if (Role == Qt::DisplayRole)
+        return m_titles.Title(Section);
+    if (Role == Qt::TextAlignmentRole && (Section == flcSize || Section == flcDate))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant();
+}
+
+bool TFileListModel::setHeaderData(int Section, Qt::Orientation Orientation, const QVariant& Value, int Role)
+{
+    return m_titles.Set(*this, Section, Orientation, Value, Role);
+}
+
+Qt::ItemFlags TFileListModel::flags(const QModelIndex& Index) const
+{
+    return Entry(Index.row()) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+}
+
+void TFileListModel::BeforeDestroy(TLibNode* Node)
+{
+    if (m_node && (!Node || Node == m_node || m_node->HasAsParent(Node)))
+        Clear();
+}
+
+void TFileListModel::BeforeEntryRemove(const TLibFolderItem* Entry)
+{
+    // Events run during long actions, so a row must be gone before its entry is freed.
+    if (!m_node || Entry->Parent != m_node->Folder())
+        return;
+    const int row = RowOf(Entry);
+    if (row < 0)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    m_imageIndex.erase(m_imageIndex.begin() + row);
+    endRemoveRows();
+}
+
+void TFileListModel::TreeDestroyed(TLibTree*)
+{
+    m_tree = nullptr;
+    Clear();
+}
+
+QStringList TFileListModel::mimeTypes() const
+{
+    return { kNodeDragMime };
+}
+
+QMimeData* TFileListModel::mimeData(const QModelIndexList& Indexes) const
+{
+    return Indexes.isEmpty() ? nullptr : MakeNodeDrag(QStringLiteral("lv"));
+}

@@ -1,0 +1,68 @@
+// kx_gui_FileListModel.h: the entries of one folder as the six columns of the file list
+#pragma once
+#include "gui/main/kx_gui_ImageList.h"
+#include "lang/kx_unit_ColumnTitles.h"
+#include "model/kx_unit_LibTree.h"
+#include <QAbstractTableModel>
+#include <vector>
+
+class TLibFolder;
+class TLibFolderItem;
+
+enum TFileListColumn { flcName = 0, flcType, flcSize, flcDate, flcCategory, flcComments, flcCount };
+
+/// A row per entry of the shown folder, in the order of the last sort. Rows hold pointers to the
+/// folder's entries, nothing else: a folder of 100 000 entries fills with one vector, and texts
+/// and pictures are made only for the rows drawn.
+class TFileListModel final : public QAbstractTableModel, public TTreeObserver
+{
+    Q_OBJECT
+public:
+    /// Tree is the volume tree: when the shown folder's node goes, the list empties.
+    TFileListModel(TLibTree* Tree, const TImageList* Images, QObject* Parent = nullptr);
+    ~TFileListModel() override;
+
+    /// Shows the entries of Node's folder in the folder's own order; nullptr or a node
+    /// without folder empties the list.
+    void SetFolder(TLibNode* Node);
+    void Clear() { SetFolder(nullptr); }
+    TLibNode* FolderNode() const { return m_node; }
+    TLibFolder* Folder() const;
+    TLibFolderItem* Entry(int Row) const;
+    /// -1 when the entry is not shown.
+    int RowOf(const TLibFolderItem* Entry) const;
+
+    /// Stable sort by Column; Direction 1 puts larger keys first, 2 (and 0) smaller keys first.
+    void Sort(int Column, int Direction);
+    /// Compares two entries as the column does: negative, zero or positive.
+    static int CompareEntries(const TLibFolderItem* A, const TLibFolderItem* B, int Column);
+    /// The text a column shows for an entry.
+    static QString CellText(const TLibFolderItem* Entry, int Column);
+    /// The picture of an entry in the window's file images.
+    int ImageIndex(int Row) const;
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+    bool setHeaderData(int Section, Qt::Orientation Orientation, const QVariant& Value, int Role) override;
+    Qt::ItemFlags flags(const QModelIndex& Index) const override;
+    /// Dragged entries are the list's selection, named "lv" in the drag (kx_gui_NodeDrag.h).
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& Indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+    void BeforeDestroy(TLibNode* Node) override;
+    void BeforeEntryRemove(const TLibFolderItem* Entry) override;
+    void TreeDestroyed(TLibTree* Tree) override;
+
+private:
+    TLibTree* m_tree; // not owned; nullptr once the tree is gone
+    const TImageList* m_images; // not owned
+    TLibNode* m_node = nullptr; // not owned: the node whose folder is shown
+    QString m_libraryPath; // of the shown folder, the prefix of every entry's icon lookup
+    // Not owned: the folder's entries; an entry leaves its row before it is freed.
+    std::vector<TLibFolderItem*> m_rows;
+    mutable std::vector<int> m_imageIndex; // per row, -2 until first drawn; follows m_rows
+    TColumnTitles m_titles; // the language engine may replace them
+};

@@ -1,0 +1,44 @@
+// main.cpp: the kavorex program body
+#include "gui/main/kx_frmMain.h"
+#include "gui/platform/kx_gui_Ask.h"
+#include "gui/lang/kx_gui_MultiLang.h"
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool hasDisplay()
+{
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Without any display Qt aborts while making the application object; say so plainly instead.
+    if (!hasDisplay()) {
+        std::fprintf(stderr, "kavorex: no display found (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kavorex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kavorex"));
+    QApplication::setOrganizationName(QStringLiteral("Orvandel"));
+
+    // Questions get real message boxes; tests install their own answers instead.
+    InstallGuiAsk(nullptr);
+    TfrmMain window;
+    if (window.InstanceRefused())
+        return 0;
+    window.MultiLang->StartLanguage();
+    window.show();
+    window.OpenStartupLibrary(app.arguments().mid(1));
+    return app.exec();
+}

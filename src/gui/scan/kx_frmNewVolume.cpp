@@ -1,0 +1,355 @@
+// kx_frmNewVolume.cpp: the add-volume dialog
+#include "gui/scan/kx_frmNewVolume.h"
+#include "platform/kx_unit_Ask.h"
+#include "app/kx_unit_Session.h"
+#include "scan/kx_unit_Scan.h"
+#include "platform/kx_unit_Shell.h"
+#include "base/kx_unit_Paths.h"
+#include "platform/kx_unit_Registry.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kNodeRole = Qt::UserRole;
+constexpr int kLevelRole = Qt::UserRole + 1;
+constexpr int kIndentPixels = 12;
+
+// Shows the collections nodes in the drop-down indented by their level, as the tree does.
+class TIndentDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QStyleOptionViewItem option(Option);
+        option.rect.setLeft(option.rect.left() + Index.data(kLevelRole).toInt() * kIndentPixels);
+        QStyledItemDelegate::paint(Painter, option, Index);
+    }
+};
+
+} // namespace
+
+const QString TfrmNewVolume::RegistryKey = SettingsRoot + QStringLiteral("frmNewVolume");
+
+TfrmNewVolume::TfrmNewVolume(QWidget* Parent)
+    : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("frmNewVolume"));
+    setWindowTitle(QStringLiteral("New Volume"));
+    pc = NamedControl<QTabWidget>(this, "pc");
+    auto* volumePage = NamedControl<QWidget>(pc, "tsVolume");
+    auto* propertiesPage = NamedControl<QWidget>(pc, "tsProperties");
+    auto* handlersPage = NamedControl<QWidget>(pc, "tsHandlers");
+    buildVolumePage(volumePage);
+    buildPropertiesPage(propertiesPage);
+    lv_Ext = BuildHandlerPage(handlersPage, &EditExtensions);
+    pc->addTab(volumePage, QStringLiteral("&Volume"));
+    pc->addTab(propertiesPage, QStringLiteral("&Properties"));
+    pc->addTab(handlersPage, QStringLiteral("&Handlers"));
+
+    cbNew = NamedControl<QCheckBox>(this, "cbNew");
+    cbNew->setText(QStringLiteral("&Insert New Volume After"));
+    cbIncr = NamedControl<QCheckBox>(this, "cbIncr");
+    cbIncr->setText(QStringLiteral("I&ncrement Volume Title"));
+    QDialogButtonBox* buttons = BuildOkCancel(this, OKBtn, CancelBtn, [this] { OKBtnClick(); });
+
+    auto* bottom = new QHBoxLayout;
+    auto* checks = new QVBoxLayout;
+    checks->addWidget(cbNew);
+    checks->addWidget(cbIncr);
+    bottom->addLayout(checks);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pc);
+    layout->addLayout(bottom);
+
+    BindFunctionKeys(
+        this, { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6 }, [this](int Key) { return FormKeyDown(Key); });
+    resize(520, 520);
+}
+
+void TfrmNewVolume::buildVolumePage(QWidget* Page)
+{
+    auto* form = new QFormLayout(Page);
+    edTitle = NamedControl<QLineEdit>(Page, "edTitle");
+    form->addRow(QStringLiteral("Title:"), edTitle);
+    edFolder = NamedControl<QLineEdit>(Page, "edFolder");
+    form->addRow(QStringLiteral("Folder:"), edFolder);
+    connect(edFolder, &QLineEdit::textChanged, this, &TfrmNewVolume::edFolderChange);
+
+    m_folders = new QFileSystemModel(this);
+    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_folders->setRootPath(QStringLiteral("/"));
+    cbDr = NamedControl<QTreeView>(Page, "cbDr");
+    cbDr->setModel(m_folders);
+    cbDr->setHeaderHidden(true);
+    cbDr->setUniformRowHeights(true);
+    for (int column = 1; column < m_folders->columnCount(); ++column)
+        cbDr->hideColumn(column);
+    connect(cbDr->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmNewVolume::cbDrChange);
+    form->addRow(cbDr);
+
+    btnBrowse = NamedControl<QPushButton>(Page, "btnBrowse");
+    btnBrowse->setText(QStringLiteral("Browse (F4)"));
+    connect(btnBrowse, &QPushButton::clicked, this, &TfrmNewVolume::btnBrowseClick);
+    btnOpen = NamedControl<QPushButton>(Page, "btnOpen");
+    btnOpen->setText(QStringLiteral("Open (F6)"));
+    connect(btnOpen, &QPushButton::clicked, this, &TfrmNewVolume::btnOpenClick);
+    auto* folderButtons = new QHBoxLayout;
+    folderButtons->addWidget(btnBrowse);
+    folderButtons->addWidget(btnOpen);
+    folderButtons->addStretch();
+    form->addRow(folderButtons);
+
+    edser = NamedControl<QLineEdit>(Page, "edser");
+    edser->setReadOnly(true);
+    form->addRow(QStringLiteral("Serial:"), edser);
+    edLevels = NamedControl<QSpinBox>(Page, "edLevels");
+    edLevels->setRange(0, 0xFFFF); // the walker's level count; 0 is no limit
+    form->addRow(QStringLiteral("Levels:"), edLevels);
+    cbFoldersOnly = NamedControl<QCheckBox>(Page, "cbFoldersOnly");
+    cbFoldersOnly->setText(QStringLiteral("Folders &Only"));
+    form->addRow(cbFoldersOnly);
+}
+
+void TfrmNewVolume::buildPropertiesPage(QWidget* Page)
+{
+    auto* form = new QFormLayout(Page);
+    Texts.Build(Page, form);
+    volLoc = NamedControl<QComboBox>(Page, "volLoc");
+    volLoc->setEditable(true);
+    volLoc->setInsertPolicy(QComboBox::NoInsert);
+    tbLoc = NamedControl<QToolButton>(Page, "tbLoc");
+    tbLoc->setText(QStringLiteral("..."));
+    tbLoc->setToolTip(QStringLiteral("Edit Locations (F3)"));
+    connect(tbLoc, &QToolButton::clicked, this, &TfrmNewVolume::tbLocClick);
+    auto* locRow = new QHBoxLayout;
+    locRow->addWidget(volLoc, 1);
+    locRow->addWidget(tbLoc);
+    form->addRow(QStringLiteral("Location:"), locRow);
+    combo = NamedControl<QComboBox>(Page, "combo");
+    combo->setItemDelegate(new TIndentDelegate(combo));
+    form->addRow(QStringLiteral("Collection:"), combo);
+}
+
+TLibNode* TfrmNewVolume::ChosenCollection() const
+{
+    return combo->currentIndex() > 0 ? static_cast<TLibNode*>(combo->currentData(kNodeRole).value<void*>()) : nullptr;
+}
+
+QString TfrmNewVolume::PickerPath() const
+{
+    const QModelIndex current = cbDr->currentIndex();
+    return current.isValid() ? m_folders->filePath(current) : QString();
+}
+
+void TfrmNewVolume::SetPickerPath(const QString& Path)
+{
+    const QModelIndex index = m_folders->index(Path);
+    if (!index.isValid())
+        return;
+    const QSignalBlocker blocker(cbDr->selectionModel());
+    cbDr->setCurrentIndex(index);
+    cbDr->scrollTo(index);
+}
+
+void TfrmNewVolume::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    if (!Event->spontaneous())
+        FormShow();
+}
+
+void TfrmNewVolume::done(int Result)
+{
+    FormClose();
+    QDialog::done(Result);
+}
+
+void TfrmNewVolume::FormShow()
+{
+    pc->setCurrentIndex(0);
+    fillCollections();
+    FillListCombo(Texts.filecat, GlobalData->Categories);
+    FillListCombo(volLoc, GlobalData->Locations);
+    ChosenFolder.clear();
+    if (!cbIncr->isChecked())
+        ChosenTitle.clear();
+    ChosenTexts = {};
+    readRegistry();
+    LoadHandlerPage(lv_Ext);
+    if (edFolder->text().isEmpty() || edFolder->text() == PickerPath())
+        cbDrChange();
+}
+
+TfrmNewVolume::~TfrmNewVolume()
+{
+    if (m_collections)
+        m_collections->RemoveObserver(this);
+}
+
+void TfrmNewVolume::fillCollections()
+{
+    combo->clear();
+    combo->addItem(QString());
+    if (m_collections != &GlobalData->CollectionTree) {
+        if (m_collections)
+            m_collections->RemoveObserver(this);
+        m_collections = &GlobalData->CollectionTree;
+        m_collections->AddObserver(this);
+    }
+    for (TLibNode* node : m_collections->Items()) {
+        combo->addItem(CollectionPicture ? CollectionPicture(node) : QIcon(), node->Text(),
+            QVariant::fromValue(static_cast<void*>(node)));
+        combo->setItemData(combo->count() - 1, node->Level(), kLevelRole);
+    }
+}
+
+// Node and its subtree still exist here: every entry that names one of them forgets it.
+void TfrmNewVolume::BeforeDestroy(TLibNode* Node)
+{
+    for (int i = 1; i < combo->count(); ++i) {
+        const auto* listed = static_cast<const TLibNode*>(combo->itemData(i, kNodeRole).value<void*>());
+        if (listed && (!Node || listed == Node || listed->HasAsParent(Node)))
+            combo->setItemData(i, QVariant::fromValue(static_cast<void*>(nullptr)), kNodeRole);
+    }
+}
+
+void TfrmNewVolume::TreeDestroyed(TLibTree*)
+{
+    BeforeDestroy(nullptr);
+    m_collections = nullptr;
+}
+
+void TfrmNewVolume::readRegistry()
+{
+    const QString& key = RegistryKey;
+    m_pickerRoot = ReadRegValue(key, QStringLiteral("Root"), m_pickerRoot);
+    if (!m_pickerRoot.isEmpty())
+        cbDr->setRootIndex(m_folders->index(m_pickerRoot));
+    edFolder->setText(ReadRegValue(key, QStringLiteral("Folder"), edFolder->text()));
+    if (!edFolder->text().isEmpty())
+        SetPickerPath(edFolder->text());
+    edLevels->setValue(ReadRegValue(key, QStringLiteral("Levels"), edLevels->value()));
+    Texts.filecat->setEditText(ReadRegValue(key, QStringLiteral("DefCat"), Texts.filecat->currentText()));
+    Texts.filecom->setText(ReadRegValue(key, QStringLiteral("DefCom"), Texts.filecom->text()));
+    Texts.cbAddFolders->setChecked(
+        ReadRegValue(key, QStringLiteral("Add to folders"), Texts.cbAddFolders->isChecked()));
+    Texts.cbAddFiles->setChecked(ReadRegValue(key, QStringLiteral("Add to files"), Texts.cbAddFiles->isChecked()));
+    cbNew->setChecked(ReadRegValue(key, QStringLiteral("Repeat"), cbNew->isChecked()));
+    cbIncr->setChecked(ReadRegValue(key, QStringLiteral("Increment"), cbIncr->isChecked()));
+    const int collection = ReadRegValue(key, QStringLiteral("Collection"), combo->currentIndex());
+    if (collection < combo->count())
+        combo->setCurrentIndex(collection);
+    cbFoldersOnly->setChecked(GlobalData->FoldersOnly);
+}
+
+void TfrmNewVolume::FormClose()
+{
+    const QString& key = RegistryKey;
+    WriteRegValue(key, QStringLiteral("Root"), m_pickerRoot);
+    WriteRegValue(key, QStringLiteral("Folder"), edFolder->text());
+    WriteRegValue(key, QStringLiteral("DefCat"), Texts.filecat->currentText());
+    WriteRegValue(key, QStringLiteral("DefCom"), Texts.filecom->text());
+    WriteRegValue(key, QStringLiteral("Levels"), edLevels->value());
+    WriteRegValue(key, QStringLiteral("Add to folders"), Texts.cbAddFolders->isChecked());
+    WriteRegValue(key, QStringLiteral("Add to files"), Texts.cbAddFiles->isChecked());
+    WriteRegValue(key, QStringLiteral("Repeat"), cbNew->isChecked());
+    WriteRegValue(key, QStringLiteral("Increment"), cbIncr->isChecked());
+    WriteRegValue(key, QStringLiteral("Collection"), combo->currentIndex());
+}
+
+void TfrmNewVolume::OKBtnClick()
+{
+    // A mistyped folder would otherwise become an empty volume.
+    const QFileInfo folder(edFolder->text());
+    if (!edFolder->text().isEmpty() && !(folder.isDir() && folder.isReadable())) {
+        ShowErrorText(FormatText(GetText(QStringLiteral("msgsNoSource")), { edFolder->text() }));
+        return;
+    }
+    ChosenFolder = edFolder->text();
+    ChosenTitle = edTitle->text();
+    ChosenTexts = Texts.Chosen();
+    ChosenTexts.Location = volLoc->currentText();
+    GlobalData->FoldersOnly = cbFoldersOnly->isChecked();
+    accept();
+}
+
+void TfrmNewVolume::cbDrChange()
+{
+    const QString path = PickerPath();
+    edFolder->setText(path);
+    if (!cbIncr->isChecked())
+        edTitle->setText(VolumeText(path, 0));
+    edser->setText(VolumeText(DriveRoot(edFolder->text()), 1));
+}
+
+void TfrmNewVolume::edFolderChange()
+{
+    const QString folder = edFolder->text();
+    if (folder.isEmpty())
+        return;
+    if (!cbIncr->isChecked())
+        edTitle->setText(folder);
+    edser->setText(VolumeText(DriveRoot(folder), 1));
+}
+
+void TfrmNewVolume::btnBrowseClick()
+{
+    const QString folder = AskFolderName(btnBrowse->text(), edFolder->text());
+    if (!folder.isEmpty())
+        edFolder->setText(folder);
+}
+
+void TfrmNewVolume::btnOpenClick()
+{
+    if (!edFolder->text().isEmpty())
+        OpenWithShell(edFolder->text());
+}
+
+void TfrmNewVolume::tbLocClick()
+{
+    if (EditLocations)
+        EditLocations();
+    // The list just edited, which is also the one shown when the dialog opens.
+    FillListCombo(volLoc, GlobalData->Locations);
+}
+
+bool TfrmNewVolume::FormKeyDown(int Key)
+{
+    switch (Key) {
+    case Qt::Key_F2:
+        Texts.tbCatClick();
+        return true;
+    case Qt::Key_F3:
+        tbLocClick();
+        return true;
+    case Qt::Key_F4:
+        btnBrowseClick();
+        return true;
+    case Qt::Key_F6:
+        btnOpenClick();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,229 @@
+// kx_gui_SearchModels.cpp: item models over the search results
+#include "gui/search/kx_gui_SearchModels.h"
+#include "gui/search/kx_gui_SearchHost.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibClasses.h"
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const QStringList kColumnTitles = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"),
+    QStringLiteral("Path"), QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"),
+    QStringLiteral("Comments"), QStringLiteral("Duplicates"), QStringLiteral("Full filename"), QStringLiteral("Location") };
+
+} // namespace
+
+int TSearchListModel::rowCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : int(m_order.size());
+}
+
+int TSearchListModel::sourceRow(int Row) const
+{
+    return Row >= 0 && size_t(Row) < m_order.size() ? m_order[size_t(Row)] : -1;
+}
+
+void TSearchListModel::Refresh()
+{
+    beginResetModel();
+    m_order.resize(sourceCount());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    endResetModel();
+}
+
+void TSearchListModel::Grow()
+{
+    const size_t count = sourceCount();
+    if (count <= m_order.size())
+        return;
+    beginInsertRows({}, int(m_order.size()), int(count) - 1);
+    while (m_order.size() < count)
+        m_order.push_back(int(m_order.size()));
+    endInsertRows();
+}
+
+template <typename Key> void TSearchListModel::sortByKeys(const std::vector<Key>& Keys, bool Descending)
+{
+    beginResetModel();
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        return Descending ? Keys[size_t(b)] < Keys[size_t(a)] : Keys[size_t(a)] < Keys[size_t(b)];
+    });
+    endResetModel();
+}
+
+TSearchResultModel::TSearchResultModel(const TSearchResults& Results, bool Duplicates, QObject* Parent)
+    : TSearchListModel(kColumnTitles, Parent)
+    , m_results(Results)
+    , m_duplicates(Duplicates)
+{
+}
+
+const std::vector<TSearchRow>& TSearchResultModel::rows() const
+{
+    return m_duplicates ? m_results.DupRows : m_results.Rows;
+}
+
+int TSearchResultModel::columnCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : colCount;
+}
+
+const TSearchRow* TSearchResultModel::Row(int Row) const
+{
+    const int source = sourceRow(Row);
+    return source >= 0 ? &rows()[size_t(source)] : nullptr;
+}
+
+QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
+{
+    const TLibFolderItem* e = Row.Entry;
+    switch (Column) {
+    case colName:
+        return e->Name;
+    case colType:
+        return EntryTypeText(e);
+    case colVolume:
+        return Row.Volume ? Row.Volume->Name : QString();
+    case colPath:
+        return LibraryPath(e->Parent);
+    case colSize:
+        return SizeText(GlobalData ? GlobalData->SizeUnit : 0, double(e->Size));
+    case colDate:
+        return DateText(e->Date);
+    case colCategory:
+        return Row.Category;
+    case colComments:
+        return CommentLine(Row.Comments, GlobalData->CommentNewLine);
+    case colDuplicates: {
+        // Shown only where the final pass of a duplicate search has reached.
+        const size_t index = size_t(&Row - rows().data());
+        return m_duplicates && index < m_results.DupCountsShown ? QString::number(Row.DuplicateCount) : QString();
+    }
+    case colFullName:
+        return EntryLibraryPath(e);
+    case colLocation:
+        return Row.Volume ? Row.Volume->Location : QString();
+    default:
+        return {};
+    }
+}
+
+int TSearchResultModel::iconIndex(const TSearchRow& Row) const
+{
+    if (IsArchiveName(Row.Entry->Name))
+        return 1;
+    if (Row.Entry->IsFolder)
+        return 0;
+    // The icon follows the extension only, so the name stands in for the whole path.
+    return GlobalData ? GlobalData->FileIconIndex(Row.Entry->Name) : -1;
+}
+
+QVariant TSearchResultModel::data(const QModelIndex& Index, int Role) const
+{
+    const TSearchRow* row = Row(Index.row());
+    if (!row || !Index.isValid())
+        return {};
+    switch (Role) {
+    case Qt::DisplayRole:
+        return text(*row, Index.column());
+    case Qt::DecorationRole:
+        if (Index.column() == colName && m_host)
+            return m_host->FileImage(iconIndex(*row));
+        return {};
+    case Qt::TextAlignmentRole:
+        if (Index.column() == colSize || Index.column() == colDate)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TSearchResultModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Orientation != Qt::Horizontal || Section < 0 || Section >= colCount)
+        return {};
+    if (Role == Qt::DisplayRole)
+        return m_titles.Title(Section);
+    if (Role == Qt::TextAlignmentRole && (Section == colSize || Section == colDate))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+void TSearchResultModel::SortBy(int Column, bool Descending)
+{
+    const std::vector<TSearchRow>& all = rows();
+    switch (Column) {
+    case colSize: {
+        std::vector<qint64> keys(all.size()); // signed 64-bit, never rounded through a double
+        for (size_t i = 0; i < all.size(); ++i)
+            keys[i] = all[i].Entry->Size;
+        sortByKeys(keys, Descending);
+        break;
+    }
+    case colDate:
+    case colDuplicates: {
+        std::vector<double> keys(all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            keys[i] = Column == colDate ? all[i].Entry->Date : double(all[i].DuplicateCount);
+        sortByKeys(keys, Descending);
+        break;
+    }
+    default: {
+        // Texts compare code unit by code unit, with case; category and comments are the
+        // entries' current texts, after any replacement.
+        std::vector<QString> keys(all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            keys[i] = Column == colCategory ? all[i].Entry->Category
+                : Column == colComments     ? all[i].Entry->Comments
+                                            : text(all[i], Column);
+        sortByKeys(keys, Descending);
+        break;
+    }
+    }
+}
+
+TSearchColModel::TSearchColModel(const TSearchResults& Results, QObject* Parent)
+    : TSearchListModel({ QStringLiteral("Collection") }, Parent)
+    , m_results(Results)
+{
+}
+
+int TSearchColModel::columnCount(const QModelIndex& Parent) const
+{
+    return Parent.isValid() ? 0 : 1;
+}
+
+TLibNode* TSearchColModel::Node(int Row) const
+{
+    const int source = sourceRow(Row);
+    return source >= 0 ? m_results.ColRows[size_t(source)] : nullptr;
+}
+
+QVariant TSearchColModel::data(const QModelIndex& Index, int Role) const
+{
+    const TLibNode* node = Node(Index.row());
+    if (!node || !Index.isValid())
+        return {};
+    if (Role == Qt::DisplayRole)
+        return node->Text();
+    if (Role == Qt::DecorationRole && m_host)
+        return m_host->CollectionImage(node->ImageIndex());
+    return {};
+}
+
+QVariant TSearchColModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole)
+        return m_titles.Title(Section);
+    return {};
+}
+
+void TSearchColModel::SortBy(bool Descending)
+{
+    std::vector<QString> keys(m_results.ColRows.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = m_results.ColRows[i]->Text();
+    sortByKeys(keys, Descending);
+}

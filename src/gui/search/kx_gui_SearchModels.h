@@ -1,0 +1,108 @@
+// kx_gui_SearchModels.h: item models over the search results (one row per result, no item objects)
+#pragma once
+#include "lang/kx_unit_ColumnTitles.h"
+#include "search/kx_unit_Search.h"
+#include <QAbstractTableModel>
+#include <array>
+
+class TSearchHost;
+
+/// Sort direction per column, shared by the three result lists for the program's life.
+struct TSortDirections
+{
+    std::array<bool, 11> Descending {};
+};
+
+/// A result list's rows: a display order over rows that the search owns.
+class TSearchListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    TSearchListModel(QStringList Titles, QObject* Parent)
+        : QAbstractTableModel(Parent)
+        , m_titles(std::move(Titles))
+    {
+    }
+    int rowCount(const QModelIndex& Parent = {}) const override;
+    bool setHeaderData(int Section, Qt::Orientation Orientation, const QVariant& Value, int Role) override
+    {
+        return m_titles.Set(*this, Section, Orientation, Value, Role);
+    }
+    /// The search changed its rows: the view is reset once, however many rows there are.
+    void Refresh();
+    /// Shows the rows the running search has appended since the last call.
+    void Grow();
+
+protected:
+    virtual size_t sourceCount() const = 0;
+    /// Sorts the display order by Keys (one per source row); ascending puts the smaller first.
+    template <typename Key> void sortByKeys(const std::vector<Key>& Keys, bool Descending);
+    /// Index into the search's rows for a display row, or -1.
+    int sourceRow(int Row) const;
+    TColumnTitles m_titles; // the language engine may replace them
+
+private:
+    std::vector<int> m_order; // invariant: a permutation of 0 .. sourceCount()-1, or a prefix while growing
+};
+
+/// The eleven columns of an entry result list ("slv" or "slvdup").
+class TSearchResultModel final : public TSearchListModel
+{
+    Q_OBJECT
+public:
+    enum TColumn {
+        colName,
+        colType,
+        colVolume,
+        colPath,
+        colSize,
+        colDate,
+        colCategory,
+        colComments,
+        colDuplicates,
+        colFullName,
+        colLocation,
+        colCount
+    };
+
+    /// Rows live in the search; Duplicates says whether this list shows the duplicate counts.
+    TSearchResultModel(const TSearchResults& Results, bool Duplicates, QObject* Parent = nullptr);
+    void SetHost(TSearchHost* Host) { m_host = Host; }
+
+    int columnCount(const QModelIndex& Parent = {}) const override;
+    QVariant data(const QModelIndex& Index, int Role) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+
+    /// Sorts the rows' display order by Column (the results keep theirs).
+    void SortBy(int Column, bool Descending);
+    const TSearchRow* Row(int Row) const;
+
+private:
+    size_t sourceCount() const override { return rows().size(); }
+    const std::vector<TSearchRow>& rows() const;
+    QString text(const TSearchRow& Row, int Column) const;
+    int iconIndex(const TSearchRow& Row) const;
+
+    const TSearchResults& m_results;
+    bool m_duplicates;
+    TSearchHost* m_host = nullptr; // not owned
+};
+
+/// The collections result list ("lvCol"): one column, the nodes' texts and images.
+class TSearchColModel final : public TSearchListModel
+{
+    Q_OBJECT
+public:
+    explicit TSearchColModel(const TSearchResults& Results, QObject* Parent = nullptr);
+    void SetHost(TSearchHost* Host) { m_host = Host; }
+    int columnCount(const QModelIndex& Parent = {}) const override;
+    QVariant data(const QModelIndex& Index, int Role) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+    void SortBy(bool Descending);
+    TLibNode* Node(int Row) const;
+
+private:
+    size_t sourceCount() const override { return m_results.ColRows.size(); }
+    const TSearchResults& m_results;
+    TSearchHost* m_host = nullptr; // not owned
+};

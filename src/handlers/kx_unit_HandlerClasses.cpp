@@ -1,0 +1,225 @@
+// kx_unit_HandlerClasses.cpp: handler list, its stored form and the readers it runs
+#include "handlers/kx_unit_HandlerClasses.h"
+#include "base/kx_unit_Error.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_TagClasses.h"
+#include "handlers/kx_unit_TagFill.h"
+#include "base/kx_unit_TextCompare.h"
+#include "platform/kx_unit_Registry.h"
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+
+const QString THandlerList::RegistryKey = SettingsRoot + QStringLiteral("Ext\\");
+
+namespace {
+
+using TFillRoutine = bool (*)(const QString& FileName, TTagInfo& Tags);
+
+struct TReaderStep
+{
+    const char16_t* Title;
+    TFillRoutine Fill;
+};
+
+// The order in which readers run; a later reader's value replaces an earlier one under the
+// same key. "MPP", "RAR" and "ZIP" have no reader here: archives are listed by the scanner.
+constexpr std::array<TReaderStep, 12> kReaders { {
+    { u"MP3", FillMP3 },
+    { u"MPG", FillMPG },
+    { u"WMA", FillWMA },
+    { u"WPA", FillWPA },
+    { u"WAV", FillWAV },
+    { u"OGG", FillOGG },
+    { u"APE", FillAPE },
+    { u"VQF", FillVQF },
+    { u"AAC", FillAAC },
+    { u"FLAC", FillFLAC },
+    { u"OFR", FillOFR },
+    { u"CDA", FillCDA },
+} };
+
+struct TDefaultRow
+{
+    const char* Title;
+    const char* Description;
+    bool Editable;
+    QStringList Extensions;
+};
+
+// Rows in the order they are added. "AAC" claims ".AAC" and "MPP" ".MPC": the table the
+// program grew from had ".ACE" (handing ACE archives to the AAC reader) and "MPC" without
+// its dot (matching nothing).
+const std::array<TDefaultRow, 15>& defaultRows()
+{
+    static const std::array<TDefaultRow, 15> rows { {
+        { "RAR", "RAR Archive", false, { ".RAR" } },
+        { "ZIP", "ZIP Archive", false, { ".ZIP" } },
+        { "MP3", "MP3 File", true, { ".MP3" } },
+        { "WAV", "WAV File", true, { ".WAV" } },
+        { "WPA", "WAV Pack File", true, { ".WV" } },
+        { "WMA", "WMA File", true, { ".WMA" } },
+        { "MPG", "MPG File", true, { ".MPG", ".MPEG", ".MPA", ".MP1", ".MP2" } },
+        { "OGG", "OGG File", true, { ".OGG" } },
+        { "CDA", "CD Audio Track", true, { ".CDA" } },
+        { "MPP", "MPG Plus File", true, { ".MP+", ".MPC" } },
+        { "APE", "APE File", true, { ".APE", ".MAC" } },
+        { "VQF", "TwinVQ File", true, { ".VQF" } },
+        { "AAC", "AAC File", true, { ".AAC" } },
+        { "FLAC", "FLAC File", true, { ".FLAC" } },
+        { "OFR", "OptimFROG File", true, { ".OFS", ".OFR" } },
+    } };
+    return rows;
+}
+
+} // namespace
+
+QString THandler::ExtensionText() const
+{
+    return Extensions.ToStringList().join(u' ');
+}
+
+bool THandler::Claims(QStringView Extension) const
+{
+    if (Extension.isEmpty())
+        return false;
+    for (int i = 0; i < Extensions.Count(); ++i) {
+        if (SameText(Extensions[i], Extension))
+            return true;
+    }
+    return false;
+}
+
+THandler* THandlerList::Find(QStringView Title) const
+{
+    const auto it = std::lower_bound(m_handlers.begin(), m_handlers.end(), Title,
+        [](const std::unique_ptr<THandler>& h, QStringView t) { return CompareText(h->Title, t) < 0; });
+    return it != m_handlers.end() && CompareText((*it)->Title, Title) == 0 ? it->get() : nullptr;
+}
+
+void THandlerList::Add(std::unique_ptr<THandler> Handler)
+{
+    const auto it = std::lower_bound(m_handlers.begin(), m_handlers.end(), Handler->Title,
+        [](const std::unique_ptr<THandler>& h, const QString& t) { return CompareText(h->Title, t) < 0; });
+    if (it != m_handlers.end() && CompareText((*it)->Title, Handler->Title) == 0)
+        throw EKavorex(QStringLiteral("Duplicate handler title: %1").arg(Handler->Title));
+    m_handlers.insert(it, std::move(Handler));
+}
+
+QStringView THandlerList::FileExtension(QStringView FileName)
+{
+    const qsizetype dot = FileName.lastIndexOf(u'.');
+    const qsizetype separator
+        = std::max({ FileName.lastIndexOf(u'/'), FileName.lastIndexOf(u'\\'), FileName.lastIndexOf(u':') });
+    return dot > separator ? FileName.mid(dot) : QStringView();
+}
+
+bool THandlerList::isFileInHander(QStringView Title, QStringView FileName) const
+{
+    const THandler* handler = Find(Title);
+    return handler && handler->Active && handler->Claims(FileExtension(FileName));
+}
+
+bool THandlerList::isExtHandlerActive(QStringView Title) const
+{
+    const THandler* handler = Find(Title);
+    return handler && handler->Active;
+}
+
+bool THandlerList::isFileExtActive(QStringView Extension) const
+{
+    for (const auto& handler : m_handlers) {
+        if (handler->Claims(Extension))
+            return handler->Active;
+    }
+    return false;
+}
+
+void THandlerList::AddDefExt(const QString& Title, const QString& Description, bool Editable,
+    const QStringList& Extensions, const QString& Help, const QString& StringText)
+{
+    auto handler = std::make_unique<THandler>();
+    handler->Title = Title;
+    handler->Description = Description;
+    handler->Editable = Editable;
+    handler->Extensions.Assign(Extensions);
+    handler->Help = Help;
+    handler->String = StringText;
+    Add(std::move(handler));
+}
+
+void THandlerList::LoadDefaultHandlers()
+{
+    if (RegKeyExists(RegistryKey))
+        DeleteRegKey(RegistryKey);
+    Clear();
+    for (const TDefaultRow& row : defaultRows())
+        AddDefExt(QString::fromLatin1(row.Title), QString::fromLatin1(row.Description), row.Editable, row.Extensions,
+            QString(), QString());
+}
+
+void THandlerList::LoadFromRegistry()
+{
+    if (!RegKeyExists(RegistryKey)) {
+        LoadDefaultHandlers();
+        return;
+    }
+    Clear();
+    for (int i = 0;; ++i) {
+        const QString key = RegistryKey + QString::number(i);
+        if (!RegKeyExists(key))
+            break;
+        auto handler = std::make_unique<THandler>();
+        handler->Title = ReadRegValue(key, QStringLiteral("Title"), QString());
+        handler->Description = ReadRegValue(key, QStringLiteral("Description"), QString());
+        handler->String = ReadRegValue(key, QStringLiteral("String"), QString());
+        handler->Active = ReadRegValue(key, QStringLiteral("Active"), true);
+        handler->Internal = ReadRegValue(key, QStringLiteral("Internal"), true);
+        handler->ExternalDLL = ReadRegValue(key, QStringLiteral("ExternalDLL"), QString());
+        handler->Help = ReadRegValue(key, QStringLiteral("Help"), QString());
+        handler->Editable = ReadRegValue(key, QStringLiteral("Editable"), false);
+        handler->Extensions.SetText(ReadRegValue(key, QStringLiteral("Extensions"), QString()));
+        Add(std::move(handler));
+    }
+}
+
+void THandlerList::SaveToRegistry() const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const THandler* handler = Handlers(i);
+        const QString key = RegistryKey + QString::number(i);
+        WriteRegValue(key, QStringLiteral("Title"), handler->Title);
+        WriteRegValue(key, QStringLiteral("Description"), handler->Description);
+        WriteRegValue(key, QStringLiteral("String"), handler->String);
+        WriteRegValue(key, QStringLiteral("Active"), handler->Active);
+        WriteRegValue(key, QStringLiteral("Internal"), handler->Internal);
+        WriteRegValue(key, QStringLiteral("ExternalDLL"), handler->ExternalDLL);
+        WriteRegValue(key, QStringLiteral("Help"), handler->Help);
+        WriteRegValue(key, QStringLiteral("Editable"), handler->Editable);
+        WriteRegValue(key, QStringLiteral("Extensions"), handler->Extensions.Text());
+    }
+}
+
+// Every file of a scan comes through here, so the usual case (no handler claims the
+// extension) is answered from one pass over the handlers, without a title look-up per reader
+// and without touching the file system.
+void THandlerList::ProcessFile(const QString& FileName, TLibFolderItem& Entry, TStringList* Captions) const
+{
+    const QStringView extension = FileExtension(FileName);
+    std::vector<const THandler*> claiming;
+    for (const auto& handler : m_handlers) {
+        if (handler->Active && handler->Claims(extension))
+            claiming.push_back(handler.get());
+    }
+    if (claiming.empty() || !QFileInfo::exists(FileName))
+        return;
+    TTagInfo& tags = EntryTags(Entry);
+    tags.Captions = Captions;
+    for (const TReaderStep& step : kReaders) {
+        const bool claimed = std::any_of(
+            claiming.begin(), claiming.end(), [&](const THandler* h) { return SameText(h->Title, step.Title); });
+        if (claimed)
+            step.Fill(FileName, tags);
+    }
+    tags.Captions = nullptr;
+}

@@ -1,0 +1,91 @@
+// kx_unit_Texts.cpp: the texts the program shows, looked up process-wide as tr() is
+#include "lang/kx_unit_Texts.h"
+#include "base/kx_unit_Paths.h"
+#include "lang/kx_unit_BuiltInTexts.h"
+
+namespace {
+
+const TBuiltInTexts* g_texts = nullptr;
+
+QLocale& textLocale()
+{
+    static QLocale locale = QLocale::system();
+    return locale;
+}
+
+} // namespace
+
+void InstallTexts(const TBuiltInTexts* Texts)
+{
+    g_texts = Texts;
+}
+
+const TBuiltInTexts* InstalledTexts()
+{
+    return g_texts;
+}
+
+QString StoredText(const TBuiltInTexts& Texts, const QString& Key)
+{
+    QString text = Texts.Stored(Key);
+    if (text.contains(u'"')) {
+        text = text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
+        text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    }
+    return text;
+}
+
+QString GetText(const QString& Key)
+{
+    return g_texts ? StoredText(*g_texts, Key) : QString();
+}
+
+QString FormatText(const QString& Format, const QStringList& Args)
+{
+    QString out;
+    out.reserve(Format.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < Format.size(); ++i) {
+        if (Format[i] == u'%' && i + 1 < Format.size()) {
+            if (Format[i + 1] == u's') {
+                if (next < Args.size())
+                    out += Args[next];
+                ++next;
+                ++i;
+                continue;
+            }
+            if (Format[i + 1] == u'%') {
+                out += u'%';
+                ++i;
+                continue;
+            }
+        }
+        out += Format[i];
+    }
+    return out;
+}
+
+QLocale TextLocale()
+{
+    return textLocale();
+}
+
+void SetTextLocale(const QLocale& Locale)
+{
+    textLocale() = Locale;
+}
+
+QString DateText(TDateTime D)
+{
+    return DateText(D, QLocale::system(), textLocale());
+}
+
+QString SizeText(int Unit, double Bytes)
+{
+    QString text = GroupedNumber(ScaleSize(Unit, Bytes));
+    if (Unit == 1)
+        return text + u' ' + GetText(QStringLiteral("infoStrKB"));
+    if (Unit == 2)
+        return text + u' ' + GetText(QStringLiteral("infoStrMB"));
+    return text;
+}

@@ -1,0 +1,31 @@
+// kx_unit_Texts.h: the texts the program shows, looked up process-wide as tr() is
+#pragma once
+#include "base/kx_unit_DisplayText.h"
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class TBuiltInTexts;
+
+/// Makes Texts the table GetText reads (nullptr: none, every text is empty). The table is not
+/// owned; its owner installs it for its life.
+void InstallTexts(const TBuiltInTexts* Texts);
+const TBuiltInTexts* InstalledTexts();
+
+/// The text of Key as stored in Texts, its surrounding quotes taken off; empty for an unknown key.
+QString StoredText(const TBuiltInTexts& Texts, const QString& Key);
+/// The language text for Key from the installed table; empty for an unknown key or without one.
+QString GetText(const QString& Key);
+/// A language text with its "%s" places filled by Args in order ("%%" is a "%"); a place
+/// without an argument stays empty.
+QString FormatText(const QString& Format, const QStringList& Args);
+
+/// The locale of the language in use, for the month and day names of date texts (their
+/// formats stay the system's); the system's own while the built-in texts are shown.
+QLocale TextLocale();
+void SetTextLocale(const QLocale& Locale);
+/// A date in the system's formats with the names of the language in use (TextLocale), as
+/// every other text the program shows.
+QString DateText(TDateTime D);
+/// GroupedNumber of the scaled size, and for units 1 and 2 a blank and the unit's language text.
+QString SizeText(int Unit, double Bytes);

@@ -1,0 +1,285 @@
+// tst_kx_unit_fileUtils.cpp: path texts of both kinds, mount points, serials, file times, number texts
+#include "base/kx_unit_Paths.h"
+#include <QDir>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+class TestFileUtils : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void nameAfterLastSlash_data();
+    void nameAfterLastSlash();
+    void parentFolder_data();
+    void parentFolder();
+    void lastPathPart_data();
+    void lastPathPart();
+    void joinPath_data();
+    void joinPath();
+    void slashHelpers();
+    void driveRoot_data();
+    void driveRoot();
+    void driveRootOfRealPaths();
+    void volumeFactsOfRealAndLibraryPaths();
+    void serialFromUuid_data();
+    void serialFromUuid();
+    void fileTimeKeepsUtc();
+    void fileTimeOutOfRangeGivesNow();
+    void makeSize64();
+    void groupedNumber_data();
+    void groupedNumber();
+};
+
+void TestFileUtils::initTestCase()
+{
+    // A zone far from UTC, so a conversion to local time would show.
+    qputenv("TZ", "America/New_York");
+    tzset();
+}
+
+void TestFileUtils::nameAfterLastSlash_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("member in folders") << "a/b/c.txt"
+                                       << "c.txt";
+    QTest::newRow("no slash") << "name.txt"
+                              << "name.txt";
+    QTest::newRow("folder member") << "docs/"
+                                   << "";
+    QTest::newRow("backslash is no separator") << "a\\b.txt"
+                                               << "a\\b.txt";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestFileUtils::nameAfterLastSlash()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(NameAfterLastSlash(text), expected);
+}
+
+void TestFileUtils::parentFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QChar>("sep");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("library folder path") << "Disc\\a\\b\\" << QChar('\\') << "Disc\\a\\";
+    QTest::newRow("library path without trailing") << "Disc\\a\\b" << QChar('\\') << "Disc\\a\\";
+    QTest::newRow("volume root") << "Disc\\" << QChar('\\') << "";
+    QTest::newRow("no separator") << "abc" << QChar('\\') << "";
+    QTest::newRow("empty") << "" << QChar('\\') << "";
+    QTest::newRow("real folder") << "/home/u/music/" << QChar('/') << "/home/u/";
+    QTest::newRow("real top folder") << "/media" << QChar('/') << "/";
+    QTest::newRow("real root") << "/" << QChar('/') << "";
+    QTest::newRow("other kind's separator ignored") << "/home/u/" << QChar('\\') << "";
+}
+
+void TestFileUtils::parentFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(QChar, sep);
+    QFETCH(QString, expected);
+    QCOMPARE(ParentFolder(path, sep), expected);
+}
+
+void TestFileUtils::lastPathPart_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QChar>("sep");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("folder path") << "Disc\\a\\b\\" << QChar('\\') << "b";
+    QTest::newRow("file path") << "Disc\\a\\song.mp3" << QChar('\\') << "song.mp3";
+    QTest::newRow("title with colon stays whole") << "Backup: 2003\\" << QChar('\\') << "Backup: 2003";
+    QTest::newRow("empty") << "" << QChar('\\') << "";
+    QTest::newRow("real folder") << "/media/cdrom/" << QChar('/') << "cdrom";
+    QTest::newRow("real root") << "/" << QChar('/') << "";
+    QTest::newRow("only one trailing separator dropped") << "a\\\\" << QChar('\\') << "";
+}
+
+void TestFileUtils::lastPathPart()
+{
+    QFETCH(QString, path);
+    QFETCH(QChar, sep);
+    QFETCH(QString, expected);
+    QCOMPARE(LastPathPart(path, sep), expected);
+}
+
+void TestFileUtils::joinPath_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QChar>("sep");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("separators trimmed and added") << "Disc\\base"
+                                                  << "\\sub"
+                                                  << "\\\\file.txt" << QChar('\\') << "Disc\\base\\sub\\file.txt";
+    QTest::newRow("only two leading removed from the name") << "a"
+                                                            << "b"
+                                                            << "\\\\\\c" << QChar('\\') << "a\\b\\\\c";
+    QTest::newRow("empty middle adds nothing") << "Disc\\"
+                                               << ""
+                                               << "f" << QChar('\\') << "Disc\\f";
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << "" << QChar('\\') << "";
+    QTest::newRow("real path") << "/mnt/cd"
+                               << "/docs"
+                               << "//x.txt" << QChar('/') << "/mnt/cd/docs/x.txt";
+    QTest::newRow("real root") << "/"
+                               << ""
+                               << "etc" << QChar('/') << "/etc";
+}
+
+void TestFileUtils::joinPath()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, c);
+    QFETCH(QChar, sep);
+    QFETCH(QString, expected);
+    QCOMPARE(JoinPath(a, b, c, sep), expected);
+}
+
+void TestFileUtils::slashHelpers()
+{
+    QCOMPARE(WithTrailingSlash("Disc"), "Disc\\");
+    QCOMPARE(WithTrailingSlash("Disc\\"), "Disc\\");
+    QCOMPARE(WithTrailingSlash("/mnt", u'/'), "/mnt/");
+    QCOMPARE(WithTrailingSlashIfAny(""), "");
+    QCOMPARE(WithTrailingSlashIfAny("a"), "a\\");
+    QCOMPARE(WithoutLeadingSlash("\\\\a"), "\\a");
+    QCOMPARE(WithoutLeadingSlash("/a", u'/'), "a");
+    QCOMPARE(WithoutLeadingSlash("/a"), "/a");
+}
+
+void TestFileUtils::driveRoot_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("drive letter") << "C:\\data";
+    QTest::newRow("bare drive") << "C:";
+    QTest::newRow("network name") << "\\\\server\\share";
+    QTest::newRow("relative") << "music/a.mp3";
+    QTest::newRow("empty") << "";
+}
+
+void TestFileUtils::driveRoot()
+{
+    // Windows forms of a path and relative texts name no file system here.
+    QFETCH(QString, path);
+    QCOMPARE(DriveRoot(path), QString());
+}
+
+void TestFileUtils::driveRootOfRealPaths()
+{
+    QCOMPARE(DriveRoot("/"), "/");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString root = DriveRoot(dir.path());
+    QVERIFY2(root.endsWith('/') && QDir(dir.path()).canonicalPath().startsWith(root), qPrintable(root));
+    QCOMPARE(root, WithTrailingSlash(QStorageInfo(dir.path()).rootPath(), u'/'));
+    // A folder not yet made belongs to the file system of its nearest existing ancestor.
+    QCOMPARE(DriveRoot(dir.path() + "/not/yet/made"), root);
+    if (QStorageInfo("/proc").rootPath() == "/proc")
+        QCOMPARE(DriveRoot("/proc/version"), "/proc/");
+}
+
+void TestFileUtils::volumeFactsOfRealAndLibraryPaths()
+{
+    QVERIFY(QRegularExpression("^[0-9a-f]{8}$").match(VolumeSerial(QDir::tempPath())).hasMatch());
+    QCOMPARE(VolumeSerial("C:\\"), QString());
+    QCOMPARE(VolumeLabel("C:\\"), QString());
+    if (QStorageInfo("/proc").rootPath() == "/proc" && QStorageInfo("/proc").name().isEmpty())
+        QCOMPARE(VolumeLabel("/proc/version"), "proc");
+}
+
+void TestFileUtils::serialFromUuid_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("expected"); // empty: no serial
+    QTest::newRow("FAT") << "ABCD-1234"
+                         << "abcd1234";
+    QTest::newRow("ext4 UUID") << "550E8400-e29b-41d4-a716-446655440000"
+                               << "550e8400";
+    QTest::newRow("NTFS 16 digits") << "0123456789ABCDEF"
+                                    << "01234567";
+    QTest::newRow("ISO 9660 date") << "2020-01-01-12-00-00-00"
+                                   << "20200101";
+    QTest::newRow("short padded") << "1a2"
+                                  << "000001a2";
+    QTest::newRow("not hex") << "my-label"
+                             << "";
+    QTest::newRow("only dashes") << "--"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestFileUtils::serialFromUuid()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QString, expected);
+    std::optional<quint32> serial = SerialFromUuid(uuid);
+    QCOMPARE(serial ? SerialText(*serial) : QString(), expected);
+}
+
+void TestFileUtils::fileTimeKeepsUtc()
+{
+    QCOMPARE(FileTimeToDateTime(0), 25569.0);
+    QCOMPARE(FileTimeToDateTime(86400 + 43200), 25570.5);
+    // 2001-09-09 01:46:40 UTC, shown as such whatever the local zone.
+    QCOMPARE(ToQDateTime(FileTimeToDateTime(1000000000)), QDateTime(QDate(2001, 9, 9), QTime(1, 46, 40), Qt::UTC));
+    QCOMPARE(ToQDateTime(FileTimeToDateTime(-11644473600)), QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC));
+}
+
+void TestFileUtils::fileTimeOutOfRangeGivesNow()
+{
+    for (qint64 seconds : { qint64(-11644473601), qint64(253402300800), std::numeric_limits<qint64>::max() }) {
+        double before = NowDateTime();
+        double value = FileTimeToDateTime(seconds);
+        QVERIFY2(value >= before && value <= NowDateTime(), qPrintable(QString::number(seconds)));
+    }
+}
+
+void TestFileUtils::makeSize64()
+{
+    QCOMPARE(MakeSize64(0, 5), qint64(5));
+    QCOMPARE(MakeSize64(0, 0xFFFFFFFFu), qint64(4294967295));
+    QCOMPARE(MakeSize64(1, 0), qint64(4294967296));
+    QCOMPARE(MakeSize64(2, 0xFFFFFFFFu), qint64(12884901887));
+}
+
+void TestFileUtils::groupedNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("three digits") << 999.0 << "999";
+    QTest::newRow("four digits") << 1000.0 << "1 000";
+    QTest::newRow("seven digits") << 1234567.0 << "1 234 567";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("half") << 0.5 << "0.50";
+    QTest::newRow("truncated not rounded") << 2.999 << "2.99";
+    QTest::newRow("grouped with decimals") << 1234.5 << "1 234.50";
+    QTest::newRow("leading zero decimal") << 1.05 << "1.05";
+    QTest::newRow("decimal fraction not read low") << 0.29 << "0.29";
+    QTest::newRow("1075 bytes in KB") << 1075.0 / 1024 << "1.04";
+    QTest::newRow("below a hundredth") << 7.001 << "7";
+    QTest::newRow("beyond 64-bit integers") << 1e20 << "100 000 000 000 000 000 000";
+    QTest::newRow("negative") << -1234.5 << "-1 234.50";
+    QTest::newRow("negative fraction keeps its sign") << -0.5 << "-0.50";
+}
+
+void TestFileUtils::groupedNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(GroupedNumber(value), expected);
+}
+
+QTEST_GUILESS_MAIN(TestFileUtils)
+#include "tst_kx_unit_Paths.moc"

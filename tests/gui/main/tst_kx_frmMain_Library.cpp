@@ -1,0 +1,517 @@
+// tst_kx_frmMain_Library.cpp: the main window's library commands driven offscreen: new, open,
+// reload, save, close, import, delete, open real source and the cover command
+#include "gui/main/kx_frmMain.h"
+#include "gui/print/kx_frmPrintCover.h"
+#include "kx_testMainWindow.h"
+#include "kx_testSearchLibrary.h"
+#include "kx_testShell.h"
+#include "kx_testSupport.h"
+#include "platform/kx_unit_AppPaths.h"
+#include "model/kx_unit_LibFile.h"
+#include "model/kx_unit_LibOpen.h"
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+using TLib = TTestSearchLibrary;
+
+// The volume "DISC" with the subfolders "other" and "sub" (holding deep.txt; its entry counts
+// 50 bytes, as an archive's would), and the files f0.txt … f7.txt of 100 bytes each.
+TLibNode* makeDisc()
+{
+    TLibNode* disc = TLib::Volume(QStringLiteral("DISC"), QString());
+    TLib::Folder(disc, QStringLiteral("other"));
+    TLib::File(TLib::Folder(disc, QStringLiteral("sub"), 0, 50), QStringLiteral("deep.txt"), 5);
+    for (int i = 0; i < 8; ++i)
+        TLib::File(disc, QStringLiteral("f%1.txt").arg(i), 100);
+    return disc;
+}
+
+QStringList topTitles()
+{
+    QStringList titles;
+    for (int i = 0; i < GlobalData->VolumeTree.TopCount(); ++i)
+        titles << GlobalData->VolumeTree.Child(nullptr, i)->Text();
+    return titles;
+}
+
+QStringList childTitles(const TLibNode* Node)
+{
+    QStringList titles;
+    for (int i = 0; i < Node->Count(); ++i)
+        titles << Node->Item(i)->Text();
+    return titles;
+}
+
+QString quoted(const QString& Key, const QString& FileName)
+{
+    return FormatText(GetText(Key), { FileName });
+}
+
+} // namespace
+
+class TestFrmMainLibrary : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void saveAsAddsTheExtensionAndOpenReadsItBack();
+    void saveAsksBeforeReplacing();
+    void newAtTheEndOfTheSaveThatAQuestionAskedFor();
+    void newAndClose_data();
+    void newAndClose();
+    void reload_data();
+    void reload();
+    void recentItemOpensItsPathAfterConfLoad();
+    void openRefusesAnUnknownFileAndKeepsTheLibrary();
+    void importAddsVolumesAndKeepsTheFileName();
+    void deleteFilesFromTheList_data();
+    void deleteFilesFromTheList();
+    void deleteKeepsTheListSorted();
+    void deleteSubfolderEntryDropsItsNode();
+    void deleteNodesFromTheTree_data();
+    void deleteNodesFromTheTree();
+    void realSourceGoesToTheShell_data();
+    void realSourceGoesToTheShell();
+    void printOpensTheCoverForTheSelectedVolume();
+
+private:
+    QString path(const QString& Name) const { return m_dir->filePath(Name); }
+    QString savedDisc(); // a library file holding DISC; the window is left with an empty library
+    void focus(QWidget* Widget);
+    void selectEntries(const QStringList& Names);
+    QStringList listed() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+void TestFrmMainLibrary::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_window = NewTestMainWindow();
+}
+
+void TestFrmMainLibrary::cleanup()
+{
+    m_window.reset();
+    m_dir.reset();
+}
+
+QString TestFrmMainLibrary::savedDisc()
+{
+    makeDisc();
+    const QString name = path(QStringLiteral("disc.KXC"));
+    SaveLibrary(*GlobalData->Library, name, *GlobalData);
+    m_window->ClearLibrary(false);
+    return name;
+}
+
+void TestFrmMainLibrary::focus(QWidget* Widget)
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    Widget->setFocus();
+    QVERIFY(Widget->hasFocus());
+}
+
+void TestFrmMainLibrary::selectEntries(const QStringList& Names)
+{
+    QItemSelectionModel* selection = m_window->lv->selectionModel();
+    selection->clearSelection();
+    const TFileListModel* model = m_window->ListModel();
+    for (const QString& name : Names) {
+        const int row = model->RowOf(model->Folder()->Find(name));
+        QVERIFY2(row >= 0, qPrintable(name));
+        selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+QStringList TestFrmMainLibrary::listed() const
+{
+    QStringList names;
+    for (int row = 0; row < m_window->ListModel()->rowCount(); ++row)
+        names << m_window->ListModel()->Entry(row)->Name;
+    return names;
+}
+
+void TestFrmMainLibrary::saveAsAddsTheExtensionAndOpenReadsItBack()
+{
+    makeDisc();
+    GlobalData->Library->Modified = true;
+    TAskScope ask;
+    ask->FileNames = { path(QStringLiteral("typed")) };
+    m_window->tbSaveAsClick();
+    const QString saved = path(QStringLiteral("typed.KXC"));
+    QVERIFY(QFileInfo(saved).isFile());
+    QCOMPARE(ask->FileRequests.size(), 1);
+    QCOMPARE(ask->FileRequests[0].Kind, TFileDialogKind::Save);
+    QCOMPARE(ask->FileRequests[0].DefaultSuffix, QStringLiteral("KXC"));
+    QCOMPARE(GlobalData->Library->FileName, saved);
+    QVERIFY(!GlobalData->Library->Modified);
+
+    // New leaves an empty, modified library; Open asks to save it first, then reads the file.
+    ask->Answers = { TAskAnswer::Yes, TAskAnswer::No };
+    ask->FileNames = { saved };
+    m_window->tbNewClick();
+    QCOMPARE(GlobalData->VolumeTree.Count(), 0);
+    m_window->tbOpenClick();
+    QCOMPARE(ask->Asked, QStringList({ "Create New?", "Save changes?" }));
+    QCOMPARE(topTitles(), QStringList { "DISC" });
+    QCOMPARE(childTitles(GlobalData->VolumeTree.FirstNode()), QStringList({ "other", "sub" }));
+    QCOMPARE(GlobalData->VolumeTree.FirstNode()->Folder()->Count(), 10);
+    QCOMPARE(GlobalData->Library->FileName, saved);
+    QVERIFY(!GlobalData->Library->Modified);
+}
+
+void TestFrmMainLibrary::saveAsksBeforeReplacing()
+{
+    const QString name = savedDisc();
+    const QByteArray before = ReadFileBytes(name);
+    TAskScope ask;
+    ask->FileNames = { name };
+    m_window->tbOpenClick();
+    TLib::Volume(QStringLiteral("NEW"), QString());
+    GlobalData->Library->Modified = true;
+
+    ask->Answers = { TAskAnswer::Cancel };
+    m_window->tbSaveClick();
+    QCOMPARE(ask->Asked, QStringList { quoted(QStringLiteral("confReplace"), name) });
+    QCOMPARE(ReadFileBytes(name), before);
+    QVERIFY(GlobalData->Library->Modified);
+
+    ask->Answers = { TAskAnswer::Ok };
+    m_window->tbSaveClick();
+    QVERIFY(ReadFileBytes(name) != before);
+    QVERIFY(!GlobalData->Library->Modified);
+    QCOMPARE(ask->FileRequests.size(), 1); // only the open dialog: save kept the file name
+}
+
+// The events processed at the end of a save may run New while the command whose question asked
+// for the save still holds the library it read.
+void TestFrmMainLibrary::newAtTheEndOfTheSaveThatAQuestionAskedFor()
+{
+    TAskScope ask; // Yes to every question
+    makeDisc();
+    TLibObj& library = *GlobalData->Library;
+    library.FileName = path(QStringLiteral("disc.KXC"));
+    library.Modified = true;
+    const TAskAnswer answer = SaveChangesQuery(library, GlobalData->ConfirmSaveChanges, [this, &library] {
+        SaveLibraryAs(library, library.FileName, *GlobalData);
+        m_window->Action(QStringLiteral("tbNew"))->trigger();
+    });
+    // New left an empty, changed library: the command that asked goes no further.
+    QCOMPARE(answer, TAskAnswer::Cancel);
+    QCOMPARE(GlobalData->VolumeTree.TopCount(), 0);
+    QVERIFY(GlobalData->Library->FileName.isEmpty());
+    QVERIFY(QFile::exists(path(QStringLiteral("disc.KXC"))));
+}
+
+void TestFrmMainLibrary::newAndClose_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("cleared");
+    const int yes = int(TAskAnswer::Yes), no = int(TAskAnswer::No), cancel = int(TAskAnswer::Cancel);
+    QTest::newRow("new: save question first, then create")
+        << false << true << QList<int> { no, yes } << QStringList { "Save changes?", "Create New?" } << true;
+    QTest::newRow("new: cancel keeps the library")
+        << false << true << QList<int> { cancel } << QStringList { "Save changes?" } << false;
+    // Yes to saving, then no name chosen: the library is still unsaved, so nothing is lost.
+    QTest::newRow("new: save without a name keeps the library")
+        << false << true << QList<int> { yes } << QStringList { "Save changes?" } << false;
+    QTest::newRow("close: answered no") << true << true << QList<int> { no, no }
+                                        << QStringList { "Save changes?", "Close Current Library?" } << false;
+    QTest::newRow("close: confirmation off")
+        << true << false << QList<int> { no } << QStringList { "Save changes?" } << true;
+}
+
+void TestFrmMainLibrary::newAndClose()
+{
+    QFETCH(bool, close);
+    QFETCH(bool, confirm);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, cleared);
+    TLibNode* disc = makeDisc();
+    m_window->SelectNode(disc);
+    GlobalData->Library->Modified = true;
+    (close ? GlobalData->ConfirmClose : GlobalData->ConfirmNew) = confirm;
+    TAskScope ask;
+    for (int a : answers)
+        ask->Answers.push_back(TAskAnswer(a));
+    m_window->Action(close ? QStringLiteral("miClose") : QStringLiteral("tbNew"))->trigger();
+    QCOMPARE(ask->Asked, asked);
+    QCOMPARE(GlobalData->VolumeTree.Count() == 0, cleared);
+    QCOMPARE(m_window->ListModel()->rowCount() == 0, cleared);
+    QVERIFY(GlobalData->Library->Modified);
+}
+
+void TestFrmMainLibrary::reload_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("volumes");
+    const int yes = int(TAskAnswer::Yes), no = int(TAskAnswer::No);
+    QTest::newRow("tool button") << "tbReload" << true << QList<int> { no, yes }
+                                 << QStringList { "Save changes?", "Reload Current Library?" }
+                                 << QStringList { "DISC" };
+    QTest::newRow("menu item") << "miReload" << true << QList<int> { no, yes }
+                               << QStringList { "Save changes?", "Reload Current Library?" } << QStringList { "DISC" };
+    QTest::newRow("reload declined") << "tbReload" << true << QList<int> { no, no }
+                                     << QStringList { "Save changes?", "Reload Current Library?" }
+                                     << QStringList { "DISC", "NEW" };
+    QTest::newRow("no file name: nothing happens")
+        << "tbReload" << false << QList<int> {} << QStringList {} << QStringList { "DISC", "NEW" };
+}
+
+void TestFrmMainLibrary::reload()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, named);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, volumes);
+    const QString name = savedDisc();
+    TAskScope ask;
+    if (named) {
+        ask->FileNames = { name };
+        m_window->tbOpenClick();
+    } else {
+        OpenLibrary(*GlobalData->Library, name, true, false, GlobalData->LoadOptions(*GlobalData->Library));
+    }
+    TLib::Volume(QStringLiteral("NEW"), QString());
+    GlobalData->Library->Modified = true;
+    for (int a : answers)
+        ask->Answers.push_back(TAskAnswer(a));
+    m_window->Action(command)->trigger();
+    QCOMPARE(ask->Asked, asked);
+    QCOMPARE(topTitles(), volumes);
+    QCOMPARE(GlobalData->Library->FileName, named ? name : QString());
+    QCOMPARE(GlobalData->Library->Modified, volumes.size() > 1);
+}
+
+void TestFrmMainLibrary::recentItemOpensItsPathAfterConfLoad()
+{
+    const QString name = savedDisc();
+    QAction item(m_window.get());
+    item.setData(name);
+    connect(&item, &QAction::triggered, m_window.get(), &TfrmMain::tbOpenClick);
+    TAskScope ask;
+    ask->Answers = { TAskAnswer::Cancel, TAskAnswer::Ok };
+    item.trigger();
+    QCOMPARE(GlobalData->VolumeTree.Count(), 0);
+    item.trigger();
+    QCOMPARE(ask->Asked, QStringList(2, quoted(QStringLiteral("confLoad"), name)));
+    QVERIFY(ask->FileRequests.isEmpty());
+    QCOMPARE(topTitles(), QStringList { "DISC" });
+    QCOMPARE(GlobalData->Library->FileName, name);
+}
+
+void TestFrmMainLibrary::openRefusesAnUnknownFileAndKeepsTheLibrary()
+{
+    const QString other = path(QStringLiteral("other.KXC"));
+    QVERIFY(WriteFileBytes(other, QByteArray::fromHex("0b000000") + "Kavorex 9.9" + QByteArray(40, '\0')));
+    makeDisc();
+    TAskScope ask;
+    ask->FileNames = { other, path(QStringLiteral("missing.KXC")) };
+    m_window->tbOpenClick();
+    m_window->tbOpenClick();
+    // Both name the file.
+    QCOMPARE(ask->Asked,
+        QStringList({ QDir::toNativeSeparators(other) + QStringLiteral(": Unknown File Version!"),
+            quoted(QStringLiteral("errFNF"), path(QStringLiteral("missing.KXC"))) }));
+    QCOMPARE(topTitles(), QStringList { "DISC" });
+    QVERIFY(GlobalData->Library->FileName.isEmpty());
+}
+
+void TestFrmMainLibrary::importAddsVolumesAndKeepsTheFileName()
+{
+    const QString name = savedDisc();
+    TLib::Volume(QStringLiteral("MINE"), QString());
+    GlobalData->Library->FileName = path(QStringLiteral("mine.KXC"));
+    GlobalData->Library->Modified = false;
+    TAskScope ask;
+    ask->FileNames = { name, name };
+    ask->Answers = { TAskAnswer::Ok, TAskAnswer::No, TAskAnswer::Ok };
+    m_window->Action(QStringLiteral("miImpLibrabry"))->trigger();
+    m_window->Action(QStringLiteral("miImpLibrabry"))->trigger(); // the first import left changes
+    const QString question = quoted(QStringLiteral("confImport"), name);
+    QCOMPARE(ask->Asked, QStringList({ question, "Save changes?", question }));
+    QCOMPARE(ask->FileRequests[0].Kind, TFileDialogKind::Open);
+    QCOMPARE(topTitles(), QStringList({ "DISC", "DISC", "MINE" }));
+    QCOMPARE(GlobalData->Library->FileName, path(QStringLiteral("mine.KXC")));
+    QVERIFY(GlobalData->Library->Modified);
+}
+
+void TestFrmMainLibrary::deleteFilesFromTheList_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    const int yes = int(TAskAnswer::Yes), no = int(TAskAnswer::No);
+    QTest::newRow("one file") << 1 << yes << "Delete f0.txt";
+    QTest::newRow("three files") << 3 << yes << "Delete f0.txt;f1.txt;f2.txt;";
+    QTest::newRow("seven files") << 7 << yes << "Delete f0.txt;...";
+    QTest::newRow("answered no") << 3 << no << "Delete f0.txt;f1.txt;f2.txt;";
+}
+
+void TestFrmMainLibrary::deleteFilesFromTheList()
+{
+    QFETCH(int, count);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    TLibNode* disc = makeDisc();
+    const qint64 size = disc->Folder()->Size;
+    m_window->SelectNode(disc);
+    focus(m_window->lv);
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("f%1.txt").arg(i);
+    selectEntries(names);
+    TAskScope ask;
+    ask->Answers = { TAskAnswer(answer) };
+    m_window->Action(QStringLiteral("pmLVDelete"))->trigger();
+    QCOMPARE(ask->Asked, QStringList { question });
+    const int gone = answer == int(TAskAnswer::Yes) ? count : 0;
+    QCOMPARE(disc->Folder()->Count(), 10 - gone);
+    QCOMPARE(m_window->ListModel()->rowCount(), 10 - gone);
+    QCOMPARE(disc->Folder()->Size, size - 100 * gone);
+    QVERIFY(disc->Folder()->Find(QStringLiteral("f7.txt")));
+    QCOMPARE(childTitles(disc), QStringList({ "other", "sub" }));
+    QVERIFY(GlobalData->Library->Modified);
+}
+
+void TestFrmMainLibrary::deleteKeepsTheListSorted()
+{
+    TLibNode* disc = makeDisc();
+    m_window->SelectNode(disc);
+    focus(m_window->lv);
+    // Names descending, which is not the order the folder keeps them in.
+    const QStringList natural = listed();
+    m_window->lvColumnClick(0);
+    if (listed() == natural)
+        m_window->lvColumnClick(0);
+    QStringList expected = listed();
+    QVERIFY(expected != natural);
+    selectEntries({ QStringLiteral("f3.txt") });
+    TAskScope ask;
+    m_window->tbDelClick();
+    expected.removeOne(QStringLiteral("f3.txt"));
+    QCOMPARE(listed(), expected);
+}
+
+void TestFrmMainLibrary::deleteSubfolderEntryDropsItsNode()
+{
+    TLibNode* disc = makeDisc();
+    m_window->SelectNode(disc);
+    focus(m_window->lv);
+    selectEntries({ QStringLiteral("sub") });
+    TAskScope ask;
+    m_window->tbDelClick();
+    QCOMPARE(ask->Asked, QStringList { "Delete sub" });
+    QCOMPARE(childTitles(disc), QStringList { "other" });
+    QVERIFY(!disc->Folder()->Find(QStringLiteral("sub")));
+    QVERIFY(disc->Folder()->Find(QStringLiteral("other")));
+    QCOMPARE(m_window->ListModel()->rowCount(), 9);
+}
+
+void TestFrmMainLibrary::deleteNodesFromTheTree_data()
+{
+    QTest::addColumn<bool>("subfolder");
+    QTest::addColumn<bool>("confirmFolder");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("volume") << false << false << QStringList { "Delete DISC" };
+    QTest::newRow("subfolder asked") << true << true << QStringList { "Delete sub" };
+    QTest::newRow("subfolder, folder question off") << true << false << QStringList {};
+}
+
+void TestFrmMainLibrary::deleteNodesFromTheTree()
+{
+    QFETCH(bool, subfolder);
+    QFETCH(bool, confirmFolder);
+    QFETCH(QStringList, asked);
+    TLibNode* disc = makeDisc();
+    TLib::Volume(QStringLiteral("KEEP"), QString());
+    GlobalData->ConfirmDeleteFolder = confirmFolder;
+    const qint64 size = disc->Folder()->Size;
+    TLibNode* target = subfolder ? disc->Item(1) : disc; // "sub"
+    const QString text = target->Text();
+    m_window->SelectNode(target);
+    focus(m_window->tvNodes);
+    TAskScope ask;
+    m_window->Action(QStringLiteral("miVDelete"))->trigger();
+    QCOMPARE(ask->Asked, asked);
+    const QString messages = m_window->msgs->toPlainText();
+    QVERIFY(messages.contains(QStringLiteral("Free data.. ") + text));
+    QVERIFY(messages.contains(QStringLiteral("Node deleted: ") + text));
+    if (subfolder) {
+        QCOMPARE(childTitles(disc), QStringList { "other" });
+        QVERIFY(!disc->Folder()->Find(QStringLiteral("sub")));
+        // deep.txt leaves the volume's total with its folder; the removed entry's own 50 bytes
+        // were never in it and take nothing off.
+        QCOMPARE(disc->Folder()->Size, size - 5);
+    } else {
+        QCOMPARE(topTitles(), QStringList { "KEEP" });
+    }
+    QVERIFY(GlobalData->Library->Modified);
+}
+
+void TestFrmMainLibrary::realSourceGoesToTheShell_data()
+{
+    QTest::addColumn<bool>("fromList");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("file of the list") << true << "/media/DISC/sub/deep.txt";
+    QTest::newRow("folder of the tree") << false << "/media/DISC/sub";
+}
+
+void TestFrmMainLibrary::realSourceGoesToTheShell()
+{
+    QFETCH(bool, fromList);
+    QFETCH(QString, expected);
+    TLibNode* disc = makeDisc();
+    m_window->SelectNode(disc->Item(1)); // "sub"
+    focus(fromList ? static_cast<QWidget*>(m_window->lv) : m_window->tvNodes);
+    selectEntries({ QStringLiteral("deep.txt") });
+    TShellScope shell;
+    m_window->pmLVRealSourceClick();
+    QCOMPARE(shell.Opened.size(), 1);
+    QCOMPARE(QDir::cleanPath(shell.Opened[0].toLocalFile()), expected);
+}
+
+void TestFrmMainLibrary::printOpensTheCoverForTheSelectedVolume()
+{
+    TLib::Volume(QStringLiteral("OTHER"), QString());
+    TLibNode* disc = makeDisc();
+    m_window->SelectNode(disc);
+    QString label;
+    QStringList front;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<TfrmPrintCover*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        label = dialog->edLabelL->text();
+        front = dialog->itemsFront->toPlainText().split(u'\n');
+        dialog->reject();
+    });
+    m_window->Action(QStringLiteral("pmTVPrintCover"))->trigger();
+    QCOMPARE(label, QStringLiteral("DISC"));
+    QCOMPARE(front, listed());
+    QCOMPARE(front.size(), 10);
+}
+
+QTEST_MAIN(TestFrmMainLibrary)
+#include "tst_kx_frmMain_Library.moc"

@@ -1,0 +1,111 @@
+// tst_kx_frmMain_Search.cpp: the main window opens the search window and serves its Locate
+#include "gui/main/kx_frmMain.h"
+#include "gui/search/kx_frmSearch.h"
+#include "kx_testMainWindow.h"
+#include "kx_testSearchLibrary.h"
+#include "kx_testSupport.h"
+#include "platform/kx_unit_KeyStore.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTreeView>
+
+class TestFrmMainSearch : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TfrmMain> m_window;
+
+    template <class T> T* searchChild(const char* Name) const
+    {
+        T* w = m_window->SearchWindow()->findChild<T*>(QString::fromLatin1(Name));
+        if (!w)
+            qFatal("no control %s", Name);
+        return w;
+    }
+    void selectListEntry(const QString& Name)
+    {
+        TFileListModel* model = m_window->ListModel();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->Entry(r)->Name == Name) {
+                m_window->lv->selectionModel()->setCurrentIndex(
+                    model->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                return;
+            }
+        }
+        QFAIL(qPrintable(Name));
+    }
+
+private slots:
+    void init() { m_window = NewTestMainWindow(); }
+    void cleanup() { m_window.reset(); }
+
+    void commandsOpenTheWindow()
+    {
+        TTestSearchLibrary lib;
+        TfrmSearch* search = m_window->SearchWindow();
+        m_window->Action(QStringLiteral("miFind"))->trigger();
+        QVERIFY(search->isVisible());
+        QVERIFY(!searchChild<QCheckBox>("cbSel")->isChecked());
+
+        // With nothing selected in the list, search by name does nothing.
+        searchChild<QLineEdit>("edSearch")->setText(QStringLiteral("kept"));
+        m_window->Action(QStringLiteral("pmLVSearchBy"))->trigger();
+        QCOMPARE(searchChild<QLineEdit>("edSearch")->text(), QStringLiteral("kept"));
+
+        m_window->SelectNode(lib.Cd1);
+        selectListEntry(QStringLiteral("xAbY.txt"));
+        m_window->Action(QStringLiteral("pmLVSearchBy"))->trigger();
+        QCOMPARE(searchChild<QLineEdit>("edSearch")->text(), QStringLiteral("xAbY.txt"));
+        QVERIFY(!searchChild<QCheckBox>("cbDup")->isChecked());
+
+        // Duplicates start at once: a.mp3 is found three times over both volumes.
+        m_window->SelectNode(lib.Music);
+        selectListEntry(QStringLiteral("a.mp3"));
+        m_window->Action(QStringLiteral("pmLVSearchDuplicates"))->trigger();
+        QVERIFY(searchChild<QCheckBox>("cbDup")->isChecked());
+        QCOMPARE(search->Search().Results.DupRows.size(), size_t(3));
+
+        m_window->SelectNode(lib.Backup);
+        m_window->Action(QStringLiteral("pmTvSearch"))->trigger();
+        QVERIFY(searchChild<QCheckBox>("cbSel")->isChecked());
+    }
+
+    void locateSelectsNodeAndRow()
+    {
+        TTestSearchLibrary lib;
+        TfrmSearch* search = m_window->SearchWindow();
+        search->ShowSearchBy(QStringLiteral("a.Mp3"));
+        searchChild<QCheckBox>("cbCase")->setChecked(true);
+        search->tbFindClick();
+        QTreeView* slv = searchChild<QTreeView>("slv");
+        QCOMPARE(slv->model()->rowCount(), 1);
+        slv->setFocus();
+        slv->selectionModel()->select(
+            slv->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        search->pmiLocateClick();
+        QCOMPARE(m_window->SelectedNode(), lib.Sub);
+        QCOMPARE(m_window->SelectedEntry(), TTestSearchLibrary::Entry(QStringLiteral("Backup\\sub\\a.Mp3")));
+    }
+
+    // The program's end does not close the search window by itself: it keeps its placement.
+    void searchWindowOpenAtExitKeepsItsPlacement()
+    {
+        TfrmSearch* search = m_window->SearchWindow();
+        m_window->Action(QStringLiteral("miFind"))->trigger();
+        const QRect wanted(search->screen()->availableGeometry().topLeft() + QPoint(30, 40), QSize(620, 440));
+        search->setGeometry(wanted);
+        m_window->show();
+        QVERIFY(m_window->close());
+        m_window.reset();
+        TKeyStore::Reset(); // read back from the file, as the next start does
+        m_window = std::make_unique<TfrmMain>();
+        m_window->Action(QStringLiteral("miFind"))->trigger();
+        QCOMPARE(m_window->SearchWindow()->geometry(), wanted);
+    }
+};
+
+QTEST_MAIN(TestFrmMainSearch)
+#include "tst_kx_frmMain_Search.moc"

@@ -1,0 +1,95 @@
+// tst_kx_gui_HandlerView.cpp: the handler list in a check-box list view
+#include "gui/settings/kx_gui_HandlerView.h"
+#include "kx_testSupport.h"
+#include "handlers/kx_unit_HandlerClasses.h"
+#include "platform/kx_unit_KeyStore.h"
+#include "platform/kx_unit_Registry.h"
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestHandlerView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void rowsFollowTheList();
+    void checkSwitchesTheHandler();
+    void editExtReplacesTheExtensions();
+
+private:
+    THandlerList m_list;
+    QTreeWidget m_view;
+};
+
+void TestHandlerView::init()
+{
+    TKeyStore::Instance().DeleteKey(SettingsRoot);
+    m_list.LoadDefaultHandlers();
+    m_list.Find(u"MPG")->Help = QStringLiteral("MPEG audio");
+    m_list.Find(u"MPG")->String = QStringLiteral("free");
+    m_list.Find(u"OGG")->Active = false;
+    LoadView(m_list, &m_view);
+}
+
+void TestHandlerView::rowsFollowTheList()
+{
+    QCOMPARE(m_view.topLevelItemCount(), 15);
+    QCOMPARE(m_view.columnCount(), 3);
+    const QTreeWidgetItem* mpg = m_view.topLevelItem(5);
+    QCOMPARE(mpg->text(0), QStringLiteral("MPG"));
+    QCOMPARE(mpg->text(1), QStringLiteral("MPG File"));
+    QCOMPARE(mpg->text(2), QStringLiteral(".MP1 .MP2 .MPA .MPEG .MPG"));
+    QCOMPARE(mpg->text(3), QStringLiteral("free"));
+    QCOMPARE(mpg->checkState(0), Qt::Checked);
+    QCOMPARE(m_view.topLevelItem(8)->text(0), QStringLiteral("OGG"));
+    QCOMPARE(m_view.topLevelItem(8)->checkState(0), Qt::Unchecked);
+    QCOMPARE(GetInfoTip(mpg), QStringLiteral("MPEG audio"));
+    QCOMPARE(GetInfoTip(nullptr), QString());
+    // Loading again replaces the rows.
+    LoadView(m_list, &m_view);
+    QCOMPARE(m_view.topLevelItemCount(), 15);
+}
+
+void TestHandlerView::checkSwitchesTheHandler()
+{
+    QTreeWidgetItem* mp3 = m_view.topLevelItem(4);
+    QCOMPARE(RowHandler(mp3), m_list.Find(u"MP3"));
+    mp3->setCheckState(0, Qt::Unchecked);
+    Check(mp3);
+    QVERIFY(!m_list.isFileInHander(u"MP3", u"a.mp3"));
+    mp3->setCheckState(0, Qt::Checked);
+    Check(mp3);
+    QVERIFY(m_list.isFileInHander(u"MP3", u"a.mp3"));
+}
+
+void TestHandlerView::editExtReplacesTheExtensions()
+{
+    QTreeWidgetItem* aac = m_view.topLevelItem(0);
+    QString caption;
+    EditExt(aac, [&](const QString& Caption, QStringList& Extensions) {
+        caption = Caption;
+        Extensions << QStringLiteral("m4a") << QStringLiteral(" .mp4 ") << QStringLiteral(".M4A");
+        return true;
+    });
+    QCOMPARE(caption, QStringLiteral("AAC File"));
+    QCOMPARE(aac->text(2), QStringLiteral(".AAC .M4A .MP4"));
+    QVERIFY(m_list.isFileInHander(u"AAC", u"x.m4a"));
+
+    EditExt(aac, [](const QString&, QStringList& Extensions) {
+        Extensions.clear();
+        return false;
+    });
+    QCOMPARE(aac->text(2), QStringLiteral(".AAC .M4A .MP4"));
+
+    // Without an editor of its own: an input box with the extensions separated by blanks.
+    TAskScope ask;
+    ask->Inputs = { QStringLiteral(".aac ogg") };
+    EditExt(aac);
+    QCOMPARE(m_list.Find(u"AAC")->ExtensionText(), QStringLiteral(".AAC .OGG"));
+    EditExt(aac); // cancelled input
+    QCOMPARE(aac->text(2), QStringLiteral(".AAC .OGG"));
+}
+
+QTEST_MAIN(TestHandlerView)
+#include "tst_kx_gui_HandlerView.moc"
