@@ -1,6 +1,6 @@
 // kx_bench_gui_searchList.cpp: filling and sorting the search window's result list of 100 000 rows (prints figures)
-#include "gui/search/kx_frmSearch.h"
 #include "app/kx_unit_Session.h"
+#include "gui/search/kx_frmSearch.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>

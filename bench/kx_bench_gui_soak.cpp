@@ -2,10 +2,10 @@
 // (default 10) in rounds of STEPS steps (default 600), each on fresh data with its own seed.
 // A round's seed is printed before it starts; KX_SOAK_SEED=seed replays it in the soak test.
 // Usage: kx_bench_gui_soak [MINUTES] [STEPS]
+#include "app/kx_unit_Session.h"
 #include "gui/main/kx_frmMain.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSoak.h"
-#include "app/kx_unit_Session.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>

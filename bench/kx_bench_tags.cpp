@@ -1,7 +1,7 @@
 // kx_bench_tags.cpp: files per second of every audio handler over the real audio files, and the
 // two cases where a file's size could cost time: a sparse 4 GiB MPEG file and variable-rate AAC
-#include "model/kx_unit_TagClasses.h"
 #include "handlers/kx_unit_TagFill.h"
+#include "model/kx_unit_TagClasses.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // kx_fuzz_import.cpp: the text import; the first byte picks separator, qualifier and fields
-#include "kx_fuzzFile.h"
 #include "app/kx_unit_Session.h"
 #include "exchange/kx_unit_Import.h"
 #include "exchange/kx_unit_TextFormat.h"
+#include "kx_fuzzFile.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // kx_fuzz_keyStore.cpp: the key store file (registry.json) read and every setting looked up
+#include "app/kx_unit_Session.h"
+#include "app/kx_unit_Settings.h"
 #include "kx_fuzzFile.h"
 #include "platform/kx_unit_AppPaths.h"
-#include "app/kx_unit_Session.h"
 #include "platform/kx_unit_KeyStore.h"
-#include "app/kx_unit_Settings.h"
 #include "platform/kx_unit_Registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)

@@ -1,7 +1,7 @@
 // kx_fuzz_library.cpp: the library loader on arbitrary file bytes, opened and then imported
-#include "kx_fuzzFile.h"
-#include "base/kx_unit_Error.h"
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
+#include "kx_fuzzFile.h"
 #include "model/kx_unit_LibFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)

@@ -1,6 +1,6 @@
 // kx_fuzz_rar.cpp: the RAR reader and its libarchive substitute on arbitrary bytes
-#include "kx_fuzzFile.h"
 #include "archives/kx_comp_archRAR.h"
+#include "kx_fuzzFile.h"
 #include <cstddef>
 #include <cstdint>
 

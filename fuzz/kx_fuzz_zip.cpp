@@ -1,6 +1,6 @@
 // kx_fuzz_zip.cpp: the ZIP reader on arbitrary bytes (central directory and local-header walk)
-#include "kx_fuzzFile.h"
 #include "archives/kx_comp_archZIP.h"
+#include "kx_fuzzFile.h"
 #include <cstddef>
 #include <cstdint>
 

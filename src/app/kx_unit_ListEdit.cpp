@@ -1,10 +1,10 @@
 // kx_unit_ListEdit.cpp: taking the lines of a list editor back into a list
 #include "app/kx_unit_ListEdit.h"
-#include "platform/kx_unit_Ask.h"
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_StringList.h"
-#include "platform/kx_unit_Text8.h"
 #include "base/kx_unit_TextCompare.h"
+#include "platform/kx_unit_Ask.h"
+#include "platform/kx_unit_Text8.h"
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>

@@ -1,12 +1,12 @@
 // kx_unit_Session.cpp: the program's shared state: settings, lists, texts, library and icons
 #include "app/kx_unit_Session.h"
-#include "platform/kx_unit_AppPaths.h"
-#include "base/kx_unit_Error.h"
-#include "model/kx_unit_LibFile.h"
-#include "scan/kx_unit_Scan.h"
 #include "app/kx_unit_ListEdit.h"
-#include "platform/kx_unit_Text8.h"
+#include "base/kx_unit_Error.h"
 #include "base/kx_unit_TextCompare.h"
+#include "model/kx_unit_LibFile.h"
+#include "platform/kx_unit_AppPaths.h"
+#include "platform/kx_unit_Text8.h"
+#include "scan/kx_unit_Scan.h"
 #include <QFile>
 #include <QLoggingCategory>
 #include <algorithm>

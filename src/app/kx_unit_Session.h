@@ -1,14 +1,15 @@
 // kx_unit_Session.h: the one object that holds the program's shared state and settings
 #pragma once
-#include "lang/kx_unit_BuiltInTexts.h"
-#include "handlers/kx_unit_HandlerClasses.h"
-#include "model/kx_unit_LibClasses.h"
-#include "model/kx_unit_LibTree.h"
-#include "platform/kx_unit_Shell.h"
+#include "base/kx_unit_DisplayText.h"
 #include "base/kx_unit_Progress.h"
 #include "base/kx_unit_StringList.h"
+#include "handlers/kx_unit_HandlerClasses.h"
+#include "lang/kx_unit_BuiltInTexts.h"
 #include "lang/kx_unit_Texts.h"
-#include "base/kx_unit_DisplayText.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibFile.h"
+#include "model/kx_unit_LibTree.h"
+#include "platform/kx_unit_Shell.h"
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QString>
@@ -17,7 +18,6 @@
 
 class TActionView;
 class TVolumeScan;
-struct TLoadOptions;
 
 /// The window's image lists of file icons: appends an icon to the small list (fImages) and
 /// the large list (fImagesBig) and returns its index in the small list, or -1.

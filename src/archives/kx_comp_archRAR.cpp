@@ -1,10 +1,10 @@
 // kx_comp_archRAR.cpp: the RAR listing loop, the library callback and the error events
 #include "archives/kx_comp_archRAR.h"
 #include "archives/kx_unit_ArchiveTime.h"
-#include "platform/kx_unit_Ask.h"
-#include "lang/kx_unit_Texts.h"
-#include "platform/kx_unit_Text8.h"
 #include "archives/kx_unit_UnrarBinding.h"
+#include "lang/kx_unit_Texts.h"
+#include "platform/kx_unit_Ask.h"
+#include "platform/kx_unit_Text8.h"
 #include <QFile>
 #include <algorithm>
 #include <cstring>

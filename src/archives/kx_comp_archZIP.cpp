@@ -2,8 +2,8 @@
 #include "archives/kx_comp_archZIP.h"
 #include "archives/kx_unit_ArchiveTime.h"
 #include "base/kx_unit_ByteReader.h"
-#include "platform/kx_unit_RegularFile.h"
 #include "base/kx_unit_SizeArith.h"
+#include "platform/kx_unit_RegularFile.h"
 #include "platform/kx_unit_Text8.h"
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 // kx_cli_Commands.cpp: add, info and list: they call the program's own open, scan and save
 #include "cli/kx_cli_Commands.h"
-#include "cli/kx_cli_Console.h"
-#include "base/kx_unit_Error.h"
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_Paths.h"
+#include "cli/kx_cli_Console.h"
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibOpen.h"
-#include "scan/kx_unit_Scan.h"
 #include "model/kx_unit_TagClasses.h"
-#include "base/kx_unit_Paths.h"
 #include "platform/kx_unit_Registry.h"
+#include "scan/kx_unit_Scan.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -91,11 +91,11 @@ void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt)
     };
 }
 
-void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt)
+void OpenCliLibrary(TSession& Session, const QString& FileName, const TInterruptWatch& Interrupt)
 {
     if (!LibraryFileExists(FileName, false))
         throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
-    OpenLibrary(*GlobalData->Library, FileName, false, false, GlobalData->LoadOptions(*GlobalData->Library));
+    OpenLibrary(*Session.Library, FileName, false, false, Session.LoadOptions(*Session.Library));
     throwIfInterrupted(Interrupt);
 }
 
@@ -119,24 +119,24 @@ QString FieldText(const QString& Text)
     return result;
 }
 
-void LoadCliSettings()
+void LoadCliSettings(TSession& Session)
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     const QString defaults = SettingsRoot + QStringLiteral("Defaults");
     g.AlphaSort = ReadRegValue(defaults, QStringLiteral("Sort"), g.AlphaSort);
     g.CheckSerial = ReadRegValue(defaults, QStringLiteral("Check Serial"), g.CheckSerial);
     g.Handlers.LoadFromRegistry();
 }
 
-void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
+void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch& Interrupt)
 {
     const QString folder = sourceFolder(Options.Source);
     const QFileInfo libraryInfo(Options.Library);
     checkWritableLibrary(libraryInfo);
     if (libraryInfo.exists())
-        OpenCliLibrary(Options.Library, Interrupt);
+        OpenCliLibrary(Session, Options.Library, Interrupt);
 
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     g.FoldersOnly = Options.FoldersOnly;
 
     TVolumeScan scan = g.NewScan();
@@ -147,7 +147,8 @@ void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
     request.Serial = VolumeText(DriveRoot(folder), 1);
     request.Levels = Options.Levels;
     request.FoldersOnly = Options.FoldersOnly;
-    request.Texts = { .Category = Options.Category,
+    request.Texts = { .Apply = false,
+        .Category = Options.Category,
         .Comments = Options.Comments,
         .Location = Options.Location,
         .Folders = Options.FolderTexts,
@@ -159,10 +160,10 @@ void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt)
     SaveLibrary(*g.Library, libraryInfo.absoluteFilePath(), g);
 }
 
-void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt)
+void RunInfo(TSession& Session, const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt)
 {
-    OpenCliLibrary(Library, Interrupt);
-    TLibObj& library = *GlobalData->Library;
+    OpenCliLibrary(Session, Library, Interrupt);
+    TLibObj& library = *Session.Library;
     library.Recount();
     Out << "Version\t" << FieldText(library.Version) << '\n'
         << "Comments\t" << FieldText(library.Comments) << '\n'
@@ -173,13 +174,13 @@ void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& In
         << "Size\t" << library.TotalSize << '\n';
 }
 
-void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
+void RunList(TSession& Session, const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
     const TInterruptWatch& Interrupt)
 {
-    OpenCliLibrary(Library, Interrupt);
+    OpenCliLibrary(Session, Library, Interrupt);
     bool volumeFound = VolumeTitle.isEmpty();
     // Folders in the tree's pre-order, each with its entries in their sorted order.
-    for (TLibNode* node : GlobalData->VolumeTree.Items()) {
+    for (TLibNode* node : Session.VolumeTree.Items()) {
         const TLibFolder* folder = node->Folder();
         if (!folder)
             continue;

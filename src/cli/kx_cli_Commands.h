@@ -8,6 +8,7 @@ class QFileInfo;
 class TInterruptWatch;
 class TVolumeScan;
 class TLibFolderItem;
+class TSession;
 
 /// A wrong command line: the program ends with the usage text and exit code 2.
 struct TUsageError
@@ -32,18 +33,19 @@ struct TAddOptions
 };
 
 /// Reads the settings and the handler list the commands use from the user's key store.
-void LoadCliSettings();
+void LoadCliSettings(TSession& Session);
 
-// Each command throws EKavorex with a one-line message when it fails. The library file is
-// written by add alone, and only when the whole command succeeded.
-void RunAdd(const TAddOptions& Options, const TInterruptWatch& Interrupt);
-void RunInfo(const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt);
+// Each command works in a session of its own, which reports to the console, and throws
+// EKavorex with a one-line message when it fails. The library file is written by add alone,
+// and only when the whole command succeeded.
+void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch& Interrupt);
+void RunInfo(TSession& Session, const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt);
 /// VolumeTitle empty: every volume.
-void RunList(const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
+void RunList(TSession& Session, const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
     const TInterruptWatch& Interrupt);
 
 /// Opens an existing library for a command; a missing one is an error.
-void OpenCliLibrary(const QString& FileName, const TInterruptWatch& Interrupt);
+void OpenCliLibrary(TSession& Session, const QString& FileName, const TInterruptWatch& Interrupt);
 /// Ends a command with "infoCancel" once SIGINT arrived.
 void throwIfInterrupted(const TInterruptWatch& Interrupt);
 /// Checked before a long scan, so a library that cannot be written fails at once.

@@ -119,7 +119,8 @@ void TConsoleView::clearLine()
     m_lineShown = false;
 }
 
-TInterruptWatch::TInterruptWatch()
+TInterruptWatch::TInterruptWatch(TSession& Session)
+    : m_session(Session)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptPipe) != 0)
         return;
@@ -144,6 +145,5 @@ void TInterruptWatch::received()
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(interruptPipe[0], &byte, 1);
     m_interrupted = true;
-    if (GlobalData)
-        GlobalData->RequestStop();
+    m_session.RequestStop();
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QSocketNotifier;
+class TSession;
 
 /// The action channel's view for the command line: every line of the messages pane goes to
 /// stderr, terminal or not, so a script sees what a scan, update, import or load ran into;
@@ -48,18 +49,19 @@ private:
 };
 
 /// Turns SIGINT into a stop request on the event loop: the signal handler only writes to a
-/// pipe; the next processing of events sets Interrupted and asks GlobalData to stop. A second
+/// pipe; the next processing of events sets Interrupted and asks Session to stop. A second
 /// SIGINT ends the program at once, as usual.
 class TInterruptWatch final : public QObject
 {
 public:
-    TInterruptWatch();
+    explicit TInterruptWatch(TSession& Session);
     ~TInterruptWatch() override;
     bool Interrupted() const { return m_interrupted; }
 
 private:
     void received();
 
+    TSession& m_session;
     QSocketNotifier* m_notifier = nullptr;
     bool m_interrupted = false;
 };

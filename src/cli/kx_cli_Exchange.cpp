@@ -1,13 +1,13 @@
 // kx_cli_Exchange.cpp: export and import on the command line, over the dialogs' own core
 #include "cli/kx_cli_Exchange.h"
+#include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
 #include "cli/kx_cli_Commands.h"
 #include "cli/kx_cli_Console.h"
-#include "base/kx_unit_Error.h"
 #include "exchange/kx_unit_Export.h"
-#include "app/kx_unit_Session.h"
 #include "exchange/kx_unit_Import.h"
-#include "model/kx_unit_LibFile.h"
 #include "exchange/kx_unit_TextFormat.h"
+#include "model/kx_unit_LibFile.h"
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <cstdio>
@@ -73,20 +73,20 @@ TExportOptions exportOptions(const QCommandLineParser& Parser)
     return options;
 }
 
-TExportSource exportSource(const QCommandLineParser& Parser)
+TExportSource exportSource(const TSession& Session, const QCommandLineParser& Parser)
 {
     TExportSource source;
     const QString kind = option(Parser, "kind", QStringLiteral("library"));
     if (kind == u"library") {
         if (Parser.isSet(QStringLiteral("volume")))
             throw TUsageError { QStringLiteral("--volume belongs to --kind volume") };
-        source.Tree = &GlobalData->VolumeTree;
+        source.Tree = &Session.VolumeTree;
         return source;
     }
     if (kind != u"volume")
         throw TUsageError { QStringLiteral("--kind takes library or volume") };
     const QString title = Parser.value(QStringLiteral("volume"));
-    const TLibTree& tree = GlobalData->VolumeTree;
+    const TLibTree& tree = Session.VolumeTree;
     source.Kind = TExportKind::Volume;
     for (int i = 0; i < tree.TopCount(); ++i) {
         TLibNode* node = tree.Child(nullptr, i);
@@ -112,21 +112,21 @@ QList<QCommandLineOption> ImportCliOptions()
     return lineOptions();
 }
 
-void RunExportCommand(const QCommandLineParser& Parser, const TInterruptWatch& Interrupt)
+void RunExportCommand(TSession& Session, const QCommandLineParser& Parser, const TInterruptWatch& Interrupt)
 {
     const QStringList arguments = Parser.positionalArguments();
     const TExportOptions options = exportOptions(Parser);
-    OpenCliLibrary(arguments.at(0), Interrupt);
-    const TExportSource source = exportSource(Parser);
+    OpenCliLibrary(Session, arguments.at(0), Interrupt);
+    const TExportSource source = exportSource(Session, Parser);
     const QString target = QFileInfo(arguments.at(1)).absoluteFilePath();
-    const bool exported = RunExport(*GlobalData, options, target, source);
-    GlobalData->EndAction(
+    const bool exported = RunExport(Session, options, target, source);
+    Session.EndAction(
         FormatText(GetText(QString::fromLatin1(exported ? "msgsExported" : "msgsExportFailed")), { target }));
     if (!exported)
         throw EKavorex(FormatText(GetText(QStringLiteral("msgsExportFailed")), { target }));
 }
 
-void RunImportCommand(const QCommandLineParser& Parser, const TInterruptWatch& Interrupt)
+void RunImportCommand(TSession& Session, const QCommandLineParser& Parser, const TInterruptWatch& Interrupt)
 {
     const QStringList arguments = Parser.positionalArguments();
     TImportOptions options;
@@ -140,15 +140,15 @@ void RunImportCommand(const QCommandLineParser& Parser, const TInterruptWatch& I
     const QString library = QFileInfo(arguments.at(0)).absoluteFilePath();
     checkWritableLibrary(QFileInfo(library));
     if (QFileInfo::exists(library))
-        OpenCliLibrary(library, Interrupt);
+        OpenCliLibrary(Session, library, Interrupt);
     const QString source = QFileInfo(arguments.at(1)).absoluteFilePath();
-    const TImportResult result = RunImport(*GlobalData->Library, *GlobalData, options, source);
+    const TImportResult result = RunImport(*Session.Library, Session, options, source);
     if (!result.Succeeded || Interrupt.Interrupted())
         throw EKavorex(FormatText(GetText(QStringLiteral("msgsImportFailed")), { source }));
     if (result.FailedRows > 0)
         std::fprintf(
             stderr, "kavorex-cli: %d row(s) of %s could not be imported\n", result.FailedRows, qUtf8Printable(source));
-    if (GlobalData->AlphaSort)
-        GlobalData->VolumeTree.Sort();
-    SaveLibrary(*GlobalData->Library, library, *GlobalData);
+    if (Session.AlphaSort)
+        Session.VolumeTree.Sort();
+    SaveLibrary(*Session.Library, library, Session);
 }

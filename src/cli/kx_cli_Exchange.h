@@ -5,12 +5,13 @@
 
 class QCommandLineParser;
 class TInterruptWatch;
+class TSession;
 
 QList<QCommandLineOption> ExportCliOptions();
 QList<QCommandLineOption> ImportCliOptions();
 
 /// export LIBRARY FILE: writes the chosen fields of the library's (or one volume's) entries.
-void RunExportCommand(const QCommandLineParser& Parser, const TInterruptWatch& Interrupt);
+void RunExportCommand(TSession& Session, const QCommandLineParser& Parser, const TInterruptWatch& Interrupt);
 /// import LIBRARY FILE: adds the file's volumes to the library (made when missing) and saves it
 /// when the import ran to its end; rows that could not be added are counted on stderr.
-void RunImportCommand(const QCommandLineParser& Parser, const TInterruptWatch& Interrupt);
+void RunImportCommand(TSession& Session, const QCommandLineParser& Parser, const TInterruptWatch& Interrupt);

@@ -1,7 +1,7 @@
 // kx_cli_Search.cpp: the search command of kavorex-cli over the program's search
 #include "cli/kx_cli_Search.h"
-#include "cli/kx_cli_Commands.h"
 #include "app/kx_unit_Session.h"
+#include "cli/kx_cli_Commands.h"
 #include "search/kx_unit_Search.h"
 #include <QCommandLineParser>
 #include <QDate>
@@ -90,11 +90,11 @@ TCliSearchRequest SearchRequest(const QCommandLineParser& Parser)
     return request;
 }
 
-void RunSearch(
-    const QString& Library, const TCliSearchRequest& Request, QTextStream& Out, const TInterruptWatch& Interrupt)
+void RunSearch(TSession& Session, const QString& Library, const TCliSearchRequest& Request, QTextStream& Out,
+    const TInterruptWatch& Interrupt)
 {
-    OpenCliLibrary(Library, Interrupt);
-    TSearch search(*GlobalData->Library, *GlobalData);
+    OpenCliLibrary(Session, Library, Interrupt);
+    TSearch search(*Session.Library, Session);
     search.Criteria = Request.Criteria;
     search.Kind = Request.Kind;
     search.Run();
@@ -103,6 +103,6 @@ void RunSearch(
         PrintEntry(*row.Entry, Request.WithTags, Out);
     Out.flush();
     const TSearchCounters& counters = search.ReportedCounters();
-    std::fprintf(stderr, "%s\t%s\n", qUtf8Printable(SearchStatusTexts(counters, GlobalData->SizeUnit).join(u'\t')),
+    std::fprintf(stderr, "%s\t%s\n", qUtf8Printable(SearchStatusTexts(counters, Session.SizeUnit).join(u'\t')),
         qUtf8Printable(SearchResultsText(counters)));
 }

@@ -7,6 +7,7 @@
 class QCommandLineParser;
 class QTextStream;
 class TInterruptWatch;
+class TSession;
 
 struct TCliSearchRequest
 {
@@ -20,5 +21,5 @@ QList<QCommandLineOption> SearchOptions();
 TCliSearchRequest SearchRequest(const QCommandLineParser& Parser);
 /// Prints the rows found as `list` prints entries (the duplicates with --duplicates) and the
 /// counters of the search window's status bars on stderr.
-void RunSearch(
-    const QString& Library, const TCliSearchRequest& Request, QTextStream& Out, const TInterruptWatch& Interrupt);
+void RunSearch(TSession& Session, const QString& Library, const TCliSearchRequest& Request, QTextStream& Out,
+    const TInterruptWatch& Interrupt);

@@ -1,12 +1,12 @@
 // kx_cli_Update.cpp: kavorex-cli update: the program's update of a volume from its source
 #include "cli/kx_cli_Update.h"
-#include "cli/kx_cli_Commands.h"
-#include "base/kx_unit_Error.h"
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_Paths.h"
+#include "cli/kx_cli_Commands.h"
 #include "model/kx_unit_LibFile.h"
 #include "scan/kx_unit_Scan.h"
 #include "scan/kx_unit_Update.h"
-#include "base/kx_unit_Paths.h"
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -24,14 +24,14 @@ TUpdateOptions UpdateOptions(const QCommandLineParser& Parser)
     return options;
 }
 
-void RunUpdate(const TUpdateOptions& Options, const TInterruptWatch& Interrupt)
+void RunUpdate(TSession& Session, const TUpdateOptions& Options, const TInterruptWatch& Interrupt)
 {
     const QString folder = sourceFolder(Options.Source);
     const QFileInfo libraryInfo(Options.Library);
     checkWritableLibrary(libraryInfo);
-    OpenCliLibrary(Options.Library, Interrupt);
+    OpenCliLibrary(Session, Options.Library, Interrupt);
 
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     TLibNode* volume = nullptr;
     for (int i = 0; i < g.VolumeTree.TopCount() && !volume; ++i) {
         TLibNode* node = g.VolumeTree.Child(nullptr, i);
@@ -42,8 +42,10 @@ void RunUpdate(const TUpdateOptions& Options, const TInterruptWatch& Interrupt)
         throw EKavorex(QStringLiteral("Volume not found: %1").arg(Options.VolumeTitle));
 
     TUpdateRequest request;
-    request.Texts = { .Category = Options.Category,
+    request.Texts = { .Apply = false,
+        .Category = Options.Category,
         .Comments = Options.Comments,
+        .Location = QString(),
         .Folders = Options.FolderTexts,
         .Files = Options.FileTexts };
     request.AlphaSort = g.AlphaSort;

@@ -4,6 +4,7 @@
 
 class QCommandLineParser;
 class TInterruptWatch;
+class TSession;
 
 struct TUpdateOptions
 {
@@ -22,4 +23,4 @@ TUpdateOptions UpdateOptions(const QCommandLineParser& Parser);
 /// Reads SOURCE again into the volume titled VolumeTitle and saves the library. Throws EKavorex
 /// when the library, the volume or the source cannot be used, or on interruption; the library
 /// file is then left as it was.
-void RunUpdate(const TUpdateOptions& Options, const TInterruptWatch& Interrupt);
+void RunUpdate(TSession& Session, const TUpdateOptions& Options, const TInterruptWatch& Interrupt);

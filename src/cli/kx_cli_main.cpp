@@ -1,11 +1,11 @@
-// kx_cli_main.cpp: the kavorex-cli program body: arguments, headless global state, exit codes
+// kx_cli_main.cpp: the kavorex-cli program body: arguments, a session per command, exit codes
+#include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
 #include "cli/kx_cli_Commands.h"
 #include "cli/kx_cli_Console.h"
 #include "cli/kx_cli_Exchange.h"
 #include "cli/kx_cli_Search.h"
 #include "cli/kx_cli_Update.h"
-#include "base/kx_unit_Error.h"
-#include "app/kx_unit_Session.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -39,8 +39,8 @@ void printErr(const QString& Line)
     std::fprintf(stderr, "kavorex-cli: %s\n", qUtf8Printable(Line));
 }
 
-// Runs a command once the global state is up; the parser holds its arguments.
-using TCommandRun = std::function<void(const QCommandLineParser&, QTextStream&, const TInterruptWatch&)>;
+// Runs a command in the session made for it; the parser holds its arguments.
+using TCommandRun = std::function<void(TSession&, const QCommandLineParser&, QTextStream&, const TInterruptWatch&)>;
 
 struct TCommand
 {
@@ -70,29 +70,29 @@ QList<TCommand> commands()
         { "add", 2,
             { value("title", "T"), value("category", "C"), value("comments", "C"), value("location", "L"),
                 value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts") },
-            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunAdd(addOptions(P), I); } },
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunAdd(S, addOptions(P), I); } },
         { "info", 1, {},
-            [](const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
-                RunInfo(library(P), Out, I);
+            [](TSession& S, const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
+                RunInfo(S, library(P), Out, I);
             } },
         { "list", 1, { value("volume", "TITLE"), flag("tags") },
-            [](const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
-                RunList(library(P), P.value(QStringLiteral("volume")), P.isSet(QStringLiteral("tags")), Out, I);
+            [](TSession& S, const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
+                RunList(S, library(P), P.value(QStringLiteral("volume")), P.isSet(QStringLiteral("tags")), Out, I);
             } },
         { "search", 1, SearchOptions(),
-            [](const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
-                RunSearch(library(P), SearchRequest(P), Out, I);
+            [](TSession& S, const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
+                RunSearch(S, library(P), SearchRequest(P), Out, I);
             } },
         { "update", 3,
             { flag("delete-missing"), value("category", "C"), value("comments", "C"), flag("folder-texts"),
                 flag("file-texts") },
-            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
-                RunUpdate(UpdateOptions(P), I);
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunUpdate(S, UpdateOptions(P), I);
             } },
         { "export", 2, ExportCliOptions(),
-            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunExportCommand(P, I); } },
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunExportCommand(S, P, I); } },
         { "import", 2, ImportCliOptions(),
-            [](const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunImportCommand(P, I); } },
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunImportCommand(S, P, I); } },
     };
 }
 
@@ -164,16 +164,16 @@ int run(const QStringList& Arguments)
     if (parser.isSet(kConfig))
         pointConfigAt(parser.value(kConfig));
     if (name == QStringLiteral("add"))
-        addOptions(parser); // usage errors before the global state is built
+        addOptions(parser); // usage errors before the session is built
 
-    TSession globals;
+    TSession session;
     TConsoleView view;
-    globals.View = &view;
-    TInterruptWatch interrupt;
-    LoadCliSettings();
+    session.View = &view;
+    TInterruptWatch interrupt(session);
+    LoadCliSettings(session);
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
-    command->Run(parser, out, interrupt);
+    command->Run(session, parser, out, interrupt);
     out.flush();
     return view.Problems() > 0 ? ecProblems : ecSuccess;
 }

@@ -2,10 +2,10 @@
 #include "exchange/kx_unit_Export.h"
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Progress.h"
+#include "exchange/kx_unit_TextFormat.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
 #include "platform/kx_unit_Text8.h"
-#include "exchange/kx_unit_TextFormat.h"
 #include <QSaveFile>
 
 namespace {

@@ -1,15 +1,15 @@
 // kx_unit_Import.cpp: rows of a text file, sorted and turned into volumes, folders and entries
 #include "exchange/kx_unit_Import.h"
 #include "base/kx_unit_Error.h"
+#include "base/kx_unit_Paths.h"
 #include "base/kx_unit_Progress.h"
+#include "base/kx_unit_TextCompare.h"
+#include "exchange/kx_unit_TextFormat.h"
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
-#include "scan/kx_unit_Scan.h"
 #include "platform/kx_unit_Text8.h"
-#include "base/kx_unit_TextCompare.h"
-#include "exchange/kx_unit_TextFormat.h"
-#include "base/kx_unit_Paths.h"
+#include "scan/kx_unit_Scan.h"
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>

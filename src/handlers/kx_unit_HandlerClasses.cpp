@@ -1,10 +1,10 @@
 // kx_unit_HandlerClasses.cpp: handler list, its stored form and the readers it runs
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "base/kx_unit_Error.h"
+#include "base/kx_unit_TextCompare.h"
+#include "handlers/kx_unit_TagFill.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_TagClasses.h"
-#include "handlers/kx_unit_TagFill.h"
-#include "base/kx_unit_TextCompare.h"
 #include "platform/kx_unit_Registry.h"
 #include <QFileInfo>
 #include <algorithm>

@@ -1,12 +1,12 @@
 // kx_unit_TagFill.cpp: the handlers' fill routines
 #include "handlers/kx_unit_TagFill.h"
+#include "model/kx_unit_TagClasses.h"
 #include "tags/kx_tagAPEtag.h"
 #include "tags/kx_tagCDAtrack.h"
 #include "tags/kx_tagID3v1.h"
 #include "tags/kx_tagID3v2.h"
 #include "tags/kx_tagMPEGaudio.h"
 #include "tags/kx_tagWAV.h"
-#include "model/kx_unit_TagClasses.h"
 
 void AddID3v1Block(const TID3v1& Tag, TTagInfo& Tags)
 {

@@ -1,4 +1,6 @@
 // kx_unit_TagFillMore.cpp: the fill routines of the WMA, WPA, OGG, VQF, AAC, FLAC and OFR handlers
+#include "handlers/kx_unit_TagFill.h"
+#include "model/kx_unit_TagClasses.h"
 #include "tags/kx_tagAACfile.h"
 #include "tags/kx_tagFLAC.h"
 #include "tags/kx_tagOggVorbis.h"
@@ -6,8 +8,6 @@
 #include "tags/kx_tagTwinVQ.h"
 #include "tags/kx_tagWAVPack.h"
 #include "tags/kx_tagWMA.h"
-#include "model/kx_unit_TagClasses.h"
-#include "handlers/kx_unit_TagFill.h"
 #include <cmath>
 
 bool FillWMA(const QString& FileName, TTagInfo& Tags)

@@ -1,7 +1,7 @@
 // kx_unit_LanguageStore.cpp: language files: finding, reading, look-up and writing of key=text lines
 #include "lang/kx_unit_LanguageStore.h"
-#include "platform/kx_comp_FileFind.h"
 #include "lang/kx_unit_BuiltInTexts.h"
+#include "platform/kx_comp_FileFind.h"
 #include "platform/kx_unit_HelpFile.h"
 #include "platform/kx_unit_Text8.h"
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // kx_unit_LibClasses.cpp: life cycle of the library classes and the collection links
 #include "model/kx_unit_LibClasses.h"
-#include "lang/kx_unit_Texts.h"
-#include "base/kx_unit_SizeArith.h"
-#include "model/kx_unit_TagClasses.h"
 #include "base/kx_unit_Paths.h"
+#include "base/kx_unit_SizeArith.h"
+#include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_TagClasses.h"
 #include <algorithm>
 
 // ---- TLinkTarget -----------------------------------------------------------------------

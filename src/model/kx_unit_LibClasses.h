@@ -1,9 +1,9 @@
 // kx_unit_LibClasses.h: the library in memory: library object, folders, entries, collection items
 #pragma once
+#include "base/kx_unit_DisplayText.h"
+#include "base/kx_unit_StringList.h"
 #include "model/kx_unit_LibEntryList.h"
 #include "model/kx_unit_LibTree.h"
-#include "base/kx_unit_StringList.h"
-#include "base/kx_unit_DisplayText.h"
 #include <QString>
 #include <memory>
 #include <vector>

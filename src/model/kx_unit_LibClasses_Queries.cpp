@@ -1,6 +1,6 @@
 // kx_unit_LibClasses_Queries.cpp: paths, look-ups, sizes and counts over the library
-#include "model/kx_unit_LibClasses.h"
 #include "base/kx_unit_SizeArith.h"
+#include "model/kx_unit_LibClasses.h"
 #include <QHash>
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // kx_unit_LibEntryList.cpp: the entries of a folder, sorted by name, one entry per name
 #include "model/kx_unit_LibEntryList.h"
-#include "model/kx_unit_LibClasses.h"
 #include "base/kx_unit_TextCompare.h"
+#include "model/kx_unit_LibClasses.h"
 #include <algorithm>
 
 namespace {

@@ -1,9 +1,9 @@
 // kx_unit_LibFile.cpp: the stream of primitive values and records of a library file
 #include "model/kx_unit_LibFile.h"
 #include "base/kx_unit_Error.h"
+#include "base/kx_unit_SizeArith.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
-#include "base/kx_unit_SizeArith.h"
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Text8.h"
 #include <QDir>

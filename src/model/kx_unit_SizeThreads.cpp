@@ -1,7 +1,7 @@
 // kx_unit_SizeThreads.cpp: background threads that total the file sizes of a library, a volume or a folder
 #include "model/kx_unit_SizeThreads.h"
-#include "model/kx_unit_LibClasses.h"
 #include "base/kx_unit_SizeArith.h"
+#include "model/kx_unit_LibClasses.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // kx_unit_TagClasses.cpp: the tag record and the tag/caption list conversions
 #include "model/kx_unit_TagClasses.h"
-#include "model/kx_unit_LibClasses.h"
 #include "base/kx_unit_StringList.h"
 #include "base/kx_unit_TextCompare.h"
+#include "model/kx_unit_LibClasses.h"
 #include <QLocale>
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // kx_unit_Properties.cpp: what the properties dialog shows and writes back, without its widgets
 #include "properties/kx_unit_Properties.h"
+#include "base/kx_unit_SizeArith.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
-#include "base/kx_unit_SizeArith.h"
 #include "model/kx_unit_TagClasses.h"
 #include <QFileInfo>
 #include <algorithm>

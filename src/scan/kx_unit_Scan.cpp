@@ -1,14 +1,14 @@
 // kx_unit_Scan.cpp: volumes, folder nodes and entries from the directory walk; the add command
 #include "scan/kx_unit_Scan.h"
-#include "platform/kx_unit_Ask.h"
 #include "base/kx_unit_Error.h"
+#include "base/kx_unit_Paths.h"
 #include "base/kx_unit_Progress.h"
+#include "base/kx_unit_SizeArith.h"
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
-#include "base/kx_unit_SizeArith.h"
 #include "model/kx_unit_TagClasses.h"
-#include "base/kx_unit_Paths.h"
+#include "platform/kx_unit_Ask.h"
 #include <QStorageInfo>
 
 namespace {

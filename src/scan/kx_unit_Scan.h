@@ -1,11 +1,11 @@
 // kx_unit_Scan.h: turns what the directory walker reports into a volume of the library
 #pragma once
-#include "platform/kx_comp_FileFind.h"
 #include "archives/kx_comp_archRAR.h"
 #include "archives/kx_comp_archZIP.h"
-#include "scan/kx_unit_FolderIndex.h"
 #include "base/kx_unit_DisplayText.h"
 #include "model/kx_unit_ScanTexts.h"
+#include "platform/kx_comp_FileFind.h"
+#include "scan/kx_unit_FolderIndex.h"
 #include <QString>
 #include <functional>
 

@@ -1,11 +1,11 @@
 // kx_unit_Update.cpp: the update command and the library operations it runs on a folder subtree
 #include "scan/kx_unit_Update.h"
+#include "base/kx_unit_Paths.h"
 #include "base/kx_unit_Progress.h"
+#include "base/kx_unit_SizeArith.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
 #include "scan/kx_unit_Scan.h"
-#include "base/kx_unit_SizeArith.h"
-#include "base/kx_unit_Paths.h"
 #include <QFileInfo>
 #include <QStringList>
 

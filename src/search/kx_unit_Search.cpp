@@ -1,13 +1,13 @@
 // kx_unit_Search.cpp: the library and collections search, duplicates and replacement
 #include "search/kx_unit_Search.h"
-#include "platform/kx_unit_Ask.h"
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Progress.h"
+#include "base/kx_unit_SizeArith.h"
+#include "base/kx_unit_TextCompare.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibEntryList.h"
-#include "base/kx_unit_SizeArith.h"
-#include "base/kx_unit_TextCompare.h"
+#include "platform/kx_unit_Ask.h"
 #include <algorithm>
 
 namespace {

@@ -1,9 +1,9 @@
 // kx_tagAPEtag.cpp: APE tag (versions 1 and 2) at the end of a file
 #include "tags/kx_tagAPEtag.h"
-#include "tags/kx_tagID3v1.h"
 #include "base/kx_unit_ByteReader.h"
-#include "tags/kx_unit_TagIO.h"
 #include "platform/kx_unit_Text8.h"
+#include "tags/kx_tagID3v1.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 
 namespace {

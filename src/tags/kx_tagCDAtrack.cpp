@@ -1,7 +1,7 @@
 // kx_tagCDAtrack.cpp: the stub file of an audio CD track
 #include "tags/kx_tagCDAtrack.h"
-#include "platform/kx_unit_AppPaths.h"
 #include "base/kx_unit_ByteReader.h"
+#include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_Profile.h"
 #include "tags/kx_unit_TagIO.h"
 #include <QIODevice>

@@ -1,8 +1,8 @@
 // kx_tagID3v1.cpp: the 128-byte ID3v1 block at the end of a file
 #include "tags/kx_tagID3v1.h"
 #include "base/kx_unit_ByteReader.h"
-#include "tags/kx_unit_TagIO.h"
 #include "platform/kx_unit_Text8.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 #include <iterator>
 

@@ -1,9 +1,9 @@
 // kx_tagID3v2.cpp: the common text frames of an ID3v2 tag
 #include "tags/kx_tagID3v2.h"
-#include "tags/kx_tagID3v1.h"
 #include "base/kx_unit_ByteReader.h"
-#include "tags/kx_unit_TagIO.h"
 #include "platform/kx_unit_Text8.h"
+#include "tags/kx_tagID3v1.h"
+#include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 #include <array>
 #include <functional>

@@ -1,9 +1,9 @@
 // kx_tagTwinVQ.cpp: TwinVQ reader
 #include "tags/kx_tagTwinVQ.h"
 #include "base/kx_unit_ByteReader.h"
+#include "platform/kx_unit_Text8.h"
 #include "tags/kx_unit_DeviceReader.h"
 #include "tags/kx_unit_TagIO.h"
-#include "platform/kx_unit_Text8.h"
 #include <QIODevice>
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // tst_kx_unit_Globals.cpp: settings defaults, user list files, language texts, icon cache
-#include "platform/kx_unit_AppPaths.h"
-#include "base/kx_unit_Error.h"
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
+#include "platform/kx_unit_AppPaths.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

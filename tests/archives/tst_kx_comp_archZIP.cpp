@@ -1,9 +1,9 @@
 // tst_kx_comp_archZIP.cpp: ZIP member listing on archives written here and on real ones
 #include "archives/kx_comp_archZIP.h"
+#include "archives/kx_unit_ArchiveTime.h"
 #include "kx_testManifest.h"
 #include "kx_testSupport.h"
 #include "kx_testZipBytes.h"
-#include "archives/kx_unit_ArchiveTime.h"
 #include "platform/kx_unit_Text8.h"
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 // tst_kx_unit_utils.cpp: size, date and comment texts, archive names, lists, links
-#include "kx_testShell.h"
 #include "app/kx_unit_Session.h"
-#include "platform/kx_unit_Shell.h"
-#include "base/kx_unit_StringList.h"
 #include "base/kx_unit_DisplayText.h"
+#include "base/kx_unit_StringList.h"
+#include "kx_testShell.h"
+#include "platform/kx_unit_Shell.h"
 #include <QTest>
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // tst_kavorex_cli.cpp: runs the built kavorex-cli on temporary trees and libraries
-#include "kx_testDeepTree.h"
-#include "kx_testSupport.h"
 #include "app/kx_unit_Session.h"
 #include "handlers/kx_unit_HandlerClasses.h"
+#include "kx_testDeepTree.h"
+#include "kx_testSupport.h"
 #include "model/kx_unit_LibOpen.h"
 #include <QDeadlineTimer>
 #include <QDir>

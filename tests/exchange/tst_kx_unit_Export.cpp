@@ -1,10 +1,10 @@
 // tst_kx_unit_Export.cpp: export lines and options, the three kinds, failures, and a CSV reader's view
+#include "app/kx_unit_Session.h"
+#include "exchange/kx_unit_Export.h"
+#include "exchange/kx_unit_TextFormat.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
-#include "exchange/kx_unit_Export.h"
-#include "app/kx_unit_Session.h"
 #include "model/kx_unit_LibClasses.h"
-#include "exchange/kx_unit_TextFormat.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>

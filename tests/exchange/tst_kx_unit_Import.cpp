@@ -1,13 +1,13 @@
 // tst_kx_unit_Import.cpp: rows to volumes, folders and entries; bad input; stop; round trip through the export
+#include "app/kx_unit_Session.h"
+#include "exchange/kx_unit_Export.h"
+#include "exchange/kx_unit_Import.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
-#include "exchange/kx_unit_Export.h"
-#include "app/kx_unit_Session.h"
-#include "exchange/kx_unit_Import.h"
 #include "model/kx_unit_LibClasses.h"
-#include "scan/kx_unit_Scan.h"
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Text8.h"
+#include "scan/kx_unit_Scan.h"
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // tst_kx_unit_HandlerClasses.cpp: handler matching, the built-in table and the stored form of the list
 #include "base/kx_unit_Error.h"
 #include "handlers/kx_unit_HandlerClasses.h"
-#include "platform/kx_unit_KeyStore.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_TagClasses.h"
+#include "platform/kx_unit_KeyStore.h"
 #include "platform/kx_unit_Registry.h"
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // tst_kx_unit_TagFill.cpp: what each audio handler records, in which order
-#include "tags/kx_tagCDAtrack.h"
+#include "handlers/kx_unit_TagFill.h"
 #include "kx_testAudio.h"
 #include "model/kx_unit_TagClasses.h"
-#include "handlers/kx_unit_TagFill.h"
+#include "tags/kx_tagCDAtrack.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // tst_kx_unit_LibEntryList.cpp: one entry per name, sorted order, ownership of refused entries
-#include "model/kx_unit_LibClasses.h"
 #include "base/kx_unit_TextCompare.h"
+#include "model/kx_unit_LibClasses.h"
 #include <QRandomGenerator>
 #include <QTest>
 

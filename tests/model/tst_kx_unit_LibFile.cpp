@@ -1,12 +1,12 @@
 // tst_kx_unit_LibFile.cpp: library file: layout, round trip, older files, import, damaged files, failed saves
-#include "kx_testSupport.h"
 #include "app/kx_unit_ActionView.h"
-#include "base/kx_unit_Error.h"
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_SizeArith.h"
+#include "kx_testSupport.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibOpen.h"
-#include "base/kx_unit_SizeArith.h"
 #include "model/kx_unit_TagClasses.h"
 #include <QDir>
 #include <QFile>
@@ -877,8 +877,10 @@ private slots:
         GlobalData->AlphaSort = true;
         GlobalData->Categories.Clear();
         TLoadOptions options = GlobalData->LoadOptions(lib());
-        options.Texts = { .Apply = true, .Category = QStringLiteral("scan category"),
-            .Comments = QStringLiteral("scan comments"), .Folders = false };
+        options.Texts.Apply = true;
+        options.Texts.Category = QStringLiteral("scan category");
+        options.Texts.Comments = QStringLiteral("scan comments");
+        options.Texts.Folders = false;
         LoadLibrary(lib(), name, false, options);
         QStringList shape;
         for (const TLibNode* node : GlobalData->VolumeTree.Items())

@@ -1,18 +1,18 @@
 // tst_kx_unit_SizeTotals.cpp: totals over sizes near the int64 limit, from a scanned ZIP64 archive to a reloaded file
+#include "app/kx_unit_Session.h"
 #include "archives/kx_comp_archRAR.h"
+#include "base/kx_unit_SizeArith.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "kx_testZipBytes.h"
-#include "app/kx_unit_Session.h"
-#include "platform/kx_unit_KeyStore.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibFile.h"
+#include "model/kx_unit_SizeThreads.h"
+#include "platform/kx_unit_KeyStore.h"
+#include "platform/kx_unit_Registry.h"
 #include "properties/kx_unit_Properties.h"
 #include "scan/kx_unit_Scan.h"
 #include "search/kx_unit_Search.h"
-#include "base/kx_unit_SizeArith.h"
-#include "model/kx_unit_SizeThreads.h"
-#include "platform/kx_unit_Registry.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>

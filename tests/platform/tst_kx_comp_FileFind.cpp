@@ -1,6 +1,6 @@
 // tst_kx_comp_FileFind.cpp: the directory walker on real temporary trees
-#include "platform/kx_comp_FileFind.h"
 #include "kx_testDeepTree.h"
+#include "platform/kx_comp_FileFind.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>

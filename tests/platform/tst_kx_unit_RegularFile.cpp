@@ -1,9 +1,9 @@
 // tst_kx_unit_RegularFile.cpp: readers open only regular files, and never wait on a FIFO
 #include "archives/kx_comp_archRAR.h"
 #include "archives/kx_comp_archZIP.h"
-#include "tags/kx_tagMPEGaudio.h"
-#include "platform/kx_unit_RegularFile.h"
 #include "archives/kx_unit_UnrarSubstitute.h"
+#include "platform/kx_unit_RegularFile.h"
+#include "tags/kx_tagMPEGaudio.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>

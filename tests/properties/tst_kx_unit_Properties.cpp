@@ -1,7 +1,7 @@
 // tst_kx_unit_Properties.cpp: what the properties dialog fills and writes back, over a library built in code
 #include "kx_testSearchLibrary.h"
-#include "properties/kx_unit_Properties.h"
 #include "model/kx_unit_TagClasses.h"
+#include "properties/kx_unit_Properties.h"
 #include <QTemporaryDir>
 #include <QTest>
 

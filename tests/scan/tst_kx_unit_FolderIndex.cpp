@@ -1,6 +1,6 @@
 // tst_kx_unit_FolderIndex.cpp: the name index answers as the tree walk does, and follows the tree
-#include "scan/kx_unit_FolderIndex.h"
 #include "model/kx_unit_LibClasses.h"
+#include "scan/kx_unit_FolderIndex.h"
 #include <QtTest>
 
 namespace {

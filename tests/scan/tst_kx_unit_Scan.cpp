@@ -1,14 +1,14 @@
 // tst_kx_unit_Scan.cpp: adding real temporary folders as volumes, headless
+#include "app/kx_unit_ActionView.h"
+#include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
+#include "base/kx_unit_Paths.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
-#include "app/kx_unit_ActionView.h"
-#include "base/kx_unit_Error.h"
-#include "app/kx_unit_Session.h"
-#include "platform/kx_unit_KeyStore.h"
 #include "model/kx_unit_LibClasses.h"
-#include "scan/kx_unit_Scan.h"
-#include "base/kx_unit_Paths.h"
+#include "platform/kx_unit_KeyStore.h"
 #include "platform/kx_unit_Registry.h"
+#include "scan/kx_unit_Scan.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

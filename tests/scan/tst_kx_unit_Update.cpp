@@ -1,14 +1,14 @@
 // tst_kx_unit_Update.cpp: updating volumes from real temporary folders, and texts-only updates
+#include "app/kx_unit_Session.h"
+#include "base/kx_unit_Paths.h"
 #include "kx_testAudio.h"
 #include "kx_testScan.h"
-#include "app/kx_unit_Session.h"
-#include "platform/kx_unit_KeyStore.h"
 #include "model/kx_unit_LibClasses.h"
-#include "scan/kx_unit_Scan.h"
 #include "model/kx_unit_TagClasses.h"
-#include "scan/kx_unit_Update.h"
-#include "base/kx_unit_Paths.h"
+#include "platform/kx_unit_KeyStore.h"
 #include "platform/kx_unit_Registry.h"
+#include "scan/kx_unit_Scan.h"
+#include "scan/kx_unit_Update.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -366,7 +366,10 @@ void TestUpdate::textsOnly()
     TLibNode* sub = FindFolderNode(volume, src("sub/"));
     makeFile(src("sub/unseen.txt"), 1); // texts only: the disk is not read
     TUpdateRequest request;
-    request.Texts = { .Category = QStringLiteral("A"), .Comments = QStringLiteral("note"), .Folders = folders, .Files = files };
+    request.Texts.Category = QStringLiteral("A");
+    request.Texts.Comments = QStringLiteral("note");
+    request.Texts.Folders = folders;
+    request.Texts.Files = files;
     request.Source = DefaultUpdateSource(sub);
     QVERIFY(UpdateVolume(*m_scan, sub, request));
 

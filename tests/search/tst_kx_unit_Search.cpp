@@ -1,8 +1,8 @@
 // tst_kx_unit_Search.cpp: which entries and collections items a search finds, duplicates, replacement
-#include "kx_testSearchLibrary.h"
-#include "kx_testSupport.h"
 #include "app/kx_unit_ActionView.h"
 #include "base/kx_unit_Error.h"
+#include "kx_testSearchLibrary.h"
+#include "kx_testSupport.h"
 #include "search/kx_unit_Search.h"
 #include <QHash>
 #include <QTest>

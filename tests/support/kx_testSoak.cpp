@@ -1,16 +1,16 @@
 // kx_testSoak.cpp: random use of the real main window while long actions run on generated data
 #include "kx_testSoak.h"
+#include "app/kx_unit_Session.h"
+#include "exchange/kx_unit_Export.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_FileListModel.h"
 #include "gui/main/kx_gui_LibTreeModel.h"
 #include "gui/search/kx_gui_SearchModels.h"
 #include "kx_testScan.h"
 #include "kx_testShell.h"
-#include "platform/kx_unit_Ask.h"
-#include "exchange/kx_unit_Export.h"
-#include "app/kx_unit_Session.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibOpen.h"
+#include "platform/kx_unit_Ask.h"
 #include "scan/kx_unit_Scan.h"
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>

@@ -1,7 +1,7 @@
 // tst_kx_tagAACfile.cpp: the AAC reader on built ADIF and ADTS streams, damaged files and real files
-#include "tags/kx_tagAACfile.h"
-#include "kx_testAudio.h"
 #include "handlers/kx_unit_TagFill.h"
+#include "kx_testAudio.h"
+#include "tags/kx_tagAACfile.h"
 #include <QDir>
 #include <QLocale>
 #include <QTest>

@@ -1,6 +1,6 @@
 // tst_kx_tagAPEtag.cpp: the APE tag reader and its UTF-8 decoding
-#include "tags/kx_tagAPEtag.h"
 #include "kx_testAudio.h"
+#include "tags/kx_tagAPEtag.h"
 #include <QTest>
 
 namespace {

@@ -1,7 +1,7 @@
 // tst_kx_tagCDAtrack.cpp: CD track stubs and their titles from the CD player database
-#include "tags/kx_tagCDAtrack.h"
 #include "kx_testAudio.h"
 #include "kx_testSupport.h"
+#include "tags/kx_tagCDAtrack.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // tst_kx_tagFLAC.cpp: the FLAC reader on built STREAMINFO blocks, damaged files and real files
-#include "tags/kx_tagFLAC.h"
-#include "kx_testAudio.h"
 #include "handlers/kx_unit_TagFill.h"
+#include "kx_testAudio.h"
+#include "tags/kx_tagFLAC.h"
 #include <QDir>
 #include <QLocale>
 #include <QTest>

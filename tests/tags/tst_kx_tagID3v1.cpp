@@ -1,6 +1,6 @@
 // tst_kx_tagID3v1.cpp: the ID3v1 block reader
-#include "tags/kx_tagID3v1.h"
 #include "kx_testAudio.h"
+#include "tags/kx_tagID3v1.h"
 #include <QTest>
 
 class TestID3v1 : public QObject

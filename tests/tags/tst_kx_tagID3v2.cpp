@@ -1,6 +1,6 @@
 // tst_kx_tagID3v2.cpp: the ID3v2 tag reader
-#include "tags/kx_tagID3v2.h"
 #include "kx_testAudio.h"
+#include "tags/kx_tagID3v2.h"
 #include <QTest>
 
 namespace {

@@ -1,7 +1,7 @@
 // tst_kx_tagMPEGaudio.cpp: the MPEG audio frame search and the values derived from it
+#include "kx_testAudio.h"
 #include "tags/kx_tagAPEtag.h"
 #include "tags/kx_tagMPEGaudio.h"
-#include "kx_testAudio.h"
 #include <QFileInfo>
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // tst_kx_tagOggVorbis.cpp: the Ogg Vorbis reader on built streams, damaged files and real files
-#include "tags/kx_tagOggVorbis.h"
-#include "kx_testAudio.h"
 #include "handlers/kx_unit_TagFill.h"
+#include "kx_testAudio.h"
+#include "tags/kx_tagOggVorbis.h"
 #include <QDir>
 #include <QLocale>
 #include <QTest>

@@ -1,7 +1,7 @@
 // tst_kx_tagOptimFROG.cpp: the OptimFROG reader on built headers, damaged files and real files
-#include "tags/kx_tagOptimFROG.h"
-#include "kx_testAudio.h"
 #include "handlers/kx_unit_TagFill.h"
+#include "kx_testAudio.h"
+#include "tags/kx_tagOptimFROG.h"
 #include <QDir>
 #include <QLocale>
 #include <QTest>

@@ -1,7 +1,7 @@
 // tst_kx_tagTwinVQ.cpp: the TwinVQ reader on built headers, damaged files and the real file
-#include "tags/kx_tagTwinVQ.h"
-#include "kx_testAudio.h"
 #include "handlers/kx_unit_TagFill.h"
+#include "kx_testAudio.h"
+#include "tags/kx_tagTwinVQ.h"
 #include <QDir>
 #include <QLocale>
 #include <QTest>

@@ -1,6 +1,6 @@
 // tst_kx_tagWAV.cpp: the WAVE header reader
-#include "tags/kx_tagWAV.h"
 #include "kx_testAudio.h"
+#include "tags/kx_tagWAV.h"
 #include <QTest>
 #include <QtEndian>
 

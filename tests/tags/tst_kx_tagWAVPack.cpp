@@ -1,7 +1,7 @@
 // tst_kx_tagWAVPack.cpp: the WavPack reader on built RIFF files and blocks, damaged files and real files
-#include "tags/kx_tagWAVPack.h"
-#include "kx_testAudio.h"
 #include "handlers/kx_unit_TagFill.h"
+#include "kx_testAudio.h"
+#include "tags/kx_tagWAVPack.h"
 #include <QDir>
 #include <QLocale>
 #include <QTest>

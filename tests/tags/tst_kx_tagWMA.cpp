@@ -1,7 +1,7 @@
 // tst_kx_tagWMA.cpp: the WMA reader on built ASF headers, damaged files and real files
-#include "tags/kx_tagWMA.h"
-#include "kx_testAudio.h"
 #include "handlers/kx_unit_TagFill.h"
+#include "kx_testAudio.h"
+#include "tags/kx_tagWMA.h"
 #include <QDir>
 #include <QLocale>
 #include <QTest>

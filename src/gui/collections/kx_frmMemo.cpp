@@ -1,9 +1,10 @@
 // kx_frmMemo.cpp: the dialog that edits an own item of the collections tree
 #include "gui/collections/kx_frmMemo.h"
-#include "gui/settings/kx_gui_FormPosition.h"
-#include "gui/main/kx_gui_ImageList.h"
-#include "model/kx_unit_LibClasses.h"
 #include "base/kx_unit_DisplayText.h"
+#include "gui/main/kx_gui_ImageList.h"
+#include "gui/settings/kx_gui_FormPosition.h"
+#include "model/kx_unit_LibClasses.h"
+#include "platform/kx_unit_Shell.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 // kx_frmExport.cpp: the text export dialog
 #include "gui/exchange/kx_frmExport.h"
-#include "platform/kx_unit_Ask.h"
 #include "app/kx_unit_Session.h"
+#include "platform/kx_unit_Ask.h"
 #include "platform/kx_unit_Registry.h"
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // kx_frmExport.h: the text export dialog: file, fields in order, separator, qualifier, unit, levels and options
 #pragma once
-#include "gui/exchange/kx_gui_ExchangeDialog.h"
 #include "exchange/kx_unit_Export.h"
+#include "gui/exchange/kx_gui_ExchangeDialog.h"
 
 class QCheckBox;
 class QSpinBox;

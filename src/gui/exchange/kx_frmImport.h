@@ -1,7 +1,7 @@
 // kx_frmImport.h: the text import dialog: file, fields of each line in order, separator and qualifier
 #pragma once
-#include "gui/exchange/kx_gui_ExchangeDialog.h"
 #include "exchange/kx_unit_Import.h"
+#include "gui/exchange/kx_gui_ExchangeDialog.h"
 
 class TfrmImport final : public TExchangeDialog
 {

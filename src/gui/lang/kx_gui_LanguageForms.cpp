@@ -2,12 +2,12 @@
 #include "gui/lang/kx_gui_LanguageForms.h"
 #include "gui/exchange/kx_frmExport.h"
 #include "gui/exchange/kx_frmImport.h"
-#include "gui/scan/kx_frmNewVolume.h"
-#include "gui/properties/kx_frmPickList.h"
 #include "gui/print/kx_frmPrintCover.h"
+#include "gui/properties/kx_frmPickList.h"
 #include "gui/properties/kx_frmProperties.h"
-#include "gui/search/kx_frmSearch.h"
+#include "gui/scan/kx_frmNewVolume.h"
 #include "gui/scan/kx_frmUpdate.h"
+#include "gui/search/kx_frmSearch.h"
 
 namespace {
 

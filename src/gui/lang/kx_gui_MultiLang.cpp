@@ -1,9 +1,9 @@
 // kx_gui_MultiLang.cpp: the language engine: the Languages menu and the texts of every form
 #include "gui/lang/kx_gui_MultiLang.h"
+#include "app/kx_unit_Session.h"
 #include "gui/lang/kx_gui_LanguageForms.h"
 #include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_Ask.h"
-#include "app/kx_unit_Session.h"
 #include "platform/kx_unit_Registry.h"
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,14 +1,14 @@
 // kx_frmMain.cpp: the main window's life: creation, start-up library, closing, the action view
 #include "gui/main/kx_frmMain.h"
-#include "gui/search/kx_frmSearch.h"
-#include "gui/main/kx_gui_MainSearchHost.h"
+#include "base/kx_unit_Error.h"
 #include "gui/lang/kx_gui_MultiLang.h"
+#include "gui/main/kx_gui_MainSearchHost.h"
 #include "gui/main/kx_gui_PanelBar.h"
 #include "gui/platform/kx_gui_Shell.h"
+#include "gui/search/kx_frmSearch.h"
+#include "model/kx_unit_LibOpen.h"
 #include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_Ask.h"
-#include "base/kx_unit_Error.h"
-#include "model/kx_unit_LibOpen.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>

@@ -24,12 +24,12 @@
 // QString) and whose triggered() is connected to tbOpenClick: the open then takes that path
 // and asks "confLoad" instead of showing the open dialog.
 //
-#include "gui/main/kx_gui_FileListModel.h"
-#include "gui/settings/kx_gui_HandlerView.h"
-#include "gui/main/kx_gui_ImageList.h"
-#include "gui/main/kx_gui_LibTreeModel.h"
 #include "app/kx_unit_ActionView.h"
 #include "app/kx_unit_Session.h"
+#include "gui/main/kx_gui_FileListModel.h"
+#include "gui/main/kx_gui_ImageList.h"
+#include "gui/main/kx_gui_LibTreeModel.h"
+#include "gui/settings/kx_gui_HandlerView.h"
 #include <QHash>
 #include <QMainWindow>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 // kx_frmMain_Collections.cpp: the collections tree: own items, links, memo items, drag and drop
-#include "gui/main/kx_frmMain.h"
 #include "gui/collections/kx_frmMemo.h"
+#include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_PanelBar.h"
-#include "platform/kx_unit_Ask.h"
 #include "model/kx_unit_LibColNodes.h"
+#include "platform/kx_unit_Ask.h"
 #include <QAction>
 #include <QListView>
 #include <QMenu>

@@ -1,10 +1,10 @@
 // kx_frmMain_Favorites.cpp: the favorites menu: building it, adding the open library, organizing, opening
+#include "app/kx_unit_ListEdit.h"
+#include "base/kx_unit_Error.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/settings/kx_frmTextEdit.h"
-#include "platform/kx_unit_Ask.h"
-#include "base/kx_unit_Error.h"
 #include "model/kx_unit_LibOpen.h"
-#include "app/kx_unit_ListEdit.h"
+#include "platform/kx_unit_Ask.h"
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>

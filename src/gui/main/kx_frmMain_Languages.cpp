@@ -1,6 +1,6 @@
 // kx_frmMain_Languages.cpp: the main window's language commands
-#include "gui/main/kx_frmMain.h"
 #include "gui/lang/kx_gui_MultiLang.h"
+#include "gui/main/kx_frmMain.h"
 
 void TfrmMain::miExpLngClick()
 {

@@ -1,7 +1,7 @@
 // kx_frmMain_Layout.cpp: the client area, the view switches, the tabs and the stored layout
 #include "gui/main/kx_frmMain.h"
-#include "gui/settings/kx_gui_FormPosition.h"
 #include "gui/main/kx_gui_PanelBar.h"
+#include "gui/settings/kx_gui_FormPosition.h"
 #include "platform/kx_unit_KeyStore.h"
 #include "platform/kx_unit_Registry.h"
 #include <QAction>

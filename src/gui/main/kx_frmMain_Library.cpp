@@ -1,9 +1,9 @@
 // kx_frmMain_Library.cpp: the main window's library commands: new, open, save, close, import, delete
+#include "base/kx_unit_Error.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_PanelBar.h"
-#include "platform/kx_unit_Ask.h"
-#include "base/kx_unit_Error.h"
 #include "model/kx_unit_LibOpen.h"
+#include "platform/kx_unit_Ask.h"
 #include <QAction>
 #include <QFileInfo>
 #include <QTreeView>

@@ -1,7 +1,7 @@
 // kx_frmMain_List.cpp: the file list (lv), its bars, sorting, view styles and the information panel
+#include "app/kx_unit_ActionView.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_PanelBar.h"
-#include "app/kx_unit_ActionView.h"
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Registry.h"
 #include <QAction>

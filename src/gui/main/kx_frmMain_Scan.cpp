@@ -1,8 +1,8 @@
 // kx_frmMain_Scan.cpp: the main window's add-volume command
+#include "base/kx_unit_Error.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/scan/kx_frmNewVolume.h"
 #include "platform/kx_unit_Ask.h"
-#include "base/kx_unit_Error.h"
 #include "scan/kx_unit_Scan.h"
 #include <QAction>
 #include <QCheckBox>

@@ -1,20 +1,20 @@
 // kx_frmMain_Settings.cpp: the main window's settings: load and save, the recent list, list editors, options, help,
 // about
+#include "app/kx_unit_ListEdit.h"
+#include "app/kx_unit_Settings.h"
+#include "base/kx_unit_Error.h"
+#include "gui/main/kx_frmMain.h"
+#include "gui/search/kx_frmSearch.h"
 #include "gui/settings/kx_frmAbout.h"
 #include "gui/settings/kx_frmFileExtProp.h"
 #include "gui/settings/kx_frmHandlers.h"
-#include "gui/main/kx_frmMain.h"
 #include "gui/settings/kx_frmOptions.h"
-#include "gui/search/kx_frmSearch.h"
 #include "gui/settings/kx_frmTags.h"
 #include "gui/settings/kx_frmTextEdit.h"
 #include "gui/settings/kx_gui_FormPosition.h"
 #include "gui/settings/kx_gui_Help.h"
 #include "platform/kx_unit_Ask.h"
-#include "base/kx_unit_Error.h"
 #include "platform/kx_unit_KeyStore.h"
-#include "app/kx_unit_ListEdit.h"
-#include "app/kx_unit_Settings.h"
 #include <QAction>
 #include <QMenu>
 #include <QTabBar>

@@ -1,7 +1,7 @@
 // kx_gui_FileListModel.cpp: the entries of one folder as the six columns of the file list
 #include "gui/main/kx_gui_FileListModel.h"
-#include "gui/main/kx_gui_NodeDrag.h"
 #include "app/kx_unit_Session.h"
+#include "gui/main/kx_gui_NodeDrag.h"
 #include "model/kx_unit_LibClasses.h"
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // main.cpp: the kavorex program body
+#include "gui/lang/kx_gui_MultiLang.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/platform/kx_gui_Ask.h"
-#include "gui/lang/kx_gui_MultiLang.h"
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 // kx_frmPrintCover.cpp: cover printing dialog
 #include "gui/print/kx_frmPrintCover.h"
+#include "app/kx_unit_Session.h"
+#include "base/kx_unit_DisplayText.h"
+#include "base/kx_unit_StringList.h"
 #include "gui/print/kx_gui_FontDialog.h"
 #include "gui/print/kx_gui_PrintPreview.h"
-#include "platform/kx_unit_Ask.h"
-#include "app/kx_unit_Session.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibTree.h"
-#include "base/kx_unit_StringList.h"
-#include "base/kx_unit_DisplayText.h"
+#include "platform/kx_unit_Ask.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>

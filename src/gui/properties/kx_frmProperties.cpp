@@ -1,8 +1,8 @@
 // kx_frmProperties.cpp: the properties dialog for the library, a volume, folders, files and their tags
 #include "gui/properties/kx_frmProperties.h"
-#include "gui/settings/kx_gui_FormPosition.h"
-#include "gui/properties/kx_frmPickList.h"
 #include "app/kx_unit_Session.h"
+#include "gui/properties/kx_frmPickList.h"
+#include "gui/settings/kx_gui_FormPosition.h"
 #include "model/kx_unit_SizeThreads.h"
 #include "model/kx_unit_TagClasses.h"
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // kx_frmNewVolume.cpp: the add-volume dialog
 #include "gui/scan/kx_frmNewVolume.h"
-#include "platform/kx_unit_Ask.h"
 #include "app/kx_unit_Session.h"
-#include "scan/kx_unit_Scan.h"
-#include "platform/kx_unit_Shell.h"
 #include "base/kx_unit_Paths.h"
+#include "platform/kx_unit_Ask.h"
 #include "platform/kx_unit_Registry.h"
+#include "platform/kx_unit_Shell.h"
+#include "scan/kx_unit_Scan.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 // kx_frmUpdate.cpp: the update dialog
 #include "gui/scan/kx_frmUpdate.h"
-#include "platform/kx_unit_Ask.h"
 #include "app/kx_unit_Session.h"
-#include "scan/kx_unit_Scan.h"
 #include "base/kx_unit_Paths.h"
+#include "platform/kx_unit_Ask.h"
+#include "scan/kx_unit_Scan.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>

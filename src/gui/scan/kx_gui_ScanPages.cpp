@@ -1,7 +1,7 @@
 // kx_gui_ScanPages.cpp: the controls the add-volume and update dialogs share
 #include "gui/scan/kx_gui_ScanPages.h"
-#include "gui/settings/kx_gui_HandlerView.h"
 #include "app/kx_unit_Session.h"
+#include "gui/settings/kx_gui_HandlerView.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>

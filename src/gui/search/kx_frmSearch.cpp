@@ -1,8 +1,8 @@
 // kx_frmSearch.cpp: the search window: its controls, their states and the window layout
 #include "gui/search/kx_frmSearch.h"
-#include "gui/settings/kx_gui_FormPosition.h"
-#include "gui/search/kx_gui_SearchHost.h"
 #include "app/kx_unit_Session.h"
+#include "gui/search/kx_gui_SearchHost.h"
+#include "gui/settings/kx_gui_FormPosition.h"
 #include "platform/kx_unit_Registry.h"
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // kx_frmSearch_Commands.cpp: the search window's commands: search, Locate, Properties, sorting, saved searches
+#include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
 #include "gui/search/kx_frmSearch.h"
 #include "gui/search/kx_gui_SearchHost.h"
 #include "platform/kx_unit_Ask.h"
-#include "base/kx_unit_Error.h"
-#include "app/kx_unit_Session.h"
 #include "search/kx_unit_SavedSearch.h"
 #include <QCheckBox>
 #include <QComboBox>

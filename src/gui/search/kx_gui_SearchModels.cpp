@@ -1,7 +1,7 @@
 // kx_gui_SearchModels.cpp: item models over the search results
 #include "gui/search/kx_gui_SearchModels.h"
-#include "gui/search/kx_gui_SearchHost.h"
 #include "app/kx_unit_Session.h"
+#include "gui/search/kx_gui_SearchHost.h"
 #include "model/kx_unit_LibClasses.h"
 #include <algorithm>
 #include <numeric>

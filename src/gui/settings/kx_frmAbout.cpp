@@ -1,7 +1,7 @@
 // kx_frmAbout.cpp: the about box: version, library format and credit lines
 #include "gui/settings/kx_frmAbout.h"
-#include "model/kx_unit_LibFile.h"
 #include "app/kx_unit_Settings.h"
+#include "model/kx_unit_LibFile.h"
 #include "platform/kx_unit_Shell.h"
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // kx_frmHandlers.cpp: the handlers dialog: switching file handlers on and off, editing their extensions
 #include "gui/settings/kx_frmHandlers.h"
-#include "gui/settings/kx_gui_FormPosition.h"
 #include "app/kx_unit_Session.h"
+#include "gui/settings/kx_gui_FormPosition.h"
 #include <QAction>
 #include <QPushButton>
 #include <QTabWidget>

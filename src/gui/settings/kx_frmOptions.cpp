@@ -1,8 +1,8 @@
 // kx_frmOptions.cpp: the options dialog: every setting of the global state on six pages
 #include "gui/settings/kx_frmOptions.h"
-#include "gui/settings/kx_gui_FormPosition.h"
-#include "app/kx_unit_Session.h"
 #include "app/kx_unit_ListEdit.h"
+#include "app/kx_unit_Session.h"
+#include "gui/settings/kx_gui_FormPosition.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>

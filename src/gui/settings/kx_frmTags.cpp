@@ -1,9 +1,9 @@
 // kx_frmTags.cpp: the editor of the tag captions, a key and caption table
 #include "gui/settings/kx_frmTags.h"
+#include "app/kx_unit_ListEdit.h"
 #include "gui/settings/kx_gui_FormPosition.h"
 #include "gui/settings/kx_gui_Help.h"
 #include "platform/kx_unit_Ask.h"
-#include "app/kx_unit_ListEdit.h"
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableWidget>

@@ -1,8 +1,8 @@
 // kx_frmTextEdit.cpp: the plain-text editor of a list (categories, locations, the favorites file)
 #include "gui/settings/kx_frmTextEdit.h"
+#include "app/kx_unit_ListEdit.h"
 #include "gui/settings/kx_gui_FormPosition.h"
 #include "platform/kx_unit_Ask.h"
-#include "app/kx_unit_ListEdit.h"
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolBar>

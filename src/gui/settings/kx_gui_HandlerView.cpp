@@ -1,7 +1,7 @@
 // kx_gui_HandlerView.cpp: the glue between the handler list and its list views
 #include "gui/settings/kx_gui_HandlerView.h"
-#include "platform/kx_unit_Ask.h"
 #include "handlers/kx_unit_HandlerClasses.h"
+#include "platform/kx_unit_Ask.h"
 #include <QTreeWidget>
 
 namespace {

@@ -1,7 +1,7 @@
 // kx_gui_Help.cpp: opening the program's manual
 #include "gui/settings/kx_gui_Help.h"
-#include "platform/kx_unit_Ask.h"
 #include "app/kx_unit_Session.h"
+#include "platform/kx_unit_Ask.h"
 #include "platform/kx_unit_HelpFile.h"
 #include "platform/kx_unit_Shell.h"
 #include <QFileInfo>

@@ -1,4 +1,5 @@
 // tst_kx_frmExchange.cpp: the export and import dialogs offscreen, driving the main window's commands
+#include "app/kx_unit_Settings.h"
 #include "gui/exchange/kx_frmExport.h"
 #include "gui/exchange/kx_frmImport.h"
 #include "gui/main/kx_frmMain.h"
@@ -6,9 +7,8 @@
 #include "kx_testSupport.h"
 #include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_KeyStore.h"
-#include "search/kx_unit_Search.h"
-#include "app/kx_unit_Settings.h"
 #include "platform/kx_unit_Registry.h"
+#include "search/kx_unit_Search.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>

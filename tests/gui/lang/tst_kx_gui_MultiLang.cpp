@@ -1,7 +1,7 @@
 // tst_kx_gui_MultiLang.cpp: the language engine on the real main window and on forms made later
+#include "gui/lang/kx_gui_MultiLang.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/search/kx_frmSearch.h"
-#include "gui/lang/kx_gui_MultiLang.h"
 #include "kx_testShell.h"
 #include "kx_testSupport.h"
 #include "platform/kx_unit_AppPaths.h"

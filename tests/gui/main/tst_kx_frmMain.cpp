@@ -1,14 +1,14 @@
 // tst_kx_frmMain.cpp: the main window driven offscreen: list and sorting, bars, views, commands
 // during an action, the close questions and the single-instance rule
+#include "app/kx_unit_Settings.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_PanelBar.h"
 #include "kx_testMainWindow.h"
 #include "kx_testShell.h"
 #include "kx_testSupport.h"
+#include "model/kx_unit_LibFile.h"
 #include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_KeyStore.h"
-#include "model/kx_unit_LibFile.h"
-#include "app/kx_unit_Settings.h"
 #include "platform/kx_unit_Registry.h"
 #include <QAction>
 #include <QApplication>

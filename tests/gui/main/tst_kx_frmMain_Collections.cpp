@@ -1,16 +1,16 @@
 // tst_kx_frmMain_Collections.cpp: the collections tree driven offscreen: own items, memo items,
 // rename, delete, links made by dropping from the volume tree and the file list, moving inside
 // the tree, link selection following, and links surviving a save and a load
-#include "gui/main/kx_frmMain.h"
+#include "app/kx_unit_ActionView.h"
 #include "gui/collections/kx_frmMemo.h"
+#include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_NodeDrag.h"
 #include "gui/main/kx_gui_PanelBar.h"
 #include "kx_testMainWindow.h"
 #include "kx_testShell.h"
 #include "kx_testSupport.h"
-#include "app/kx_unit_ActionView.h"
-#include "platform/kx_unit_AppPaths.h"
 #include "model/kx_unit_LibFile.h"
+#include "platform/kx_unit_AppPaths.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "kx_testSearchLibrary.h"
 #include "kx_testShell.h"
 #include "kx_testSupport.h"
-#include "platform/kx_unit_AppPaths.h"
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibOpen.h"
+#include "platform/kx_unit_AppPaths.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "gui/settings/kx_gui_FormPosition.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSupport.h"
+#include "model/kx_unit_LibFile.h"
 #include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_KeyStore.h"
-#include "model/kx_unit_LibFile.h"
 #include "platform/kx_unit_Registry.h"
 #include <QAction>
 #include <QApplication>

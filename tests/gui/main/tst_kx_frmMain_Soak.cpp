@@ -1,9 +1,9 @@
 // tst_kx_frmMain_Soak.cpp: a bounded run of random commands, selections and paints on the real
 // main window while its scans, updates, imports, loads, saves and searches run
+#include "app/kx_unit_Session.h"
 #include "gui/main/kx_frmMain.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSoak.h"
-#include "app/kx_unit_Session.h"
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // tst_kx_frmMain_Update.cpp: what the main window shows while an update frees the entries on screen
+#include "app/kx_unit_Session.h"
 #include "gui/main/kx_frmMain.h"
 #include "kx_testMainWindow.h"
 #include "kx_testScan.h"
-#include "app/kx_unit_Session.h"
 #include "model/kx_unit_LibClasses.h"
 #include "scan/kx_unit_Scan.h"
 #include "scan/kx_unit_Update.h"

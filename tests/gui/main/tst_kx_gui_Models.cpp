@@ -1,8 +1,8 @@
 // tst_kx_gui_Models.cpp: the item models of the trees and the file list, checked by Qt's model
 // tester while the node tree changes under them
+#include "app/kx_unit_Session.h"
 #include "gui/main/kx_gui_FileListModel.h"
 #include "gui/main/kx_gui_LibTreeModel.h"
-#include "app/kx_unit_Session.h"
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 // tst_kx_frmPrintCover.cpp: the cover dialog: data from the selected folder, modes, zoom, font and its settings
+#include "app/kx_unit_Session.h"
 #include "gui/print/kx_frmPrintCover.h"
 #include "gui/print/kx_gui_FontDialog.h"
 #include "gui/print/kx_gui_PrintPreview.h"
-#include "app/kx_unit_Session.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibTree.h"
 #include <QCheckBox>

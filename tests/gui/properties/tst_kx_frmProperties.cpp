@@ -4,8 +4,8 @@
 #include "gui/properties/kx_frmProperties.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSearchLibrary.h"
-#include "platform/kx_unit_AppPaths.h"
 #include "model/kx_unit_TagClasses.h"
+#include "platform/kx_unit_AppPaths.h"
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>

@@ -1,4 +1,5 @@
 // tst_kx_frmNewVolume.cpp: adding real temporary folders through the add-volume dialog of the main window
+#include "base/kx_unit_Paths.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/scan/kx_frmNewVolume.h"
 #include "kx_testDialogs.h"
@@ -7,9 +8,8 @@
 #include "kx_testSupport.h"
 #include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_KeyStore.h"
-#include "scan/kx_unit_Scan.h"
-#include "base/kx_unit_Paths.h"
 #include "platform/kx_unit_Registry.h"
+#include "scan/kx_unit_Scan.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>

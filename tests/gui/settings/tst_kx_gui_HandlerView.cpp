@@ -1,7 +1,7 @@
 // tst_kx_gui_HandlerView.cpp: the handler list in a check-box list view
 #include "gui/settings/kx_gui_HandlerView.h"
-#include "kx_testSupport.h"
 #include "handlers/kx_unit_HandlerClasses.h"
+#include "kx_testSupport.h"
 #include "platform/kx_unit_KeyStore.h"
 #include "platform/kx_unit_Registry.h"
 #include <QTreeWidget>

@@ -1,9 +1,9 @@
 // tst_kx_settingsDialogs.cpp: the options dialog, the list editors, the handler dialogs and the about box,
 // shown offscreen, clicked and closed
+#include "gui/main/kx_frmMain.h"
 #include "gui/settings/kx_frmAbout.h"
 #include "gui/settings/kx_frmFileExtProp.h"
 #include "gui/settings/kx_frmHandlers.h"
-#include "gui/main/kx_frmMain.h"
 #include "gui/settings/kx_frmOptions.h"
 #include "gui/settings/kx_frmTags.h"
 #include "gui/settings/kx_frmTextEdit.h"
@@ -11,8 +11,8 @@
 #include "kx_testMainWindow.h"
 #include "kx_testShell.h"
 #include "kx_testSupport.h"
-#include "platform/kx_unit_AppPaths.h"
 #include "model/kx_unit_LibClasses.h"
+#include "platform/kx_unit_AppPaths.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
