@@ -37,7 +37,8 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TfrmMain window;
+    TSession session;
+    TfrmMain window(session);
     window.show();
     TLibTree& tree = GlobalData->VolumeTree;
 

@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
         std::printf("round %d seed %u\n", rounds + 1, seed);
         std::fflush(stdout);
         QTemporaryDir dir;
-        std::unique_ptr<TfrmMain> window = NewTestMainWindow();
+        TTestMainWindow window = NewTestMainWindow();
         window->show();
         if (!QTest::qWaitForWindowActive(window.get()))
             std::printf("  the window did not become active\n");

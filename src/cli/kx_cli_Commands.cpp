@@ -8,6 +8,7 @@
 #include "model/kx_unit_LibOpen.h"
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Registry.h"
+#include "platform/kx_unit_Volumes.h"
 #include "scan/kx_unit_Scan.h"
 #include <QCoreApplication>
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "base/kx_unit_Paths.h"
 #include "cli/kx_cli_Commands.h"
 #include "model/kx_unit_LibFile.h"
+#include "platform/kx_unit_Volumes.h"
 #include "scan/kx_unit_Scan.h"
 #include "scan/kx_unit_Update.h"
 #include <QCommandLineParser>

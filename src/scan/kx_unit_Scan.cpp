@@ -9,6 +9,7 @@
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Ask.h"
+#include "platform/kx_unit_Volumes.h"
 #include <QStorageInfo>
 
 namespace {

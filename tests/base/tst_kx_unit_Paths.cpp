@@ -1,12 +1,9 @@
-// tst_kx_unit_fileUtils.cpp: path texts of both kinds, mount points, serials, file times, number texts
+// tst_kx_unit_Paths.cpp: path texts of both kinds, file times, number texts
 #include "base/kx_unit_Paths.h"
-#include <QDir>
-#include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
-class TestFileUtils : public QObject
+class TestPaths : public QObject
 {
     Q_OBJECT
 private slots:
@@ -20,12 +17,6 @@ private slots:
     void joinPath_data();
     void joinPath();
     void slashHelpers();
-    void driveRoot_data();
-    void driveRoot();
-    void driveRootOfRealPaths();
-    void volumeFactsOfRealAndLibraryPaths();
-    void serialFromUuid_data();
-    void serialFromUuid();
     void fileTimeKeepsUtc();
     void fileTimeOutOfRangeGivesNow();
     void makeSize64();
@@ -33,14 +24,14 @@ private slots:
     void groupedNumber();
 };
 
-void TestFileUtils::initTestCase()
+void TestPaths::initTestCase()
 {
     // A zone far from UTC, so a conversion to local time would show.
     qputenv("TZ", "America/New_York");
     tzset();
 }
 
-void TestFileUtils::nameAfterLastSlash_data()
+void TestPaths::nameAfterLastSlash_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -56,14 +47,14 @@ void TestFileUtils::nameAfterLastSlash_data()
                            << "";
 }
 
-void TestFileUtils::nameAfterLastSlash()
+void TestPaths::nameAfterLastSlash()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(NameAfterLastSlash(text), expected);
 }
 
-void TestFileUtils::parentFolder_data()
+void TestPaths::parentFolder_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QChar>("sep");
@@ -79,7 +70,7 @@ void TestFileUtils::parentFolder_data()
     QTest::newRow("other kind's separator ignored") << "/home/u/" << QChar('\\') << "";
 }
 
-void TestFileUtils::parentFolder()
+void TestPaths::parentFolder()
 {
     QFETCH(QString, path);
     QFETCH(QChar, sep);
@@ -87,7 +78,7 @@ void TestFileUtils::parentFolder()
     QCOMPARE(ParentFolder(path, sep), expected);
 }
 
-void TestFileUtils::lastPathPart_data()
+void TestPaths::lastPathPart_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QChar>("sep");
@@ -101,7 +92,7 @@ void TestFileUtils::lastPathPart_data()
     QTest::newRow("only one trailing separator dropped") << "a\\\\" << QChar('\\') << "";
 }
 
-void TestFileUtils::lastPathPart()
+void TestPaths::lastPathPart()
 {
     QFETCH(QString, path);
     QFETCH(QChar, sep);
@@ -109,7 +100,7 @@ void TestFileUtils::lastPathPart()
     QCOMPARE(LastPathPart(path, sep), expected);
 }
 
-void TestFileUtils::joinPath_data()
+void TestPaths::joinPath_data()
 {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
@@ -136,7 +127,7 @@ void TestFileUtils::joinPath_data()
                                << "etc" << QChar('/') << "/etc";
 }
 
-void TestFileUtils::joinPath()
+void TestPaths::joinPath()
 {
     QFETCH(QString, a);
     QFETCH(QString, b);
@@ -146,7 +137,7 @@ void TestFileUtils::joinPath()
     QCOMPARE(JoinPath(a, b, c, sep), expected);
 }
 
-void TestFileUtils::slashHelpers()
+void TestPaths::slashHelpers()
 {
     QCOMPARE(WithTrailingSlash("Disc"), "Disc\\");
     QCOMPARE(WithTrailingSlash("Disc\\"), "Disc\\");
@@ -158,77 +149,7 @@ void TestFileUtils::slashHelpers()
     QCOMPARE(WithoutLeadingSlash("/a"), "/a");
 }
 
-void TestFileUtils::driveRoot_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::newRow("drive letter") << "C:\\data";
-    QTest::newRow("bare drive") << "C:";
-    QTest::newRow("network name") << "\\\\server\\share";
-    QTest::newRow("relative") << "music/a.mp3";
-    QTest::newRow("empty") << "";
-}
-
-void TestFileUtils::driveRoot()
-{
-    // Windows forms of a path and relative texts name no file system here.
-    QFETCH(QString, path);
-    QCOMPARE(DriveRoot(path), QString());
-}
-
-void TestFileUtils::driveRootOfRealPaths()
-{
-    QCOMPARE(DriveRoot("/"), "/");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QString root = DriveRoot(dir.path());
-    QVERIFY2(root.endsWith('/') && QDir(dir.path()).canonicalPath().startsWith(root), qPrintable(root));
-    QCOMPARE(root, WithTrailingSlash(QStorageInfo(dir.path()).rootPath(), u'/'));
-    // A folder not yet made belongs to the file system of its nearest existing ancestor.
-    QCOMPARE(DriveRoot(dir.path() + "/not/yet/made"), root);
-    if (QStorageInfo("/proc").rootPath() == "/proc")
-        QCOMPARE(DriveRoot("/proc/version"), "/proc/");
-}
-
-void TestFileUtils::volumeFactsOfRealAndLibraryPaths()
-{
-    QVERIFY(QRegularExpression("^[0-9a-f]{8}$").match(VolumeSerial(QDir::tempPath())).hasMatch());
-    QCOMPARE(VolumeSerial("C:\\"), QString());
-    QCOMPARE(VolumeLabel("C:\\"), QString());
-    if (QStorageInfo("/proc").rootPath() == "/proc" && QStorageInfo("/proc").name().isEmpty())
-        QCOMPARE(VolumeLabel("/proc/version"), "proc");
-}
-
-void TestFileUtils::serialFromUuid_data()
-{
-    QTest::addColumn<QString>("uuid");
-    QTest::addColumn<QString>("expected"); // empty: no serial
-    QTest::newRow("FAT") << "ABCD-1234"
-                         << "abcd1234";
-    QTest::newRow("ext4 UUID") << "550E8400-e29b-41d4-a716-446655440000"
-                               << "550e8400";
-    QTest::newRow("NTFS 16 digits") << "0123456789ABCDEF"
-                                    << "01234567";
-    QTest::newRow("ISO 9660 date") << "2020-01-01-12-00-00-00"
-                                   << "20200101";
-    QTest::newRow("short padded") << "1a2"
-                                  << "000001a2";
-    QTest::newRow("not hex") << "my-label"
-                             << "";
-    QTest::newRow("only dashes") << "--"
-                                 << "";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void TestFileUtils::serialFromUuid()
-{
-    QFETCH(QString, uuid);
-    QFETCH(QString, expected);
-    std::optional<quint32> serial = SerialFromUuid(uuid);
-    QCOMPARE(serial ? SerialText(*serial) : QString(), expected);
-}
-
-void TestFileUtils::fileTimeKeepsUtc()
+void TestPaths::fileTimeKeepsUtc()
 {
     QCOMPARE(FileTimeToDateTime(0), 25569.0);
     QCOMPARE(FileTimeToDateTime(86400 + 43200), 25570.5);
@@ -237,7 +158,7 @@ void TestFileUtils::fileTimeKeepsUtc()
     QCOMPARE(ToQDateTime(FileTimeToDateTime(-11644473600)), QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
-void TestFileUtils::fileTimeOutOfRangeGivesNow()
+void TestPaths::fileTimeOutOfRangeGivesNow()
 {
     for (qint64 seconds : { qint64(-11644473601), qint64(253402300800), std::numeric_limits<qint64>::max() }) {
         double before = NowDateTime();
@@ -246,7 +167,7 @@ void TestFileUtils::fileTimeOutOfRangeGivesNow()
     }
 }
 
-void TestFileUtils::makeSize64()
+void TestPaths::makeSize64()
 {
     QCOMPARE(MakeSize64(0, 5), qint64(5));
     QCOMPARE(MakeSize64(0, 0xFFFFFFFFu), qint64(4294967295));
@@ -254,7 +175,7 @@ void TestFileUtils::makeSize64()
     QCOMPARE(MakeSize64(2, 0xFFFFFFFFu), qint64(12884901887));
 }
 
-void TestFileUtils::groupedNumber_data()
+void TestPaths::groupedNumber_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("expected");
@@ -274,12 +195,12 @@ void TestFileUtils::groupedNumber_data()
     QTest::newRow("negative fraction keeps its sign") << -0.5 << "-0.50";
 }
 
-void TestFileUtils::groupedNumber()
+void TestPaths::groupedNumber()
 {
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(GroupedNumber(value), expected);
 }
 
-QTEST_GUILESS_MAIN(TestFileUtils)
+QTEST_GUILESS_MAIN(TestPaths)
 #include "tst_kx_unit_Paths.moc"

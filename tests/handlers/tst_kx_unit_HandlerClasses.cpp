@@ -27,6 +27,7 @@ private slots:
     void defaultsDeleteTheStoredList();
     void processFileRunsTheClaimingReaders_data();
     void processFileRunsTheClaimingReaders();
+    void processFileCollectsKeysIntoTheCaptionsGiven();
 };
 
 namespace {
@@ -282,6 +283,28 @@ void TestHandlerClasses::processFileRunsTheClaimingReaders()
     QCOMPARE(EntryTags(*entry).Items.contains(QStringLiteral("Artist=Band")), tagged);
     if (!tagged)
         QVERIFY(EntryTags(*entry).Items.isEmpty());
+}
+
+void TestHandlerClasses::processFileCollectsKeysIntoTheCaptionsGiven()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/song.mp3");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(taggedAudio());
+    f.close();
+    THandlerList list;
+    list.LoadDefaultHandlers();
+    TStringList captions(true, TDuplicates::Error);
+    auto first = TLibFolderItem::NewFile(path, 0, 0, u'/');
+    list.ProcessFile(path, *first, nullptr);
+    QCOMPARE(captions.Count(), 0);
+    auto second = TLibFolderItem::NewFile(path, 0, 0, u'/');
+    list.ProcessFile(path, *second, &captions);
+    QVERIFY(captions.IndexOfName(QStringLiteral("Title")) >= 0);
+    QVERIFY(captions.IndexOfName(QStringLiteral("Artist")) >= 0);
+    // The record keeps no list once the readers are done.
+    QCOMPARE(EntryTags(*second).Captions, nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestHandlerClasses)

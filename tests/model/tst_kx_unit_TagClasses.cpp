@@ -140,16 +140,15 @@ void TestTagClasses::captionsGrowOnlyWhenSwitchedOn()
     tags.SetTag("samples ", qint64(1)); // same key again
     QCOMPARE(captions.ToStringList(), QStringList({ "Artist=Interpret", "Samples =Samples " }));
 
+    // The setting decides which list the readers get; the record only fills what it is given.
     GlobalData->AddTagsToGlobals = false;
+    tags.Captions = GlobalData->TagCaptions();
     tags.SetTag("Vendor", QString("v"));
     QCOMPARE(captions.Count(), 2);
+    GlobalData->AddTagsToGlobals = true;
+    QCOMPARE(GlobalData->TagCaptions(), &captions);
 
-    GlobalData = nullptr; // no settings: off
-    tags.SetTag("Genre", QString("g"));
-    QCOMPARE(captions.Count(), 2);
     TTagInfo unbound(nullptr);
-    m_globals->AddTagsToGlobals = true;
-    GlobalData = m_globals.get();
     unbound.SetTag("Genre", QString("g")); // a record without captions still takes values
     QCOMPARE(unbound.Items, QStringList({ "Genre=g" }));
 }

@@ -6,11 +6,26 @@
 #include "platform/kx_unit_KeyStore.h"
 #include <QFile>
 
-std::unique_ptr<TfrmMain> NewTestMainWindow()
+void TMainWindowDeleter::operator()(TfrmMain* Window) const
+{
+    TSession* session = &Window->Session;
+    delete Window;
+    delete session;
+}
+
+TTestMainWindow NewMainWindow()
+{
+    auto session = std::make_unique<TSession>();
+    TTestMainWindow window(new TfrmMain(*session));
+    session.release(); // the window's deleter owns it now
+    return window;
+}
+
+TTestMainWindow NewTestMainWindow()
 {
     QFile::remove(KeyStoreFile());
     TKeyStore::Reset();
-    auto window = std::make_unique<TfrmMain>();
+    TTestMainWindow window = NewMainWindow();
     GlobalData->ActionEndBeep = false;
     return window;
 }

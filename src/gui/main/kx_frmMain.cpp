@@ -23,8 +23,9 @@
 #include <QStackedWidget>
 #include <QTreeView>
 
-TfrmMain::TfrmMain(QWidget* Parent)
+TfrmMain::TfrmMain(TSession& Session_, QWidget* Parent)
     : QMainWindow(Parent)
+    , Session(Session_)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kavorex"));
@@ -34,11 +35,9 @@ TfrmMain::TfrmMain(QWidget* Parent)
 
 TfrmMain::~TfrmMain()
 {
-    // The views and models go before the trees they show, which the global state owns.
-    if (GlobalData == m_globals.get()) {
-        GlobalData->View = nullptr;
-        GlobalData->IconSink = nullptr;
-    }
+    // The views and models go before the trees they show, which the session owns.
+    Session.View = nullptr;
+    Session.IconSink = nullptr;
     // The search window holds rows of the library: it goes first.
     delete frmSearch;
     tvNodes->setModel(nullptr);
@@ -50,14 +49,12 @@ TfrmMain::~TfrmMain()
     delete m_colModel;
     m_listModel = nullptr;
     m_treeModel = m_colModel = nullptr;
-    m_globals.reset();
 }
 
 void TfrmMain::FormCreate()
 {
     InstallGuiShell();
     MultiLang = std::make_unique<TMultiLang>(this);
-    m_globals = std::make_unique<TSession>();
     createImages();
     createActions();
     createMenus();
@@ -69,19 +66,19 @@ void TfrmMain::FormCreate()
     m_searchHost = std::make_unique<TMainSearchHost>(*this);
     frmSearch = new TfrmSearch(this);
     frmSearch->SetHost(m_searchHost.get());
-    GlobalData->View = this;
-    GlobalData->IconSink = this;
+    Session.View = this;
+    Session.IconSink = this;
     LoadSettings();
-    if (!GlobalData->MultiApps && !acquireInstanceLock()) {
+    if (!Session.MultiApps && !acquireInstanceLock()) {
         m_instanceRefused = true;
         ShowErrorText(GetText(QStringLiteral("infoRun")));
     }
-    GlobalData->Library->VolumeNode = nullptr;
+    Session.Library->VolumeNode = nullptr;
     BuildFavoritesMenu();
     LoadCollectionImages();
     LoadPositions();
     ApplyView();
-    GlobalData->EnableCommands();
+    Session.EnableCommands();
 }
 
 bool TfrmMain::acquireInstanceLock()
@@ -96,14 +93,14 @@ bool TfrmMain::acquireInstanceLock()
 
 void TfrmMain::OpenStartupLibrary(const QStringList& Arguments)
 {
-    const QString remembered = GlobalData->Library->FileName;
-    GlobalData->Library->FileName.clear();
+    const QString remembered = Session.Library->FileName;
+    Session.Library->FileName.clear();
     QString fileName;
     if (!Arguments.isEmpty()) {
         // A name the user gave that opens nothing is said, not silently replaced by the last library.
         if (LibraryFileExists(Arguments.first(), true))
             fileName = Arguments.first();
-    } else if (!remembered.isEmpty() && GlobalData->LoadLast && QFileInfo(remembered).isFile()) {
+    } else if (!remembered.isEmpty() && Session.LoadLast && QFileInfo(remembered).isFile()) {
         fileName = remembered;
     }
     if (!fileName.isEmpty())
@@ -113,7 +110,7 @@ void TfrmMain::OpenStartupLibrary(const QStringList& Arguments)
 void TfrmMain::openLibraryFile(const QString& FileName)
 {
     try {
-        OpenLibrary(*GlobalData->Library, FileName, false, false, GlobalData->LoadOptions(*GlobalData->Library));
+        OpenLibrary(Session->Library, FileName, false, false, Session.LoadOptions(Session->Library));
     } catch (const EKavorex& e) {
         ShowErrorText(e.Message());
     }
@@ -121,7 +118,7 @@ void TfrmMain::openLibraryFile(const QString& FileName)
 
 bool TfrmMain::FormCloseQuery()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     if (refusedWhileActionRuns())
         return false;
     const bool modified = g.Library->Modified;
@@ -160,7 +157,7 @@ void TfrmMain::miExitClick()
 
 void TfrmMain::miVStopProcessClick()
 {
-    GlobalData->RequestStop();
+    Session.RequestStop();
 }
 
 QObject* TfrmMain::Control(const QString& Name) const
@@ -173,7 +170,7 @@ QObject* TfrmMain::Control(const QString& Name) const
 void TfrmMain::LoadCollectionImages()
 {
     lv_StandardCol.Clear();
-    const QString file = GlobalData->ImagesFile;
+    const QString file = Session.ImagesFile;
     if (file.isEmpty()) {
         for (int i = 0; i < lv_StandardImages.Count(); ++i)
             lv_StandardCol.Add(lv_StandardImages.Icon(i));

@@ -75,9 +75,9 @@ class TfrmMain final : public QMainWindow, public TActionView, public TIconSink
 {
     Q_OBJECT
 public:
-    /// Builds the window and runs its creation steps: the global state, settings, the
-    /// single-instance rule, pictures, layout and view switches.
-    explicit TfrmMain(QWidget* Parent = nullptr);
+    /// Builds the window over Session and runs its creation steps: settings, the
+    /// single-instance rule, pictures, layout and view switches. Session outlives the window.
+    explicit TfrmMain(TSession& Session, QWidget* Parent = nullptr);
     ~TfrmMain() override;
 
     /// Another instance holds the lock and "Multi Apps" is off: the program ends at once.
@@ -387,11 +387,12 @@ public:
     QListView* lvIcons = nullptr;
     TPanelBar* sb = nullptr;
 
-    /// The language engine; created before the global state.
+    /// The language engine.
     std::unique_ptr<TMultiLang> MultiLang;
+    /// Not owned: the session the window shows and acts on (main() owns it).
+    TSession& Session;
 
 private:
-    std::unique_ptr<TSession> m_globals;
     std::unique_ptr<QLockFile> m_lock; // held for the program's life when Multi Apps is off
     bool m_instanceRefused = false;
     QHash<QString, QAction*> m_actions; // by object name; owned by this window

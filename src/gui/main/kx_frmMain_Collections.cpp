@@ -18,7 +18,7 @@ const QString kFromList = QStringLiteral("lv");
 
 void setModified()
 {
-    GlobalData->Library->Modified = true;
+    Session.Library->Modified = true;
 }
 
 // Sets a flag for the life of a scope, so an early return cannot leave it set.
@@ -74,7 +74,7 @@ TLibNode* TfrmMain::addOwnItem(TLibNode* Parent, const QString& Caption)
 {
     auto owned = std::make_unique<TLibColItem>(Caption);
     TLibColItem* item = owned.get();
-    TLibNode* node = GlobalData->CollectionTree.Add(Parent, Caption, std::move(owned));
+    TLibNode* node = Session.CollectionTree.Add(Parent, Caption, std::move(owned));
     SetItemNode(item, node);
     setModified();
     return node;
@@ -183,7 +183,7 @@ void TfrmMain::miColDelClick()
     const QList<TLibNode*> selected = selectedColNodes();
     if (selected.isEmpty())
         return;
-    if (GlobalData->ConfirmDeleteCollection) {
+    if (Session.ConfirmDeleteCollection) {
         QStringList texts;
         for (const TLibNode* node : selected)
             texts << node->Text();
@@ -278,7 +278,7 @@ void TfrmMain::tvColChange()
     }
     sb_colH->SetText(0, sb_loc->Text(0));
     sb_colL->SetText(
-        0, FormatText(GetText(QStringLiteral("infoItems")), { QString::number(GlobalData->CollectionTree.Count()) }));
+        0, FormatText(GetText(QStringLiteral("infoItems")), { QString::number(Session.CollectionTree.Count()) }));
     sb_colL->SetText(1, sb_tree->Text(1));
 }
 
@@ -289,14 +289,14 @@ bool TfrmMain::tvColDragOver(const QString& Source, TLibNode* Target) const
     if (Source != kFromVolumeTree && Source != kFromList)
         return false;
     // Links need a node to land on, unless the tree is empty and gets its first collection.
-    return Target || GlobalData->CollectionTree.Count() == 0;
+    return Target || Session.CollectionTree.Count() == 0;
 }
 
 bool TfrmMain::tvColDragDrop(const QString& Source, TLibNode* Target)
 {
     if (!tvColDragOver(Source, Target) || refusedWhileActionRuns())
         return false;
-    TLibTree& tree = GlobalData->CollectionTree;
+    TLibTree& tree = Session.CollectionTree;
     TFlagScope following(m_followingLinks);
     if (Source == kFromCollections) {
         // Onto itself or its own subtree the node stays where it is; Move refuses that.

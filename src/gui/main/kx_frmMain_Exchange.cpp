@@ -20,7 +20,7 @@ TfrmImport* TfrmMain::importDialog()
 
 void TfrmMain::runExport(TExportSource Source)
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     if (!g.Stopped)
         return;
     TfrmExport* dialog = exportDialog();
@@ -33,7 +33,7 @@ void TfrmMain::runExport(TExportSource Source)
         Source.Nodes.assign(selected.cbegin(), selected.cend());
     }
     const QString fileName = dialog->FileName();
-    const bool exported = RunExport(*GlobalData, dialog->Options(), fileName, Source);
+    const bool exported = RunExport(Session, dialog->Options(), fileName, Source);
     TLibObj& library = *g.Library;
     library.Recount();
     // A failed export must not end with a line that says it was exported.
@@ -63,14 +63,14 @@ void TfrmMain::ExportSearchRows(const std::vector<TSearchRow>& Rows)
 
 void TfrmMain::miImpTextClick()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     if (!g.Stopped)
         return;
     TfrmImport* dialog = importDialog();
     if (dialog->exec() != QDialog::Accepted)
         return;
     TLibObj& library = *g.Library;
-    const TImportResult result = RunImport(library, *GlobalData, dialog->Options(), dialog->FileName());
+    const TImportResult result = RunImport(library, Session, dialog->Options(), dialog->FileName());
     library.Recount();
     if (g.AlphaSort)
         library.Tree->Sort();

@@ -26,7 +26,7 @@ void TfrmMain::BuildFavoritesMenu()
     auto* separator = new QAction(miFavorites);
     separator->setSeparator(true);
     miFavorites->addAction(separator);
-    const TStringList& favorites = GlobalData->Favorites;
+    const TStringList& favorites = Session.Favorites;
     for (int i = 0; i < favorites.Count(); ++i) {
         // A "&" of the name is shown as itself, not taken as an access key.
         auto* a = new QAction(QString(favorites.Names(i)).replace(u'&', QStringLiteral("&&")), miFavorites);
@@ -39,7 +39,7 @@ void TfrmMain::BuildFavoritesMenu()
 
 void TfrmMain::AddFavorite()
 {
-    const QString file = GlobalData->Library->FileName;
+    const QString file = Session.Library->FileName;
     if (file.isEmpty())
         return;
     const QList<QAction*> items = miFavorites->actions();
@@ -55,10 +55,10 @@ void TfrmMain::AddFavorite()
         != TAskAnswer::Ok)
         return;
     // The same path under another letter case is a line the list refuses: nothing to add.
-    if (GlobalData->Favorites.Add(file + u'=' + file) < 0)
+    if (Session.Favorites.Add(file + u'=' + file) < 0)
         return;
     try {
-        GlobalData->SaveList(GlobalData->Favorites);
+        Session.SaveList(Session.Favorites);
     } catch (const EKavorex& e) {
         ShowErrorText(e.Message());
     }
@@ -67,7 +67,7 @@ void TfrmMain::AddFavorite()
 
 void TfrmMain::OrganizeFavorites()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     if (g.FavoritesFile.isEmpty() || !QFileInfo(g.FavoritesFile).isFile()) {
         if (Asker().Ask(GetText(QStringLiteral("confCreateFav")), TAskKind::Confirmation, TAskButtons::OkCancel)
             != TAskAnswer::Ok)
@@ -106,8 +106,8 @@ void TfrmMain::OrganizeFavorites()
 
 void TfrmMain::OpenFavorite(const QAction* Item)
 {
-    TLibObj& library = *GlobalData->Library;
-    if (SaveChangesQuery(library, GlobalData->ConfirmSaveChanges, [this] { tbSaveClick(); }) == TAskAnswer::Cancel)
+    TLibObj& library = Session->Library;
+    if (SaveChangesQuery(library, Session.ConfirmSaveChanges, [this] { tbSaveClick(); }) == TAskAnswer::Cancel)
         return;
     const QString file = Item->data().toString();
     if (!file.isEmpty())

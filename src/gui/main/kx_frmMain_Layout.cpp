@@ -236,9 +236,9 @@ void TfrmMain::createClient()
     sb_main->SetElidePaths(true);
     centralLayout->addWidget(sb_main);
 
-    m_treeModel = new TLibTreeModel(&GlobalData->VolumeTree, &lv_Standard, &TfrmMain::VolumeNodeImage, this);
-    m_colModel = new TLibTreeModel(&GlobalData->CollectionTree, &lv_StandardCol, &TfrmMain::CollectionNodeImage, this);
-    m_listModel = new TFileListModel(&GlobalData->VolumeTree, &fImages, this);
+    m_treeModel = new TLibTreeModel(&Session.VolumeTree, &lv_Standard, &TfrmMain::VolumeNodeImage, this);
+    m_colModel = new TLibTreeModel(&Session.CollectionTree, &lv_StandardCol, &TfrmMain::CollectionNodeImage, this);
+    m_listModel = new TFileListModel(&Session.VolumeTree, &fImages, this);
     tvNodes->setModel(m_treeModel);
     tvCol->setModel(m_colModel);
     lv->setModel(m_listModel);
@@ -256,9 +256,9 @@ void TfrmMain::ApplyView()
     panInfo->setVisible(Action(QStringLiteral("miInfobar"))->isChecked());
     // The splitter bar of the messages pane shows and hides with the pane.
     panMessages->setVisible(Action(QStringLiteral("miViewMessages"))->isChecked());
-    Action(QStringLiteral("tbStop"))->setEnabled(!GlobalData->Stopped);
+    Action(QStringLiteral("tbStop"))->setEnabled(!Session.Stopped);
     for (const QString& name : IdleOnlyMenus())
-        Action(name)->setEnabled(MenuItemCount(name) > 0 && GlobalData->Stopped);
+        Action(name)->setEnabled(MenuItemCount(name) > 0 && Session.Stopped);
 }
 
 void TfrmMain::miViewToolbarClick()
@@ -278,7 +278,7 @@ void TfrmMain::tabChange()
 
 void TfrmMain::ApplyTab()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     if (g.LastTab == 2 && panCol->isVisible() && panTV->isVisible()) {
         g.TreeWidth = panTV->width();
         g.CollectionWidth = panCol->width();
@@ -294,13 +294,13 @@ void TfrmMain::ApplyTab()
 void TfrmMain::resizeEvent(QResizeEvent* Event)
 {
     QMainWindow::resizeEvent(Event);
-    if (GlobalData && tab)
+    if (tab)
         ApplyTab();
 }
 
 void TfrmMain::LoadPositions()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     if (g.FirstRun) {
         if (const QScreen* s = screen())
             move(s->availableGeometry().center() - rect().center());
@@ -333,7 +333,7 @@ void TfrmMain::LoadPositions()
 
 void TfrmMain::SavePositions()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     TKeyStoreBatch batch;
     if (g.LastTab == 2 && panCol->isVisible() && panTV->isVisible()) {
         g.TreeWidth = panTV->width();

@@ -54,7 +54,7 @@ void clearPanels(std::initializer_list<TPanelBar*> Bars)
 // The save question before the open library goes; false when the user cancelled.
 bool changesHandled(TfrmMain* Window)
 {
-    return SaveChangesQuery(*GlobalData->Library, GlobalData->ConfirmSaveChanges, [Window] { Window->tbSaveClick(); }) != TAskAnswer::Cancel;
+    return SaveChangesQuery(Session->Library, Session.ConfirmSaveChanges, [Window] { Window->tbSaveClick(); }) != TAskAnswer::Cancel;
 }
 
 // New and Close differ only in their setting and question.
@@ -69,7 +69,7 @@ void newOrClose(TfrmMain* Window, bool Confirm, const QString& Question)
 
 void TfrmMain::ClearLibrary(bool Modified)
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     m_listModel->Clear();
     g.VolumeTree.Clear();
     g.CollectionTree.Clear();
@@ -81,12 +81,12 @@ void TfrmMain::ClearLibrary(bool Modified)
 
 void TfrmMain::tbNewClick()
 {
-    newOrClose(this, GlobalData->ConfirmNew, QStringLiteral("confCreate"));
+    newOrClose(this, Session.ConfirmNew, QStringLiteral("confCreate"));
 }
 
 void TfrmMain::miCloseClick()
 {
-    newOrClose(this, GlobalData->ConfirmClose, QStringLiteral("confClose"));
+    newOrClose(this, Session.ConfirmClose, QStringLiteral("confClose"));
 }
 
 void TfrmMain::tbOpenClick()
@@ -99,17 +99,17 @@ void TfrmMain::tbOpenClick()
     if (path.isEmpty())
         return;
     runCommand([&] {
-        OpenLibrary(*GlobalData->Library, path, false, !recent.isEmpty(), GlobalData->LoadOptions(*GlobalData->Library));
-        sb_main->SetText(0, GlobalData->Library->FileName);
+        OpenLibrary(Session->Library, path, false, !recent.isEmpty(), Session.LoadOptions(Session->Library));
+        sb_main->SetText(0, Session.Library->FileName);
         // A declined question or a missing file opened nothing, so nothing joins the list.
-        if (GlobalData->Library->FileName == path)
+        if (Session.Library->FileName == path)
             AddRecent(path);
     });
 }
 
 void TfrmMain::tbReloadClick()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     if (g.Library->FileName.isEmpty() || !changesHandled(this))
         return;
     if (g.ConfirmReload && !askYesNo(QStringLiteral("confReload")))
@@ -128,12 +128,12 @@ void TfrmMain::tbReloadClick()
 
 void TfrmMain::tbSaveClick()
 {
-    TLibObj& library = *GlobalData->Library;
+    TLibObj& library = Session->Library;
     if (library.FileName.isEmpty()) {
         tbSaveAsClick();
         return;
     }
-    runCommand([&] { SaveLibraryAs(library, library.FileName, *GlobalData); });
+    runCommand([&] { SaveLibraryAs(library, library.FileName, Session); });
 }
 
 void TfrmMain::tbSaveAsClick()
@@ -145,8 +145,8 @@ void TfrmMain::tbSaveAsClick()
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".KXC");
     runCommand([&] {
-        if (SaveLibraryAs(*GlobalData->Library, name, *GlobalData)) {
-            sb_main->SetText(0, GlobalData->Library->FileName);
+        if (SaveLibraryAs(Session->Library, name, Session)) {
+            sb_main->SetText(0, Session.Library->FileName);
             AddRecent(name);
         }
     });
@@ -159,13 +159,13 @@ void TfrmMain::miImpLibrabryClick()
     const QString path = AskOpenFileName(QString(), kCatalogFilter);
     if (path.isEmpty())
         return;
-    runCommand([&] { OpenLibrary(*GlobalData->Library, path, true, true, GlobalData->LoadOptions(*GlobalData->Library)); });
+    runCommand([&] { OpenLibrary(Session->Library, path, true, true, Session.LoadOptions(Session->Library)); });
     tvNodes->setFocus();
 }
 
 bool TfrmMain::refusedWhileActionRuns() const
 {
-    if (GlobalData->Stopped)
+    if (Session.Stopped)
         return false;
     ShowErrorText(GetText(QStringLiteral("errStop")));
     return true;
@@ -183,12 +183,12 @@ void TfrmMain::tbDelClick()
         deleteVolumeNodes();
     else if (listHasFocus())
         deleteListEntries();
-    GlobalData->Library->Modified = true;
+    Session.Library->Modified = true;
 }
 
 void TfrmMain::deleteVolumeNodes()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     const QList<TLibNode*> nodes = SelectedNodes();
     if (nodes.isEmpty())
         return;
@@ -232,7 +232,7 @@ void TfrmMain::deleteListEntries()
         entries.push_back(m_listModel->Entry(row));
         names << TFileListModel::CellText(entries.back(), flcName);
     }
-    if (GlobalData->ConfirmDeleteFile
+    if (Session.ConfirmDeleteFile
         && Asker().Ask(FormatText(GetText(QStringLiteral("confDelete")), { listDeleteText(names) }),
                TAskKind::Confirmation, TAskButtons::YesNo)
             != TAskAnswer::Yes)

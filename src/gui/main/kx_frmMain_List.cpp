@@ -27,7 +27,7 @@ void TfrmMain::FillList(TLibNode* Node, bool UpdateBars)
     if (!Node || !Node->Folder())
         return;
     // A refill after a delete or an edit keeps the order the user chose.
-    SortList(GlobalData->SortColumn, false);
+    SortList(Session.SortColumn, false);
     // With auto resize the columns fit the new contents (sized from the defaults).
     if (autoResize) {
         ApplyColumnWidths(QString(), true);
@@ -39,7 +39,7 @@ void TfrmMain::FillList(TLibNode* Node, bool UpdateBars)
 
 void TfrmMain::updateBars(TLibNode* Node)
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     const TLibFolder* folder = Node->Folder();
     const TLibFolder* root = RootFolder(folder);
     sb_loc->SetText(0, root ? root->Location : QString());
@@ -67,7 +67,7 @@ void TfrmMain::changeEvent(QEvent* Event)
 
 void TfrmMain::retranslateTexts()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     // Bars that were never written, or were emptied with the library, stay empty.
     if (!sb_tree->Text(0).isEmpty())
         sb_tree->SetText(0, FormatText(GetText(QStringLiteral("infoVol")), { QString::number(g.VolumeTree.TopCount()) }));
@@ -85,7 +85,7 @@ void TfrmMain::retranslateTexts()
 
 void TfrmMain::SortList(int Column, bool Toggle)
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     if (Column < 0 || Column >= flcCount)
         return;
     if (Toggle) {
@@ -237,7 +237,7 @@ void TfrmMain::ShowInfo()
         infomemo->setPlainText(entry->Comments);
         QStringList lines;
         if (entry->Tags)
-            TagsToCaptions(entry->Tags->Items, lines, GlobalData->Tags);
+            TagsToCaptions(entry->Tags->Items, lines, Session.Tags);
         infovle->setRowCount(int(lines.size()));
         for (int r = 0; r < lines.size(); ++r) {
             const qsizetype eq = lines[r].indexOf(u'=');
@@ -261,14 +261,14 @@ void TfrmMain::tbRefreshClick()
 {
     TLibNode* node = SelectedNode();
     if (node)
-        GlobalData->ShowStatus(
+        Session.ShowStatus(
             FormatText(GetText(QStringLiteral("msgsRefreshing")), { node->Text() }), QString(), true);
     tvNodes->viewport()->update();
     tvCol->viewport()->update();
     lvStack->currentWidget()->update();
     if (node) {
         tvNodesChange();
-        GlobalData->AddMessage(FormatText(GetText(QStringLiteral("msgsRefreshed")), { node->Text() }));
+        Session.AddMessage(FormatText(GetText(QStringLiteral("msgsRefreshed")), { node->Text() }));
     }
 }
 
@@ -278,7 +278,7 @@ void TfrmMain::enableEntryCommands(std::initializer_list<const char*> Names)
     const bool selected = SelectedEntry() != nullptr;
     for (const char* name : Names) {
         const QString command = QString::fromLatin1(name);
-        Action(command)->setEnabled(selected && (GlobalData->Stopped || !IdleOnlyCommands().contains(command)));
+        Action(command)->setEnabled(selected && (Session.Stopped || !IdleOnlyCommands().contains(command)));
     }
 }
 

@@ -99,7 +99,7 @@ void TfrmMain::runPropertiesDialog(TLibFolderItem* Reselect)
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (dialog.Changed)
-        GlobalData->Library->Modified = true;
+        Session.Library->Modified = true;
     TLibNode* node = SelectedNode();
     if (!node)
         return;

@@ -45,10 +45,10 @@ void TfrmMain::tbAddClick()
         request.Title = dialog->ChosenTitle;
         request.Serial = dialog->edser->text();
         request.Levels = quint16(dialog->edLevels->value());
-        request.FoldersOnly = GlobalData->FoldersOnly;
+        request.FoldersOnly = Session.FoldersOnly;
         request.Texts = dialog->ChosenTexts;
-        request.CheckSerial = GlobalData->CheckSerial;
-        request.AlphaSort = GlobalData->AlphaSort;
+        request.CheckSerial = Session.CheckSerial;
+        request.AlphaSort = Session.AlphaSort;
         request.SelectNode = [this](TLibNode* Node) { SelectNode(Node); };
         request.VolumeCreated = [this, dialog](TLibNode* Volume) {
             if (TLibNode* collection = dialog->ChosenCollection()) {
@@ -58,7 +58,7 @@ void TfrmMain::tbAddClick()
         };
         setScanCommands(false);
         try {
-            TVolumeScan scan = GlobalData->NewScan();
+            TVolumeScan scan = Session.NewScan();
             AddVolume(scan, request);
         } catch (const EKavorex& e) {
             ShowErrorText(e.Message());

@@ -59,7 +59,7 @@ TExtensionEditor TfrmMain::ExtensionEditor()
 
 void TfrmMain::LoadSettings()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     g.ResetSettings();
     try {
         g.Handlers.LoadFromRegistry();
@@ -92,7 +92,7 @@ void TfrmMain::LoadSettings()
 
 void TfrmMain::SaveSettings()
 {
-    TSession& g = *GlobalData;
+    TSession& g = Session;
     TKeyStoreBatch batch;
     WriteRegValue(SettingsRoot, QStringLiteral("Version"), SettingsVersion);
     WriteSettings(MainSettings(g));
@@ -118,7 +118,7 @@ void TfrmMain::SaveSettings()
 
 bool TfrmMain::FormClose()
 {
-    if (GlobalData->SaveSettingsOnExit) {
+    if (Session.SaveSettingsOnExit) {
         try {
             SaveSettings();
         } catch (const EKavorex& e) {
@@ -157,7 +157,7 @@ QAction* TfrmMain::newRecentItem(const QString& FileName, int Number)
 
 void TfrmMain::LoadRecentList()
 {
-    const int max = GlobalData->RecentMax;
+    const int max = Session.RecentMax;
     for (int n = 0; n < max; ++n) {
         const QString file = ReadRegValue(kRecent + QString::number(n), QStringLiteral("Filename"), QString());
         if (!file.isEmpty())
@@ -182,7 +182,7 @@ void TfrmMain::AddRecent(const QString& FileName)
         if (a->data().toString() == FileName)
             same = a;
     }
-    if (!same && !items.isEmpty() && items.size() >= GlobalData->RecentMax)
+    if (!same && !items.isEmpty() && items.size() >= Session.RecentMax)
         same = items.last();
     if (same) {
         miReopen->removeAction(same);
@@ -193,19 +193,19 @@ void TfrmMain::AddRecent(const QString& FileName)
     items = miReopen->actions();
     for (int i = 0; i < items.size(); ++i)
         items[i]->setText(recentCaption(i + 1, items[i]->data().toString()));
-    Action(QStringLiteral("miReopen"))->setEnabled(GlobalData->Stopped);
+    Action(QStringLiteral("miReopen"))->setEnabled(Session.Stopped);
 }
 
 // The list editors
 
 bool TfrmMain::EditCategories()
 {
-    return editPlainList(GlobalData->Categories, QStringLiteral("miCategories"), GlobalData->CategoriesFile);
+    return editPlainList(Session.Categories, QStringLiteral("miCategories"), Session.CategoriesFile);
 }
 
 bool TfrmMain::EditLocations()
 {
-    return editPlainList(GlobalData->Locations, QStringLiteral("miLocations"), GlobalData->LocationsFile);
+    return editPlainList(Session.Locations, QStringLiteral("miLocations"), Session.LocationsFile);
 }
 
 bool TfrmMain::editPlainList(TStringList& List, const QString& Item, const QString& FileName)
@@ -219,11 +219,11 @@ bool TfrmMain::editPlainList(TStringList& List, const QString& Item, const QStri
 
 bool TfrmMain::EditTags()
 {
-    QStringList lines = GlobalData->Tags.ToStringList();
+    QStringList lines = Session.Tags.ToStringList();
     if (!frmTags->Execute(lines))
         return false;
     try {
-        ReplaceLines(GlobalData->Tags, lines);
+        ReplaceLines(Session.Tags, lines);
     } catch (const EKavorex& e) {
         ShowErrorText(e.Message());
         return false;

@@ -114,9 +114,9 @@ void TfrmMain::renameVolumeRoot(TLibNode* Node, const QString& Text)
         return;
     folder->Name = Text;
     Node->SetText(Text);
-    GlobalData->Library->Modified = true;
+    Session.Library->Modified = true;
     // The tree keeps its nodes in text order: a renamed node moves among its siblings.
-    GlobalData->VolumeTree.Sort(nullptr, GlobalData->AlphaSort);
+    Session.VolumeTree.Sort(nullptr, Session.AlphaSort);
     SelectNode(Node);
 }
 

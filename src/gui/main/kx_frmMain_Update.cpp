@@ -32,7 +32,7 @@ void TfrmMain::miVUpdateClick()
         ~TEndSteps()
         {
             UpdateButton->setEnabled(true);
-            GlobalData->Library->Modified = true;
+            Session.Library->Modified = true;
             Window->FillList(Window->SelectedNode(), true);
         }
     } end { this, updateButton };
@@ -47,12 +47,12 @@ void TfrmMain::miVUpdateClick()
     request.RealSource = dialog->cbReal->isChecked();
     request.DeleteMissing = dialog->cbDel->isChecked();
     request.Levels = quint16(dialog->edLevels->value());
-    request.FoldersOnly = GlobalData->FoldersOnly;
+    request.FoldersOnly = Session.FoldersOnly;
     request.Serial = dialog->edser->text();
     request.Texts = dialog->ChosenTexts;
-    request.AlphaSort = GlobalData->AlphaSort;
+    request.AlphaSort = Session.AlphaSort;
     updateButton->setEnabled(false);
-    TVolumeScan scan = GlobalData->NewScan();
+    TVolumeScan scan = Session.NewScan();
     UpdateVolume(scan, selected, request);
     tvNodes->setFocus();
 }

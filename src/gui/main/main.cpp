@@ -1,5 +1,6 @@
 // main.cpp: the kavorex program body
 #include "gui/lang/kx_gui_MultiLang.h"
+#include "app/kx_unit_Session.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/platform/kx_gui_Ask.h"
 #include <QApplication>
@@ -34,7 +35,8 @@ int main(int argc, char* argv[])
 
     // Questions get real message boxes; tests install their own answers instead.
     InstallGuiAsk(nullptr);
-    TfrmMain window;
+    TSession session;
+    TfrmMain window(session);
     if (window.InstanceRefused())
         return 0;
     window.MultiLang->StartLanguage();

@@ -5,6 +5,7 @@
 #include "platform/kx_unit_Ask.h"
 #include "platform/kx_unit_Registry.h"
 #include "platform/kx_unit_Shell.h"
+#include "platform/kx_unit_Volumes.h"
 #include "scan/kx_unit_Scan.h"
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Paths.h"
 #include "platform/kx_unit_Ask.h"
+#include "platform/kx_unit_Volumes.h"
 #include "scan/kx_unit_Scan.h"
 #include <QCheckBox>
 #include <QComboBox>

@@ -102,7 +102,7 @@ private:
     QString messages() const { return m_window->msgs->toPlainText(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
     std::unique_ptr<TExchangeLibrary> m_lib;
 };
 
@@ -203,7 +203,7 @@ void TestFrmExchange::exportKeepsItsSettings()
     m_lib.reset();
     m_window.reset(); // the global state goes with it, so the next window makes its own
     WriteRegValue(SettingsRoot, QStringLiteral("Version"), SettingsVersion); // or the store is wiped
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewMainWindow();
     GlobalData->ActionEndBeep = false;
     m_lib = std::make_unique<TExchangeLibrary>();
     QStringList order;

@@ -1,5 +1,6 @@
 // tst_kx_gui_MultiLang.cpp: the language engine on the real main window and on forms made later
 #include "gui/lang/kx_gui_MultiLang.h"
+#include "kx_testMainWindow.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/search/kx_frmSearch.h"
 #include "kx_testShell.h"
@@ -44,7 +45,7 @@ private:
     QStringList mainWindowTexts() const;
     QString writeLanguage(const QString& FileName, const QByteArray& Content) const;
 
-    std::unique_ptr<TfrmMain> m_main;
+    TTestMainWindow m_main;
 };
 
 namespace {
@@ -111,7 +112,7 @@ void TestMultiLang::cleanup()
 
 void TestMultiLang::start()
 {
-    m_main = std::make_unique<TfrmMain>();
+    m_main = NewMainWindow();
     m_main->MultiLang->StartLanguage();
 }
 
@@ -383,7 +384,7 @@ void TestMultiLang::damagedFileKeepsWhatItLacks()
 
 void TestMultiLang::componentKinds()
 {
-    m_main = std::make_unique<TfrmMain>();
+    m_main = NewMainWindow();
     TfrmProbe probe;
     m_main->MultiLang->StartLanguage();
     const QStringList lines = linesOf(UserLanguageFolder() + QStringLiteral("OriginalLanguage.bab"));

@@ -90,7 +90,7 @@ private slots:
     void everyCommandWithNothingSelected();
 
 private:
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
 };
 
 void TestFrmMain::init()
@@ -328,8 +328,8 @@ void TestFrmMain::secondInstanceIsRefused()
     QLockFile other(LockFileName());
     QVERIFY(other.tryLock(0));
     TAskScope ask;
-    TfrmMain second;
-    QCOMPARE(second.InstanceRefused(), !multiApps);
+    TTestMainWindow second = NewMainWindow();
+    QCOMPARE(second->InstanceRefused(), !multiApps);
     QCOMPARE(ask->Asked, multiApps ? QStringList() : QStringList { QStringLiteral("Application already running!") });
 }
 

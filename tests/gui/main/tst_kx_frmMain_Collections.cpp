@@ -168,7 +168,7 @@ private:
     void selectVolumeNodes(const QList<TLibNode*>& Nodes);
     void selectListEntries(const QStringList& Names);
 
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
     std::unique_ptr<TAskScope> m_ask;
 };
 

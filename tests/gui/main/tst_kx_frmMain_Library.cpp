@@ -92,7 +92,7 @@ private:
     QStringList listed() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
 };
 
 void TestFrmMainLibrary::init()

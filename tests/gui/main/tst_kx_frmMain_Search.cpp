@@ -16,7 +16,7 @@ class TestFrmMainSearch : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
 
     template <class T> T* searchChild(const char* Name) const
     {
@@ -101,7 +101,7 @@ private slots:
         QVERIFY(m_window->close());
         m_window.reset();
         TKeyStore::Reset(); // read back from the file, as the next start does
-        m_window = std::make_unique<TfrmMain>();
+        m_window = NewMainWindow();
         m_window->Action(QStringLiteral("miFind"))->trigger();
         QCOMPARE(m_window->SearchWindow()->geometry(), wanted);
     }

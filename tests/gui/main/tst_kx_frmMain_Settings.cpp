@@ -107,7 +107,7 @@ private slots:
 
 private:
     void restart();
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -130,7 +130,7 @@ void TestFrmMainSettings::restart()
     QVERIFY(m_window->FormClose());
     m_window.reset();
     TKeyStore::Reset(); // read back from the file, as the next start does
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewMainWindow();
 }
 
 void TestFrmMainSettings::firstStartWritesTheWholeTable()
@@ -231,7 +231,7 @@ void TestFrmMainSettings::anotherVersionIsWiped()
     WriteRegValue(SettingsRoot + QStringLiteral("frmSearch"), QStringLiteral("Other"), 5);
     TKeyStore::Reset();
 
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewMainWindow();
     QVERIFY(!GlobalData->FirstRun);
     QVERIFY(GlobalData->AlphaSort);
     QVERIFY(GlobalData->Handlers.Handlers(0)->Active);
@@ -252,7 +252,7 @@ void TestFrmMainSettings::valuesOfTheWrongTypeReadAsDefaults()
     WriteRegValue(SettingsRoot + QStringLiteral("Pos\\frmMain\\LV\\1"), QStringLiteral("Width"), -40);
     WriteRegValue(SettingsRoot + QStringLiteral("Pos\\frmMain"), QStringLiteral("NormPosRight"), QStringLiteral("x"));
     TKeyStore::Reset();
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewMainWindow();
     QVERIFY(GlobalData->AlphaSort);
     QCOMPARE(GlobalData->SizeUnit, quint8(0));
     QCOMPARE(GlobalData->FavoritesFile, DataFolder() + QStringLiteral("Favorites.txt"));
@@ -296,7 +296,7 @@ void TestFrmMainSettings::recentNumbersKeepGaps()
     WriteRegValue(SettingsRoot + QStringLiteral("Recent\\0"), QStringLiteral("Filename"), QStringLiteral("/a.kxc"));
     WriteRegValue(SettingsRoot + QStringLiteral("Recent\\3"), QStringLiteral("Filename"), QStringLiteral("/d.kxc"));
     TKeyStore::Reset();
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewMainWindow();
     QCOMPARE(captions(m_window->miReopen), (QStringList { "&1 /a.kxc", "&4 /d.kxc" }));
     // Written back in menu order, without the stale numbers.
     restart();
@@ -362,7 +362,7 @@ void TestFrmMainSettings::mainWindowComesBackWhereItWas()
     WriteWindowPlacement(SettingsRoot + QStringLiteral("Pos\\frmMain"),
         TWindowPlacement { 0, TWindowPlacement::ShowMaximized, { -1, -1 }, { -1, -1 }, QRect(9000, 9000, 400, 300) });
     TKeyStore::Reset();
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewMainWindow();
     QVERIFY(screen.contains(m_window->geometry()));
     QCOMPARE(m_window->geometry().size(), QSize(400, 300));
     QVERIFY(m_window->windowState() & Qt::WindowMaximized);
@@ -373,7 +373,7 @@ void TestFrmMainSettings::mainWindowComesBackWhereItWas()
         TWindowPlacement { 0, TWindowPlacement::ShowNormal, { -1, -1 }, { -1, -1 },
             QRect(screen.topLeft(), screen.size() * 2) });
     TKeyStore::Reset();
-    m_window = std::make_unique<TfrmMain>();
+    m_window = NewMainWindow();
     QCOMPARE(m_window->geometry(), screen);
 }
 

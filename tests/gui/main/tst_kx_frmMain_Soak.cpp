@@ -27,7 +27,7 @@ void TestFrmMainSoak::randomUseWhileActionsRun()
     qInfo("soak seed %u (set KX_SOAK_SEED=%u to replay)", seed, seed);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    std::unique_ptr<TfrmMain> window = NewTestMainWindow();
+    TTestMainWindow window = NewTestMainWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     TSoakDriver soak(*window, dir.path(), seed);

@@ -12,7 +12,7 @@ class TestFrmMainTree : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
 
     static TLibNode* volume(const QString& Title)
     {

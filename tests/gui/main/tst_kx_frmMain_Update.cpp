@@ -31,7 +31,7 @@ void TestFrmMainUpdate::listAndInfoDropWhatAnUpdateDeletes()
     QVERIFY(QDir().mkpath(source + QStringLiteral("/sub")));
     for (const char* name : { "a.txt", "b.txt", "keep.txt", "sub/c.txt" })
         makeFile(source + u'/' + QLatin1String(name), 7);
-    std::unique_ptr<TfrmMain> window = NewTestMainWindow();
+    TTestMainWindow window = NewTestMainWindow();
     GlobalData->Handlers.LoadDefaultHandlers();
     TVolumeScan scan(*GlobalData->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
     TAddVolumeRequest add;

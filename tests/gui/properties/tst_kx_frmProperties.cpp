@@ -80,7 +80,7 @@ private slots:
 
 private:
     TfrmProperties& dialog() { return *m_window->PropertiesDialog(); }
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
 };
 
 void TestFrmProperties::init()

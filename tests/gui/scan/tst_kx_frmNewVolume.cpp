@@ -9,6 +9,7 @@
 #include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_KeyStore.h"
 #include "platform/kx_unit_Registry.h"
+#include "platform/kx_unit_Volumes.h"
 #include "scan/kx_unit_Scan.h"
 #include <QAction>
 #include <QCheckBox>
@@ -86,7 +87,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_source;
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
 };
 
 // src/ a.txt(5) sub/{b.txt(3) deep/{c.txt(7)}}

@@ -62,7 +62,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_source;
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
     TLibNode* m_volume = nullptr;
     TLibNode* m_sub = nullptr;
 };

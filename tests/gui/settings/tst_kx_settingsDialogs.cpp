@@ -75,7 +75,7 @@ private slots:
     void dialogsComeBackAtTheirPlace();
 
 private:
-    std::unique_ptr<TfrmMain> m_window;
+    TTestMainWindow m_window;
 };
 
 void TestSettingsDialogs::init()
