@@ -110,7 +110,7 @@ void TfrmMain::OpenStartupLibrary(const QStringList& Arguments)
 void TfrmMain::openLibraryFile(const QString& FileName)
 {
     try {
-        OpenLibrary(Session->Library, FileName, false, false, Session.LoadOptions(Session->Library));
+        OpenLibrary(*Session.Library, FileName, false, false, Session.LoadOptions(*Session.Library));
     } catch (const EKavorex& e) {
         ShowErrorText(e.Message());
     }

@@ -16,7 +16,7 @@ const QString kFromVolumeTree = QStringLiteral("tvNodes");
 const QString kFromCollections = QStringLiteral("tvCol");
 const QString kFromList = QStringLiteral("lv");
 
-void setModified()
+void setModified(TSession& Session)
 {
     Session.Library->Modified = true;
 }
@@ -76,7 +76,7 @@ TLibNode* TfrmMain::addOwnItem(TLibNode* Parent, const QString& Caption)
     TLibColItem* item = owned.get();
     TLibNode* node = Session.CollectionTree.Add(Parent, Caption, std::move(owned));
     SetItemNode(item, node);
-    setModified();
+    setModified(Session);
     return node;
 }
 
@@ -173,7 +173,7 @@ void TfrmMain::tvColEdited(TLibNode* Node, const QString& Text)
         return;
     Node->ColItem()->Caption = Text;
     Node->SetText(Text);
-    setModified();
+    setModified(Session);
 }
 
 void TfrmMain::miColDelClick()
@@ -197,7 +197,7 @@ void TfrmMain::miColDelClick()
         if (!inSubtree)
             node->Delete();
     }
-    setModified();
+    setModified(Session);
 }
 
 void TfrmMain::miColPropClick()
@@ -241,7 +241,7 @@ void TfrmMain::editMemoItem(TLibNode* Node)
     frmMemo->StoreMemoDialog(*item);
     Node->SetText(item->Caption);
     SetItemNode(item, Node);
-    setModified();
+    setModified(Session);
 }
 
 void TfrmMain::miColRunClick()
@@ -304,7 +304,7 @@ bool TfrmMain::tvColDragDrop(const QString& Source, TLibNode* Target)
             tree.Move(moving, Target, 0);
             SelectColNode(moving);
         }
-        setModified();
+        setModified(Session);
         return true;
     }
     tvCol->setEnabled(false);
@@ -327,7 +327,7 @@ bool TfrmMain::tvColDragDrop(const QString& Source, TLibNode* Target)
         }
     }
     SelectColNode(Target);
-    setModified();
+    setModified(Session);
     tvCol->setEnabled(true);
     return true;
 }

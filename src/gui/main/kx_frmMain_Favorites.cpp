@@ -106,7 +106,7 @@ void TfrmMain::OrganizeFavorites()
 
 void TfrmMain::OpenFavorite(const QAction* Item)
 {
-    TLibObj& library = Session->Library;
+    TLibObj& library = *Session.Library;
     if (SaveChangesQuery(library, Session.ConfirmSaveChanges, [this] { tbSaveClick(); }) == TAskAnswer::Cancel)
         return;
     const QString file = Item->data().toString();

@@ -54,7 +54,9 @@ void clearPanels(std::initializer_list<TPanelBar*> Bars)
 // The save question before the open library goes; false when the user cancelled.
 bool changesHandled(TfrmMain* Window)
 {
-    return SaveChangesQuery(Session->Library, Session.ConfirmSaveChanges, [Window] { Window->tbSaveClick(); }) != TAskAnswer::Cancel;
+    TSession& session = Window->Session;
+    return SaveChangesQuery(*session.Library, session.ConfirmSaveChanges, [Window] { Window->tbSaveClick(); })
+        != TAskAnswer::Cancel;
 }
 
 // New and Close differ only in their setting and question.
@@ -99,7 +101,7 @@ void TfrmMain::tbOpenClick()
     if (path.isEmpty())
         return;
     runCommand([&] {
-        OpenLibrary(Session->Library, path, false, !recent.isEmpty(), Session.LoadOptions(Session->Library));
+        OpenLibrary(*Session.Library, path, false, !recent.isEmpty(), Session.LoadOptions(*Session.Library));
         sb_main->SetText(0, Session.Library->FileName);
         // A declined question or a missing file opened nothing, so nothing joins the list.
         if (Session.Library->FileName == path)
@@ -128,7 +130,7 @@ void TfrmMain::tbReloadClick()
 
 void TfrmMain::tbSaveClick()
 {
-    TLibObj& library = Session->Library;
+    TLibObj& library = *Session.Library;
     if (library.FileName.isEmpty()) {
         tbSaveAsClick();
         return;
@@ -145,7 +147,7 @@ void TfrmMain::tbSaveAsClick()
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".KXC");
     runCommand([&] {
-        if (SaveLibraryAs(Session->Library, name, Session)) {
+        if (SaveLibraryAs(*Session.Library, name, Session)) {
             sb_main->SetText(0, Session.Library->FileName);
             AddRecent(name);
         }
@@ -159,7 +161,7 @@ void TfrmMain::miImpLibrabryClick()
     const QString path = AskOpenFileName(QString(), kCatalogFilter);
     if (path.isEmpty())
         return;
-    runCommand([&] { OpenLibrary(Session->Library, path, true, true, Session.LoadOptions(Session->Library)); });
+    runCommand([&] { OpenLibrary(*Session.Library, path, true, true, Session.LoadOptions(*Session.Library)); });
     tvNodes->setFocus();
 }
 

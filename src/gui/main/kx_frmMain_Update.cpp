@@ -32,7 +32,7 @@ void TfrmMain::miVUpdateClick()
         ~TEndSteps()
         {
             UpdateButton->setEnabled(true);
-            Session.Library->Modified = true;
+            Window->Session.Library->Modified = true;
             Window->FillList(Window->SelectedNode(), true);
         }
     } end { this, updateButton };
