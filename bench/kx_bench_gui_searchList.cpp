@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TSession data;
     build();
-    TfrmSearch form;
+    TfrmSearch form(data);
     form.resize(1000, 700);
     form.show();
     QApplication::processEvents();

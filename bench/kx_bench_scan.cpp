@@ -81,7 +81,7 @@ struct TScanFigures
     qint32 Files;
 };
 
-// A headless add of a folder with the built-in handlers, in a global state of its own.
+// A headless add of a folder with the built-in handlers, in a session of its own.
 struct TBenchAdd
 {
     explicit TBenchAdd(const QString& Folder)

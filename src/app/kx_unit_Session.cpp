@@ -1,4 +1,4 @@
-// kx_unit_Session.cpp: the program's shared state: settings, lists, texts, library and icons
+// kx_unit_Session.cpp: the session: settings, lists, texts, library, trees and icons
 #include "app/kx_unit_Session.h"
 #include "app/kx_unit_ListEdit.h"
 #include "base/kx_unit_Error.h"
@@ -50,6 +50,7 @@ TSession::~TSession()
         GlobalData = nullptr;
         InstallTexts(nullptr);
         SetTextLocale(QLocale::system());
+        SetManualFile(QString());
     }
 }
 

@@ -1,4 +1,4 @@
-// kx_unit_Session.h: the one object that holds the program's shared state and settings
+// kx_unit_Session.h: the session: settings, lists, texts, library, trees, handlers and the action channel
 #pragma once
 #include "base/kx_unit_DisplayText.h"
 #include "base/kx_unit_Progress.h"
@@ -50,7 +50,6 @@ public:
     QString ImagesFile;
     QString OriginalLanguageFile; // a bare file name, placed in the languages folder
     QString LanguageName;
-    QString HelpFile; // the manual the help commands open: the language's own, else the program's
 
     // Settings.
     bool AlphaSort = true;
@@ -183,9 +182,9 @@ private:
     QElapsedTimer m_eventsClock;
 };
 
-/// The one instance, created by the main window (or a test).
+/// The session installed first: the one main() (or a command of kavorex-cli, or a test) owns.
+/// The windows' dialogs reach the settings and lists through it; nothing below app/ does.
 extern TSession* GlobalData;
-
 
 /// An elapsed time in the locale's long time format, on a 24-hour clock and without a time
 /// zone (it is a duration, not a time of day).

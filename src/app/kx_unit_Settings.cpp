@@ -1,4 +1,4 @@
-// kx_unit_Settings.cpp: the settings of the global state as values of the key store
+// kx_unit_Settings.cpp: the settings of the session as values of the key store
 #include "app/kx_unit_Settings.h"
 #include "app/kx_unit_Session.h"
 #include "platform/kx_unit_Registry.h"

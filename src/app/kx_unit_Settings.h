@@ -1,4 +1,4 @@
-// kx_unit_Settings.h: the settings of the global state as values of the key store
+// kx_unit_Settings.h: the settings of the session as values of the key store
 #pragma once
 #include <QString>
 #include <variant>

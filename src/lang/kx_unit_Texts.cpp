@@ -13,6 +13,12 @@ QLocale& textLocale()
     return locale;
 }
 
+QString& manualFile()
+{
+    static QString file;
+    return file;
+}
+
 } // namespace
 
 void InstallTexts(const TBuiltInTexts* Texts)
@@ -73,6 +79,16 @@ QLocale TextLocale()
 void SetTextLocale(const QLocale& Locale)
 {
     textLocale() = Locale;
+}
+
+QString ManualFile()
+{
+    return manualFile();
+}
+
+void SetManualFile(const QString& FileName)
+{
+    manualFile() = FileName;
 }
 
 QString DateText(TDateTime D)

@@ -24,6 +24,10 @@ QString FormatText(const QString& Format, const QStringList& Args);
 /// formats stay the system's); the system's own while the built-in texts are shown.
 QLocale TextLocale();
 void SetTextLocale(const QLocale& Locale);
+/// The manual the help commands open: the language's own, else the program's (empty: the
+/// program's).
+QString ManualFile();
+void SetManualFile(const QString& FileName);
 /// A date in the system's formats with the names of the language in use (TextLocale), as
 /// every other text the program shows.
 QString DateText(TDateTime D);

@@ -135,7 +135,7 @@ private:
     TLibFolderItem* m_linkedItem = nullptr; // not owned
 };
 
-/// The open library. The two trees are its containers, owned by the global state; this object
+/// The open library. The two trees are its containers, owned by the session; this object
 /// only points at them.
 class TLibObj final : public TTreeObserver
 {

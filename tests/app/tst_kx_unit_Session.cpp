@@ -1,4 +1,4 @@
-// tst_kx_unit_Globals.cpp: settings defaults, user list files, language texts, icon cache
+// tst_kx_unit_Session.cpp: settings defaults, user list files, language texts, icon cache
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Error.h"
 #include "platform/kx_unit_AppPaths.h"

@@ -1,4 +1,4 @@
-// tst_kx_unit_utils.cpp: size, date and comment texts, archive names, lists, links
+// tst_kx_unit_DisplayText.cpp: size, date and comment texts, archive names, lists, links
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_DisplayText.h"
 #include "base/kx_unit_StringList.h"

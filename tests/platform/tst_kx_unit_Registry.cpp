@@ -1,4 +1,4 @@
-// tst_kx_unit_regUtils.cpp: the read rules of settings: missing keys and values, typing
+// tst_kx_unit_Registry.cpp: the read rules of settings: missing keys and values, typing
 #include "platform/kx_unit_KeyStore.h"
 #include "platform/kx_unit_Registry.h"
 #include <QTemporaryDir>

@@ -23,9 +23,10 @@ QCheckBox* checkBox(QWidget* Parent, const char* Name, const QString& Caption)
 
 } // namespace
 
-TfrmExport::TfrmExport(QWidget* Parent)
+TfrmExport::TfrmExport(TSession& Session, QWidget* Parent)
     : TExchangeDialog(QStringLiteral("frmExport"), QStringLiteral("lbFields"), QStringLiteral("&Export filename:"),
         ExportFieldNames(), Parent)
+    , m_session(Session)
 {
     auto* page = new QWidget(pc);
     page->setObjectName(QStringLiteral("tsOptions"));
@@ -83,7 +84,7 @@ TExportOptions TfrmExport::Options() const
     o.OnlyFolders = cbOnlyFld->isChecked();
     o.FolderTotals = cbFldProp->isChecked();
     o.Indent = cbIndent->isChecked();
-    o.CommentNewLine = GlobalData->CommentNewLine;
+    o.CommentNewLine = m_session.CommentNewLine;
     return o;
 }
 

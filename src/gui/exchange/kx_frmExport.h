@@ -3,6 +3,7 @@
 #include "exchange/kx_unit_Export.h"
 #include "gui/exchange/kx_gui_ExchangeDialog.h"
 
+class TSession;
 class QCheckBox;
 class QSpinBox;
 
@@ -10,7 +11,7 @@ class TfrmExport final : public TExchangeDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmExport(QWidget* Parent = nullptr);
+    explicit TfrmExport(TSession& Session, QWidget* Parent = nullptr);
 
     /// Sets the kind and its caption, then shows the dialog modally.
     int Execute(TExportKind Kind);
@@ -34,6 +35,7 @@ protected:
     QString browseFileName() override;
 
 private:
+    TSession& m_session; // not owned: the main window's
     void cbFoldersClick();
 
     TExportKind m_kind = TExportKind::Library;

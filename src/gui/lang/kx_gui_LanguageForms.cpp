@@ -8,18 +8,22 @@
 #include "gui/scan/kx_frmNewVolume.h"
 #include "gui/scan/kx_frmUpdate.h"
 #include "gui/search/kx_frmSearch.h"
+#include <type_traits>
 
 namespace {
 
 struct TFormMaker
 {
     const char* Name;
-    QWidget* (*Create)();
+    QWidget* (*Create)(TSession& Session);
 };
 
-template <class TForm> QWidget* make()
+template <class TForm> QWidget* make(TSession& Session)
 {
-    return new TForm;
+    if constexpr (std::is_constructible_v<TForm, TSession&>)
+        return new TForm(Session);
+    else
+        return new TForm;
 }
 
 // One line per form; the language engine itself needs no other knowledge of the forms.
@@ -36,12 +40,12 @@ const TFormMaker kForms[] = {
 
 } // namespace
 
-std::vector<std::unique_ptr<QWidget>> CreateClosedForms(const QStringList& Open)
+std::vector<std::unique_ptr<QWidget>> CreateClosedForms(TSession& Session, const QStringList& Open)
 {
     std::vector<std::unique_ptr<QWidget>> forms;
     for (const TFormMaker& maker : kForms) {
         if (!Open.contains(QLatin1String(maker.Name)))
-            forms.emplace_back(maker.Create());
+            forms.emplace_back(maker.Create(Session));
     }
     return forms;
 }

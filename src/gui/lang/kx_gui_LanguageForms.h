@@ -5,7 +5,8 @@
 #include <vector>
 
 class QWidget;
+class TSession;
 
 /// Every form of the program that is made only when needed, built hidden so an export can
 /// read its texts; forms named in Open are left out.
-std::vector<std::unique_ptr<QWidget>> CreateClosedForms(const QStringList& Open);
+std::vector<std::unique_ptr<QWidget>> CreateClosedForms(TSession& Session, const QStringList& Open);

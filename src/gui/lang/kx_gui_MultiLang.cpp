@@ -245,8 +245,9 @@ QObjectList ownedComponents(QObject* Component)
 
 } // namespace
 
-TMultiLang::TMultiLang(QWidget* MainForm)
-    : m_mainForm(MainForm)
+TMultiLang::TMultiLang(TSession& Session, QWidget* MainForm)
+    : m_session(Session)
+    , m_mainForm(MainForm)
 {
     qApp->installEventFilter(this);
 }
@@ -287,7 +288,7 @@ bool TMultiLang::eventFilter(QObject* Watched, QEvent* Event)
 
 void TMultiLang::SetupLanguageMenu(QMenu* Menu)
 {
-    OriginalLanguageFile = GlobalData->OriginalLanguageFile;
+    OriginalLanguageFile = m_session.OriginalLanguageFile;
     for (const char* name : { "frmAbout", "frmRichEdit", "miLanguages", "miReopen" })
         AddExcludedName(QString::fromLatin1(name));
     if (Menu->actions().size() == 1)
@@ -297,8 +298,8 @@ void TMultiLang::SetupLanguageMenu(QMenu* Menu)
 
 void TMultiLang::StartLanguage()
 {
-    GlobalData->BuiltInTexts.NormalizeTextKeys();
-    GlobalData->LanguageName
+    m_session.BuiltInTexts.NormalizeTextKeys();
+    m_session.LanguageName
         = ReadRegValue(SettingsRoot + QStringLiteral("View"), QStringLiteral("Language"), QString());
     collectAll();
     KeepOriginalTexts();
@@ -306,7 +307,7 @@ void TMultiLang::StartLanguage()
     // Without a writable languages folder the program still starts, with the built-in texts.
     QDir().mkpath(UserLanguageFolder());
     WriteExport(UserLanguageFolder() + OriginalLanguageFile, &error);
-    SelectLanguage(GlobalData->LanguageName);
+    SelectLanguage(m_session.LanguageName);
 }
 
 void TMultiLang::BuildLanguageMenu(QMenu* Menu)
@@ -337,7 +338,7 @@ void TMultiLang::SelectLanguage(const QString& Name)
         ShowErrorText(error);
         return;
     }
-    CurrentLanguageName = GlobalData->LanguageName = Name;
+    CurrentLanguageName = m_session.LanguageName = Name;
     SetTextLocale(LanguageLocale(path));
     TranslateAll();
 }
@@ -355,7 +356,7 @@ void TMultiLang::LoadOriginalLanguage()
         // Not written at start, or gone since: the texts kept at start are the same texts.
         SetCurrentLanguage(OriginalLines());
     }
-    CurrentLanguageName = GlobalData->LanguageName = OriginalLanguageFile;
+    CurrentLanguageName = m_session.LanguageName = OriginalLanguageFile;
     SetTextLocale(QLocale::system());
     TranslateAll();
 }
@@ -364,11 +365,11 @@ void TMultiLang::TranslateAll()
 {
     const QList<QWidget*> forms = Forms();
     TranslateComponent(forms.constFirst(), forms.constFirst());
-    TranslateTextTable(GlobalData->BuiltInTexts);
+    TranslateTextTable(m_session.BuiltInTexts);
     for (QWidget* form : forms.mid(1))
         TranslateComponent(form, form);
     ApplyHelpFile();
-    GlobalData->HelpFile = HelpFile;
+    SetManualFile(HelpFile);
     // Texts a form composed from language texts (status bars, information labels, dates) are
     // its own to write again; Qt's change event reaches every widget of each window.
     QEvent change(QEvent::LanguageChange);
@@ -425,14 +426,14 @@ void TMultiLang::collectAll()
     ExportList.clear();
     const QList<QWidget*> forms = Forms();
     CollectComponent(forms.constFirst(), forms.constFirst());
-    CollectTextTable(GlobalData->BuiltInTexts);
+    CollectTextTable(m_session.BuiltInTexts);
     ExportList << kTextsForm + u'.' + kTextsForm + u'=' + kTextsCaption;
     QStringList open;
     for (QWidget* form : forms.mid(1)) {
         CollectComponent(form, form);
         open << form->objectName();
     }
-    for (const std::unique_ptr<QWidget>& form : CreateClosedForms(open))
+    for (const std::unique_ptr<QWidget>& form : CreateClosedForms(m_session, open))
         CollectComponent(form.get(), form.get());
 }
 

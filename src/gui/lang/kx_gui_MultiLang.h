@@ -3,6 +3,7 @@
 #include "lang/kx_unit_LanguageStore.h"
 #include <QObject>
 
+class TSession;
 class QMenu;
 class QWidget;
 
@@ -23,10 +24,11 @@ class TMultiLang final : public QObject, public TLanguageStore
     Q_OBJECT
 public:
     /// MainForm (not owned) is the first form of every walk.
-    explicit TMultiLang(QWidget* MainForm);
+    /// Session: whose text table, language name and original language file it keeps.
+    TMultiLang(TSession& Session, QWidget* MainForm);
     ~TMultiLang() override;
 
-    /// Sets OriginalLanguageFile from the global state, fills ExcludedNames, removes a lone
+    /// Sets OriginalLanguageFile from the session, fills ExcludedNames, removes a lone
     /// placeholder item from the menu and builds the menu.
     void SetupLanguageMenu(QMenu* Menu);
     /// Once at start, after all forms exist: upper-case the keys of the built-in table, write
@@ -52,6 +54,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    TSession& m_session;
     void collectAll();
     QWidget* m_mainForm; // not owned
 };

@@ -54,7 +54,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     InstallGuiShell();
-    MultiLang = std::make_unique<TMultiLang>(this);
+    MultiLang = std::make_unique<TMultiLang>(Session, this);
     createImages();
     createActions();
     createMenus();
@@ -64,7 +64,7 @@ void TfrmMain::FormCreate()
     connectViews();
     createSettingsDialogs();
     m_searchHost = std::make_unique<TMainSearchHost>(*this);
-    frmSearch = new TfrmSearch(this);
+    frmSearch = new TfrmSearch(Session, this);
     frmSearch->SetHost(m_searchHost.get());
     Session.View = this;
     Session.IconSink = this;

@@ -7,7 +7,7 @@
 TfrmExport* TfrmMain::exportDialog()
 {
     if (!m_frmExport)
-        m_frmExport = new TfrmExport(this);
+        m_frmExport = new TfrmExport(Session, this);
     return m_frmExport;
 }
 

@@ -238,7 +238,7 @@ void TfrmMain::createClient()
 
     m_treeModel = new TLibTreeModel(&Session.VolumeTree, &lv_Standard, &TfrmMain::VolumeNodeImage, this);
     m_colModel = new TLibTreeModel(&Session.CollectionTree, &lv_StandardCol, &TfrmMain::CollectionNodeImage, this);
-    m_listModel = new TFileListModel(&Session.VolumeTree, &fImages, this);
+    m_listModel = new TFileListModel(&Session.VolumeTree, &fImages, &Session, this);
     tvNodes->setModel(m_treeModel);
     tvCol->setModel(m_colModel);
     lv->setModel(m_listModel);

@@ -232,7 +232,7 @@ void TfrmMain::deleteListEntries()
     std::vector<TLibFolderItem*> entries;
     for (int row : rows) {
         entries.push_back(m_listModel->Entry(row));
-        names << TFileListModel::CellText(entries.back(), flcName);
+        names << m_listModel->CellText(entries.back(), flcName);
     }
     if (Session.ConfirmDeleteFile
         && Asker().Ask(FormatText(GetText(QStringLiteral("confDelete")), { listDeleteText(names) }),

@@ -5,10 +5,10 @@
 void TfrmMain::tbPrintClick()
 {
     if (!frmPrintCover)
-        frmPrintCover = new TfrmPrintCover(this);
+        frmPrintCover = new TfrmPrintCover(Session, this);
     QStringList captions;
     for (int row = 0; row < m_listModel->rowCount(); ++row)
-        captions << TFileListModel::CellText(m_listModel->Entry(row), flcName);
+        captions << m_listModel->CellText(m_listModel->Entry(row), flcName);
     const TLibNode* node = SelectedNode();
     frmPrintCover->Execute(node ? node->Folder() : nullptr, captions);
 }

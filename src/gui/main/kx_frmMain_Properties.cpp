@@ -10,7 +10,7 @@
 TfrmProperties* TfrmMain::PropertiesDialog()
 {
     if (!m_frmProperties) {
-        m_frmProperties = new TfrmProperties(this);
+        m_frmProperties = new TfrmProperties(Session, this);
         m_frmProperties->EditCategories = [this] { tbCatClick(); };
         m_frmProperties->EditLocations = [this] { miLocationsClick(); };
         m_frmProperties->EditText = [this](const QString& Caption, QString& Text) {

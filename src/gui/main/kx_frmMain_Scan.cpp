@@ -13,7 +13,7 @@ TfrmNewVolume* TfrmMain::NewVolumeDialog()
 {
     if (auto* dialog = findChild<TfrmNewVolume*>(QStringLiteral("frmNewVolume"), Qt::FindDirectChildrenOnly))
         return dialog;
-    auto* dialog = new TfrmNewVolume(this);
+    auto* dialog = new TfrmNewVolume(Session, this);
     dialog->Texts.EditCategories = [this] { tbCatClick(); };
     dialog->EditLocations = [this] { miLocationsClick(); };
     dialog->EditExtensions = ExtensionEditor();

@@ -41,10 +41,10 @@ void TfrmMain::createSettingsDialogs()
     Action(QStringLiteral("miCategories"))->setStatusTip(QStringLiteral("Edit Categories"));
     Action(QStringLiteral("miLocations"))->setStatusTip(QStringLiteral("Edit Locations"));
     miFavorites->menuAction()->setStatusTip(QStringLiteral("Favorites"));
-    frmOptions = new TfrmOptions(this);
+    frmOptions = new TfrmOptions(Session, this);
     frmAbout = new TfrmAbout(this);
     frmTextEdit = new TfrmTextEdit(this);
-    frmHandlers = new TfrmHandlers(this);
+    frmHandlers = new TfrmHandlers(Session, this);
     frmFileExtProp = new TfrmFileExtProp(this);
     frmTags = new TfrmTags(this);
     frmHandlers->SetExtensionEditor(ExtensionEditor());

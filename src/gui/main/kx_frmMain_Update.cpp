@@ -13,7 +13,7 @@ TfrmUpdate* TfrmMain::UpdateDialog()
 {
     if (auto* dialog = findChild<TfrmUpdate*>(QStringLiteral("frmUpdate"), Qt::FindDirectChildrenOnly))
         return dialog;
-    auto* dialog = new TfrmUpdate(this);
+    auto* dialog = new TfrmUpdate(Session, this);
     dialog->Texts.EditCategories = [this] { tbCatClick(); };
     dialog->EditExtensions = ExtensionEditor();
     return dialog;

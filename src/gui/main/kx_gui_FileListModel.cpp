@@ -43,10 +43,11 @@ const QStringList kColumnCaptions = { QStringLiteral("Name"), QStringLiteral("Ty
 
 } // namespace
 
-TFileListModel::TFileListModel(TLibTree* Tree, const TImageList* Images, QObject* Parent)
+TFileListModel::TFileListModel(TLibTree* Tree, const TImageList* Images, TSession* Session, QObject* Parent)
     : QAbstractTableModel(Parent)
     , m_tree(Tree)
     , m_images(Images)
+    , m_session(Session)
     , m_titles(kColumnCaptions)
 {
     if (m_tree)
@@ -93,7 +94,7 @@ int TFileListModel::RowOf(const TLibFolderItem* Entry) const
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
-int TFileListModel::CompareEntries(const TLibFolderItem* A, const TLibFolderItem* B, int Column)
+int TFileListModel::CompareEntries(const TLibFolderItem* A, const TLibFolderItem* B, int Column) const
 {
     switch (Column) {
     case flcName:
@@ -151,7 +152,7 @@ void TFileListModel::Sort(int Column, int Direction)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-QString TFileListModel::CellText(const TLibFolderItem* Entry, int Column)
+QString TFileListModel::CellText(const TLibFolderItem* Entry, int Column) const
 {
     switch (Column) {
     case flcName:
@@ -159,13 +160,13 @@ QString TFileListModel::CellText(const TLibFolderItem* Entry, int Column)
     case flcType:
         return EntryTypeText(Entry);
     case flcSize:
-        return SizeText(GlobalData ? GlobalData->SizeUnit : 0, double(Entry->Size));
+        return SizeText(m_session ? m_session->SizeUnit : 0, double(Entry->Size));
     case flcDate:
         return DateText(Entry->Date);
     case flcCategory:
         return Entry->Category;
     case flcComments:
-        return CommentLine(Entry->Comments, GlobalData->CommentNewLine);
+        return CommentLine(Entry->Comments, m_session ? m_session->CommentNewLine : QStringLiteral(";"));
     default:
         return QString();
     }
@@ -181,7 +182,7 @@ int TFileListModel::ImageIndex(int Row) const
         if (e->IsFolder)
             cached = IsArchiveName(e->Name) ? 1 : 0;
         else
-            cached = GlobalData ? GlobalData->FileIconIndex(m_libraryPath + e->Name) : 2;
+            cached = m_session ? m_session->FileIconIndex(m_libraryPath + e->Name) : 2;
     }
     return cached;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TLibFolder;
+class TSession;
 class TLibFolderItem;
 
 enum TFileListColumn { flcName = 0, flcType, flcSize, flcDate, flcCategory, flcComments, flcCount };
@@ -18,8 +19,10 @@ class TFileListModel final : public QAbstractTableModel, public TTreeObserver
 {
     Q_OBJECT
 public:
-    /// Tree is the volume tree: when the shown folder's node goes, the list empties.
-    TFileListModel(TLibTree* Tree, const TImageList* Images, QObject* Parent = nullptr);
+    /// Tree is the volume tree: when the shown folder's node goes, the list empties. Session
+    /// gives the size unit, the comment line joins and the file icons (none: bytes, ";" and
+    /// the default file picture).
+    TFileListModel(TLibTree* Tree, const TImageList* Images, TSession* Session, QObject* Parent = nullptr);
     ~TFileListModel() override;
 
     /// Shows the entries of Node's folder in the folder's own order; nullptr or a node
@@ -35,9 +38,9 @@ public:
     /// Stable sort by Column; Direction 1 puts larger keys first, 2 (and 0) smaller keys first.
     void Sort(int Column, int Direction);
     /// Compares two entries as the column does: negative, zero or positive.
-    static int CompareEntries(const TLibFolderItem* A, const TLibFolderItem* B, int Column);
+    int CompareEntries(const TLibFolderItem* A, const TLibFolderItem* B, int Column) const;
     /// The text a column shows for an entry.
-    static QString CellText(const TLibFolderItem* Entry, int Column);
+    QString CellText(const TLibFolderItem* Entry, int Column) const;
     /// The picture of an entry in the window's file images.
     int ImageIndex(int Row) const;
 
@@ -59,6 +62,7 @@ public:
 private:
     TLibTree* m_tree; // not owned; nullptr once the tree is gone
     const TImageList* m_images; // not owned
+    TSession* m_session; // not owned
     TLibNode* m_node = nullptr; // not owned: the node whose folder is shown
     QString m_libraryPath; // of the shown folder, the prefix of every entry's icon lookup
     // Not owned: the folder's entries; an entry leaves its row before it is freed.

@@ -72,8 +72,9 @@ void setLines(QPlainTextEdit* Edit, const QStringList& Lines)
 
 } // namespace
 
-TfrmPrintCover::TfrmPrintCover(QWidget* Parent)
+TfrmPrintCover::TfrmPrintCover(TSession& Session, QWidget* Parent)
     : QDialog(Parent)
+    , m_session(Session)
 {
     setObjectName(QStringLiteral("frmPrintCover"));
     setWindowTitle(QStringLiteral("Print Cover"));
@@ -208,7 +209,7 @@ void TfrmPrintCover::ResetData()
     edLabelR->setText(m_folder->Node->Text());
     // A date without time of day is written as the short date alone. A volume root has no
     // date of its own (0), which would print as 30 Dec 1899: only its size is written.
-    const QString size = SizeText(GlobalData ? GlobalData->SizeUnit : 0, double(m_folder->Size));
+    const QString size = SizeText(m_session.SizeUnit, double(m_folder->Size));
     edBottom->setText(m_folder->Date == 0 ? size : DateText(std::trunc(m_folder->Date)) + u' ' + size);
 }
 
@@ -268,34 +269,32 @@ void TfrmPrintCover::tbResetDataClick()
 
 void TfrmPrintCover::loadFont()
 {
-    if (!GlobalData || GlobalData->PrintFontName.isEmpty() || GlobalData->PrintFontSize <= 0)
+    if (m_session.PrintFontName.isEmpty() || m_session.PrintFontSize <= 0)
         return;
-    QFont font(GlobalData->PrintFontName);
-    font.setPointSize(GlobalData->PrintFontSize);
-    font.setBold(GlobalData->PrintFontStyle[0]);
-    font.setItalic(GlobalData->PrintFontStyle[1]);
-    font.setUnderline(GlobalData->PrintFontStyle[2]);
-    font.setStrikeOut(GlobalData->PrintFontStyle[3]);
-    Preview->SetFont(font, colorFromRef(GlobalData->PrintFontColor));
-    m_fontCharset = GlobalData->PrintFontCharset;
+    QFont font(m_session.PrintFontName);
+    font.setPointSize(m_session.PrintFontSize);
+    font.setBold(m_session.PrintFontStyle[0]);
+    font.setItalic(m_session.PrintFontStyle[1]);
+    font.setUnderline(m_session.PrintFontStyle[2]);
+    font.setStrikeOut(m_session.PrintFontStyle[3]);
+    Preview->SetFont(font, colorFromRef(m_session.PrintFontColor));
+    m_fontCharset = m_session.PrintFontCharset;
 }
 
 void TfrmPrintCover::storeFont()
 {
     const QFont& font = Preview->Font();
-    GlobalData->PrintFontName = font.family();
-    GlobalData->PrintFontSize = int(std::lround(font.pointSizeF()));
-    GlobalData->PrintFontColor = colorToRef(Preview->FontColor());
-    GlobalData->PrintFontCharset = m_fontCharset;
-    GlobalData->PrintFontStyle = { font.bold(), font.italic(), font.underline(), font.strikeOut() };
+    m_session.PrintFontName = font.family();
+    m_session.PrintFontSize = int(std::lround(font.pointSizeF()));
+    m_session.PrintFontColor = colorToRef(Preview->FontColor());
+    m_session.PrintFontCharset = m_fontCharset;
+    m_session.PrintFontStyle = { font.bold(), font.italic(), font.underline(), font.strikeOut() };
 }
 
 void TfrmPrintCover::done(int Result)
 {
-    if (GlobalData) {
-        GlobalData->PrintZoom = cbZoom->currentIndex();
-        storeFont();
-    }
+    m_session.PrintZoom = cbZoom->currentIndex();
+    storeFont();
     QDialog::done(Result);
 }
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class TSession;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -19,7 +20,7 @@ class TfrmPrintCover final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmPrintCover(QWidget* Parent = nullptr);
+    explicit TfrmPrintCover(TSession& Session, QWidget* Parent = nullptr);
 
     /// Shows the dialog modally. Folder is the folder selected in the volume tree (none when
     /// nothing is selected: only the lists are filled); FileListCaptions are the captions of
@@ -61,6 +62,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TSession& m_session; // not owned: the main window's
     QWidget* createLabelPage();
     void createPanels();
     void loadFont();

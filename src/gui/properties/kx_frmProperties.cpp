@@ -50,8 +50,9 @@ QCheckBox* checkBox(const char* Name, const QString& Caption)
 
 } // namespace
 
-TfrmProperties::TfrmProperties(QWidget* Parent)
+TfrmProperties::TfrmProperties(TSession& Session, QWidget* Parent)
     : QDialog(Parent)
+    , m_session(Session)
 {
     setObjectName(QStringLiteral("frmProperties"));
     KeepFormPosition(this);
@@ -264,8 +265,8 @@ void TfrmProperties::SetSelection(
 
 void TfrmProperties::fillLists()
 {
-    const QStringList categories = GlobalData->Categories.ToStringList();
-    const QStringList locations = GlobalData->Locations.ToStringList();
+    const QStringList categories = m_session.Categories.ToStringList();
+    const QStringList locations = m_session.Locations.ToStringList();
     for (int t : { ptLibCat, ptVolCat, ptCatCat, ptFileCat, ptVolLoc }) {
         auto* box = static_cast<QComboBox*>(m_fields[size_t(t)]);
         const QString shown = box->currentText();
@@ -280,8 +281,8 @@ void TfrmProperties::Fill()
     tbEditDrive->setChecked(false);
     tbEditDriveClick();
     fillLists();
-    m_edit = std::make_unique<TPropertiesEdit>(GlobalData->Tags, GlobalData->SizeUnit);
-    m_edit->Fill(GlobalData->Library.get(), m_entries, m_nodes, m_current);
+    m_edit = std::make_unique<TPropertiesEdit>(m_session.Tags, m_session.SizeUnit);
+    m_edit->Fill(m_session.Library.get(), m_entries, m_nodes, m_current);
     for (int t = 0; t < ptCount; ++t)
         setText(t, m_edit->Texts[size_t(t)]);
     vle->setRowCount(0);
@@ -359,7 +360,7 @@ void TfrmProperties::startSizeThreads()
 {
     if (!m_edit->Current)
         return;
-    PrepareForSizeThreads(&GlobalData->VolumeTree);
+    PrepareForSizeThreads(&m_session.VolumeTree);
     startSizeThread(m_librarySize, nullptr, ptInfoFis);
     startSizeThread(m_volumeSize, m_edit->Volume->Node, ptVolSize);
     startSizeThread(m_folderSize, m_edit->Current, ptCatSize);
@@ -368,14 +369,14 @@ void TfrmProperties::startSizeThreads()
 void TfrmProperties::startSizeThread(std::unique_ptr<TFolderFileSizeThread>& Thread, const TLibNode* Node, int Target)
 {
     auto* field = static_cast<QLineEdit*>(m_fields[size_t(Target)]);
-    field->setText(SizeText(GlobalData->SizeUnit, 0));
-    Thread = std::make_unique<TFolderFileSizeThread>(Node ? nullptr : &GlobalData->VolumeTree, Node);
+    field->setText(SizeText(m_session.SizeUnit, 0));
+    Thread = std::make_unique<TFolderFileSizeThread>(Node ? nullptr : &m_session.VolumeTree, Node);
     TFolderFileSizeThread* t = Thread.get();
     // The thread object lives on this thread: the report runs here, and is dropped with the
     // object when it is deleted before the report is handled.
-    connect(t, &TFileSizeThread::TotalChanged, t, [t, field](qint64 Total) {
+    connect(t, &TFileSizeThread::TotalChanged, t, [this, t, field](qint64 Total) {
         if (!t->StopRequested())
-            field->setText(SizeText(GlobalData->SizeUnit, double(Total)));
+            field->setText(SizeText(m_session.SizeUnit, double(Total)));
     });
     t->start(QThread::LowPriority);
 }
@@ -436,7 +437,7 @@ void TfrmProperties::tbEditDriveClick()
 
 void TfrmProperties::btnRefreshClick()
 {
-    TLibObj& lib = *GlobalData->Library;
+    TLibObj& lib = *m_session.Library;
     lib.Recount();
     setText(ptInfoV, QString::number(lib.VolumeCount));
     setText(ptInfoF, QString::number(lib.FolderCount));
@@ -452,7 +453,7 @@ void TfrmProperties::cbRecClick()
 void TfrmProperties::tbAddClick()
 {
     QStringList captions;
-    CaptionList(GlobalData->Tags, captions);
+    CaptionList(m_session.Tags, captions);
     TfrmPickList pick(this);
     for (const QString& caption : pick.Pick(captions)) {
         bool present = false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class TSession;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -20,7 +21,7 @@ class TfrmProperties final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmProperties(QWidget* Parent = nullptr);
+    explicit TfrmProperties(TSession& Session, QWidget* Parent = nullptr);
     ~TfrmProperties() override;
 
     /// What the next show fills from (references for that use only): see TPropertiesEdit::Fill.
@@ -75,6 +76,7 @@ protected:
     void done(int Result) override;
 
 private:
+    TSession& m_session; // not owned: the main window's
     QWidget* buildLibraryPage();
     QWidget* buildVolumePage();
     QWidget* buildFolderPage();

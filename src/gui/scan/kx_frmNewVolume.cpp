@@ -50,9 +50,11 @@ public:
 
 const QString TfrmNewVolume::RegistryKey = SettingsRoot + QStringLiteral("frmNewVolume");
 
-TfrmNewVolume::TfrmNewVolume(QWidget* Parent)
+TfrmNewVolume::TfrmNewVolume(TSession& Session, QWidget* Parent)
     : QDialog(Parent)
+    , m_session(Session)
 {
+    Texts.Categories = &m_session.Categories;
     setObjectName(QStringLiteral("frmNewVolume"));
     setWindowTitle(QStringLiteral("New Volume"));
     pc = NamedControl<QTabWidget>(this, "pc");
@@ -190,14 +192,14 @@ void TfrmNewVolume::FormShow()
 {
     pc->setCurrentIndex(0);
     fillCollections();
-    FillListCombo(Texts.filecat, GlobalData->Categories);
-    FillListCombo(volLoc, GlobalData->Locations);
+    FillListCombo(Texts.filecat, m_session.Categories);
+    FillListCombo(volLoc, m_session.Locations);
     ChosenFolder.clear();
     if (!cbIncr->isChecked())
         ChosenTitle.clear();
     ChosenTexts = {};
     readRegistry();
-    LoadHandlerPage(lv_Ext);
+    LoadHandlerPage(lv_Ext, m_session.Handlers);
     if (edFolder->text().isEmpty() || edFolder->text() == PickerPath())
         cbDrChange();
 }
@@ -212,10 +214,10 @@ void TfrmNewVolume::fillCollections()
 {
     combo->clear();
     combo->addItem(QString());
-    if (m_collections != &GlobalData->CollectionTree) {
+    if (m_collections != &m_session.CollectionTree) {
         if (m_collections)
             m_collections->RemoveObserver(this);
-        m_collections = &GlobalData->CollectionTree;
+        m_collections = &m_session.CollectionTree;
         m_collections->AddObserver(this);
     }
     for (TLibNode* node : m_collections->Items()) {
@@ -261,7 +263,7 @@ void TfrmNewVolume::readRegistry()
     const int collection = ReadRegValue(key, QStringLiteral("Collection"), combo->currentIndex());
     if (collection < combo->count())
         combo->setCurrentIndex(collection);
-    cbFoldersOnly->setChecked(GlobalData->FoldersOnly);
+    cbFoldersOnly->setChecked(m_session.FoldersOnly);
 }
 
 void TfrmNewVolume::FormClose()
@@ -291,7 +293,7 @@ void TfrmNewVolume::OKBtnClick()
     ChosenTitle = edTitle->text();
     ChosenTexts = Texts.Chosen();
     ChosenTexts.Location = volLoc->currentText();
-    GlobalData->FoldersOnly = cbFoldersOnly->isChecked();
+    m_session.FoldersOnly = cbFoldersOnly->isChecked();
     accept();
 }
 
@@ -332,7 +334,7 @@ void TfrmNewVolume::tbLocClick()
     if (EditLocations)
         EditLocations();
     // The list just edited, which is also the one shown when the dialog opens.
-    FillListCombo(volLoc, GlobalData->Locations);
+    FillListCombo(volLoc, m_session.Locations);
 }
 
 bool TfrmNewVolume::FormKeyDown(int Key)

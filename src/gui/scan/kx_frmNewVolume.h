@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class TSession;
 class QFileSystemModel;
 class QIcon;
 class QPushButton;
@@ -19,7 +20,7 @@ class TfrmNewVolume final : public QDialog, private TTreeObserver
 {
     Q_OBJECT
 public:
-    explicit TfrmNewVolume(QWidget* Parent = nullptr);
+    explicit TfrmNewVolume(TSession& Session, QWidget* Parent = nullptr);
     ~TfrmNewVolume() override;
 
     /// Where the dialog keeps its values in the key store.
@@ -81,6 +82,7 @@ protected:
     void done(int Result) override;
 
 private:
+    TSession& m_session; // not owned: the main window's
     void buildVolumePage(QWidget* Page);
     void buildPropertiesPage(QWidget* Page);
     void fillCollections();

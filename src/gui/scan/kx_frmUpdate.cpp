@@ -17,9 +17,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmUpdate::TfrmUpdate(QWidget* Parent)
+TfrmUpdate::TfrmUpdate(TSession& Session, QWidget* Parent)
     : QDialog(Parent)
+    , m_session(Session)
 {
+    Texts.Categories = &m_session.Categories;
     setObjectName(QStringLiteral("frmUpdate"));
     setWindowTitle(QStringLiteral("Update"));
     pc = NamedControl<QTabWidget>(this, "pc");
@@ -94,17 +96,17 @@ void TfrmUpdate::FormShow()
     Texts.cbAddFiles->setChecked(false);
     cbDel->setChecked(false);
     cbReal->setChecked(false);
-    cbFoldersOnly->setChecked(GlobalData->FoldersOnly);
-    FillListCombo(Texts.filecat, GlobalData->Categories);
+    cbFoldersOnly->setChecked(m_session.FoldersOnly);
+    FillListCombo(Texts.filecat, m_session.Categories);
     cbRealClick();
-    LoadHandlerPage(lv_Ext);
+    LoadHandlerPage(lv_Ext, m_session.Handlers);
 }
 
 void TfrmUpdate::OKBtnClick()
 {
     UpdateSource = edFolder->text();
     ChosenTexts = Texts.Chosen();
-    GlobalData->FoldersOnly = cbFoldersOnly->isChecked();
+    m_session.FoldersOnly = cbFoldersOnly->isChecked();
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include "gui/scan/kx_gui_ScanPages.h"
 #include <QDialog>
 
+class TSession;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -13,7 +14,7 @@ class TfrmUpdate final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmUpdate(QWidget* Parent = nullptr);
+    explicit TfrmUpdate(TSession& Session, QWidget* Parent = nullptr);
 
     QString UpdateSource;
     TScanTexts ChosenTexts; // the texts the updated folders and entries take
@@ -46,5 +47,6 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TSession& m_session; // not owned: the main window's
     void buildSourcePage(QWidget* Page);
 };

@@ -44,7 +44,8 @@ void TScanTextControls::tbCatClick()
 {
     if (EditCategories)
         EditCategories();
-    FillListCombo(filecat, GlobalData->Categories);
+    if (Categories)
+        FillListCombo(filecat, *Categories);
 }
 
 TScanTexts TScanTextControls::Chosen() const
@@ -86,10 +87,10 @@ QTreeWidget* BuildHandlerPage(QWidget* Page, const TExtensionEditor* Editor)
     return view;
 }
 
-void LoadHandlerPage(QTreeWidget* View)
+void LoadHandlerPage(QTreeWidget* View, THandlerList& Handlers)
 {
     const QSignalBlocker blocker(View);
-    LoadView(GlobalData->Handlers, View);
+    LoadView(Handlers, View);
     for (int i = 0; i < View->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = View->topLevelItem(i);
         for (int c = 0; c < View->columnCount(); ++c)

@@ -1,11 +1,10 @@
 // kx_gui_ScanPages.h: the controls the add-volume and update dialogs share: scan texts and handler list
 #pragma once
 #include "gui/settings/kx_gui_HandlerView.h"
+#include "model/kx_unit_ScanTexts.h"
 #include <QString>
 #include <functional>
 #include <initializer_list>
-
-#include "model/kx_unit_ScanTexts.h"
 
 class QCheckBox;
 class QDialog;
@@ -37,6 +36,8 @@ struct TScanTextControls
     QCheckBox* cbAddFiles = nullptr;
     /// The categories editor (the dialog's owner sets it); tbCat and F2 run it.
     std::function<void()> EditCategories;
+    /// Not owned: the categories filecat lists (the dialog sets it).
+    const TStringList* Categories = nullptr;
 
     /// Adds the controls, named as above, as rows of Layout; their parent is Page.
     void Build(QWidget* Page, QFormLayout* Layout);
@@ -53,8 +54,8 @@ void FillListCombo(QComboBox* Combo, const TStringList& List);
 /// edits the extensions with *Editor (set or replaced later by the dialog's owner; an input box
 /// when empty), each row's tool tip describes its handler.
 QTreeWidget* BuildHandlerPage(QWidget* Page, const TExtensionEditor* Editor);
-/// Rows for GlobalData's handlers.
-void LoadHandlerPage(QTreeWidget* View);
+/// Rows for Handlers.
+void LoadHandlerPage(QTreeWidget* View, THandlerList& Handlers);
 
 /// OK and Cancel named OKBtn and CancelBtn: Cancel rejects, OK runs OkClick.
 QDialogButtonBox* BuildOkCancel(QDialog* Dialog, QPushButton*& OK, QPushButton*& Cancel, std::function<void()> OkClick);

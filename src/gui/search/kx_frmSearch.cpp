@@ -89,11 +89,12 @@ QTreeView* resultList(const char* Name, QAbstractItemModel* Model)
 
 } // namespace
 
-TfrmSearch::TfrmSearch(QWidget* Parent)
+TfrmSearch::TfrmSearch(TSession& Session, QWidget* Parent)
     : QWidget(Parent, Qt::Window)
-    , m_search(*GlobalData->Library, *GlobalData)
-    , m_slvModel(new TSearchResultModel(m_search.Results, false, this))
-    , m_dupModel(new TSearchResultModel(m_search.Results, true, this))
+    , m_session(Session)
+    , m_search(*m_session.Library, m_session)
+    , m_slvModel(new TSearchResultModel(m_search.Results, false, m_session, this))
+    , m_dupModel(new TSearchResultModel(m_search.Results, true, m_session, this))
     , m_colModel(new TSearchColModel(m_search.Results, this))
 {
     setObjectName(QStringLiteral("frmSearch"));
@@ -354,11 +355,9 @@ void TfrmSearch::showEvent(QShowEvent* Event)
     pcFind->setCurrentIndex(tsGeneral);
     cbrepcat->setChecked(false);
     cbrepcom->setChecked(false);
-    if (GlobalData) {
-        fillCombo(cbCat, GlobalData->Categories);
-        fillCombo(edrepCat, GlobalData->Categories);
-        fillCombo(edLoc, GlobalData->Locations);
-    }
+    fillCombo(cbCat, m_session.Categories);
+    fillCombo(edrepCat, m_session.Categories);
+    fillCombo(edLoc, m_session.Locations);
     updateEnabledStates();
     setSearching(m_search.Running());
     syncMirrors();
@@ -368,7 +367,7 @@ void TfrmSearch::closeEvent(QCloseEvent* Event)
 {
     if (m_search.Running()) {
         // The search unwinds at its next test and the window stays until it has.
-        GlobalData->Stopped = true;
+        m_session.Stopped = true;
         Event->ignore();
         return;
     }
@@ -412,7 +411,7 @@ void TfrmSearch::keyPressEvent(QKeyEvent* Event)
         if (!m_search.Running())
             hide();
         else
-            GlobalData->Stopped = true;
+            m_session.Stopped = true;
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -4,6 +4,7 @@
 #include "search/kx_unit_Search.h"
 #include <QWidget>
 
+class TSession;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -26,7 +27,7 @@ class TfrmSearch final : public QWidget, private TSearchProgress
 public:
     enum TPage { tsGeneral, tsAdvanced, tsReplace, tsAnywhere, ysCollections, tsOptions };
 
-    explicit TfrmSearch(QWidget* Parent = nullptr);
+    explicit TfrmSearch(TSession& Session, QWidget* Parent = nullptr);
     ~TfrmSearch() override;
 
     /// The main window, for selections, Locate, Properties and export. Not owned.
@@ -69,6 +70,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    TSession& m_session; // not owned: the main window's
     void ShowSearchStatus(const QString& Text) override;
     void ProcessEvents() override;
 

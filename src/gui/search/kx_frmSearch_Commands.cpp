@@ -108,7 +108,7 @@ void TfrmSearch::SetCriteria(const TSearchCriteria& c)
 
 void TfrmSearch::tbFindClick()
 {
-    if (m_search.Running() || !GlobalData)
+    if (m_search.Running())
         return;
     const bool duplicates = cbDup->isChecked();
     slv->setVisible(!duplicates);
@@ -130,7 +130,7 @@ void TfrmSearch::tbFindClick()
     bool ran = true;
     QString error;
     try {
-        m_search.ConfirmReplace = GlobalData->ConfirmReplace;
+        m_search.ConfirmReplace = m_session.ConfirmReplace;
         ran = m_search.Run();
     } catch (const EKavorex& e) {
         error = e.Message();
@@ -148,7 +148,7 @@ void TfrmSearch::tbFindClick()
 void TfrmSearch::reportCounters()
 {
     const TSearchCounters& counters = m_search.ReportedCounters();
-    const QStringList texts = SearchStatusTexts(counters, GlobalData->SizeUnit);
+    const QStringList texts = SearchStatusTexts(counters, m_session.SizeUnit);
     for (int i = 0; i < m_sbPanels.size() && i < texts.size(); ++i)
         m_sbPanels[i]->setText(texts[i]);
     m_sbMainPanel->setText(SearchResultsText(counters));
@@ -183,8 +183,7 @@ void TfrmSearch::tbNewClick()
 
 void TfrmSearch::tbStopClick()
 {
-    if (GlobalData)
-        GlobalData->Stopped = true;
+    m_session.Stopped = true;
 }
 
 bool TfrmSearch::SaveSearch(const QString& FileName)
@@ -294,7 +293,7 @@ void TfrmSearch::pmiLocateClick()
             return;
         locateEntry(entry);
     }
-    if (GlobalData && GlobalData->LocateMain)
+    if (m_session.LocateMain)
         m_host->ActivateMain();
 }
 

@@ -52,10 +52,12 @@ template <typename Key> void TSearchListModel::sortByKeys(const std::vector<Key>
     endResetModel();
 }
 
-TSearchResultModel::TSearchResultModel(const TSearchResults& Results, bool Duplicates, QObject* Parent)
+TSearchResultModel::TSearchResultModel(
+    const TSearchResults& Results, bool Duplicates, TSession& Session, QObject* Parent)
     : TSearchListModel(kColumnTitles, Parent)
     , m_results(Results)
     , m_duplicates(Duplicates)
+    , m_session(Session)
 {
 }
 
@@ -88,13 +90,13 @@ QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
     case colPath:
         return LibraryPath(e->Parent);
     case colSize:
-        return SizeText(GlobalData ? GlobalData->SizeUnit : 0, double(e->Size));
+        return SizeText(m_session.SizeUnit, double(e->Size));
     case colDate:
         return DateText(e->Date);
     case colCategory:
         return Row.Category;
     case colComments:
-        return CommentLine(Row.Comments, GlobalData->CommentNewLine);
+        return CommentLine(Row.Comments, m_session.CommentNewLine);
     case colDuplicates: {
         // Shown only where the final pass of a duplicate search has reached.
         const size_t index = size_t(&Row - rows().data());
@@ -116,7 +118,7 @@ int TSearchResultModel::iconIndex(const TSearchRow& Row) const
     if (Row.Entry->IsFolder)
         return 0;
     // The icon follows the extension only, so the name stands in for the whole path.
-    return GlobalData ? GlobalData->FileIconIndex(Row.Entry->Name) : -1;
+    return m_session.FileIconIndex(Row.Entry->Name);
 }
 
 QVariant TSearchResultModel::data(const QModelIndex& Index, int Role) const

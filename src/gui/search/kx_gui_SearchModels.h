@@ -6,6 +6,7 @@
 #include <array>
 
 class TSearchHost;
+class TSession;
 
 /// Sort direction per column, shared by the three result lists for the program's life.
 struct TSortDirections
@@ -66,7 +67,8 @@ public:
     };
 
     /// Rows live in the search; Duplicates says whether this list shows the duplicate counts.
-    TSearchResultModel(const TSearchResults& Results, bool Duplicates, QObject* Parent = nullptr);
+    /// Session gives the size unit, the comment line joins and the file icons.
+    TSearchResultModel(const TSearchResults& Results, bool Duplicates, TSession& Session, QObject* Parent = nullptr);
     void SetHost(TSearchHost* Host) { m_host = Host; }
 
     int columnCount(const QModelIndex& Parent = {}) const override;
@@ -85,6 +87,7 @@ private:
 
     const TSearchResults& m_results;
     bool m_duplicates;
+    TSession& m_session;
     TSearchHost* m_host = nullptr; // not owned
 };
 

@@ -8,8 +8,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmHandlers::TfrmHandlers(QWidget* Parent)
+TfrmHandlers::TfrmHandlers(TSession& Session, QWidget* Parent)
     : QDialog(Parent)
+    , m_session(Session)
 {
     setObjectName(QStringLiteral("frmHandlers"));
     setWindowTitle(QStringLiteral("Handlers"));
@@ -51,7 +52,7 @@ TfrmHandlers::TfrmHandlers(QWidget* Parent)
 void TfrmHandlers::fillView()
 {
     const QSignalBlocker blocker(lv_ext);
-    LoadView(GlobalData->Handlers, lv_ext);
+    LoadView(m_session.Handlers, lv_ext);
     for (int i = 0; i < lv_ext->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = lv_ext->topLevelItem(i);
         const QString tip = GetInfoTip(row);
@@ -85,6 +86,6 @@ void TfrmHandlers::lv_extDblClick()
 
 void TfrmHandlers::btnDefaultsClick()
 {
-    GlobalData->Handlers.LoadDefaultHandlers();
+    m_session.Handlers.LoadDefaultHandlers();
     fillView();
 }

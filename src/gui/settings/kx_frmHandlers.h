@@ -4,6 +4,7 @@
 #include "gui/settings/kx_gui_HandlerView.h"
 #include <QDialog>
 
+class TSession;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
@@ -13,7 +14,7 @@ class TfrmHandlers final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmHandlers(QWidget* Parent = nullptr);
+    explicit TfrmHandlers(TSession& Session, QWidget* Parent = nullptr);
 
     /// How a row's extensions are edited (the extension editor of the main window).
     void SetExtensionEditor(TExtensionEditor Editor) { m_editor = std::move(Editor); }
@@ -33,6 +34,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TSession& m_session; // not owned: the main window's
     void fillView();
     TExtensionEditor m_editor;
 };

@@ -1,4 +1,4 @@
-// kx_frmOptions.cpp: the options dialog: every setting of the global state on six pages
+// kx_frmOptions.cpp: the options dialog: every setting of the session on six pages
 #include "gui/settings/kx_frmOptions.h"
 #include "app/kx_unit_ListEdit.h"
 #include "app/kx_unit_Session.h"
@@ -51,8 +51,9 @@ void endPage(QWidget* Page)
 
 } // namespace
 
-TfrmOptions::TfrmOptions(QWidget* Parent)
+TfrmOptions::TfrmOptions(TSession& Session, QWidget* Parent)
     : QDialog(Parent)
+    , m_session(Session)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -157,7 +158,7 @@ TfrmOptions::TfrmOptions(QWidget* Parent)
 
 std::vector<TfrmOptions::TBoolBinding> TfrmOptions::boolBindings() const
 {
-    TSession& g = *GlobalData;
+    TSession& g = m_session;
     return { { cbSave, &g.SaveSettingsOnExit }, { cbOpen, &g.LoadLast }, { cbMulti, &g.MultiApps },
         { cbAddLoc, &g.AddLocationsToGlobals }, { cbAddCat, &g.AddCategoriesToGlobals },
         { cbAddTag, &g.AddTagsToGlobals }, { cbSer, &g.CheckSerial }, { cbFoldersOnly, &g.FoldersOnly },
@@ -202,7 +203,7 @@ int TfrmOptions::ComboIndexOfSeparator(const QString& Separator)
 
 void TfrmOptions::FormShow()
 {
-    TSession& g = *GlobalData;
+    TSession& g = m_session;
     pcOptions->setCurrentIndex(0);
     for (const TBoolBinding& b : boolBindings())
         b.Box->setChecked(*b.Member);
@@ -220,7 +221,7 @@ void TfrmOptions::FormShow()
 
 void TfrmOptions::OKBtnClick()
 {
-    TSession& g = *GlobalData;
+    TSession& g = m_session;
     for (const TBoolBinding& b : boolBindings())
         *b.Member = b.Box->isChecked();
     g.SizeUnit = quint8(std::clamp(cbK->currentIndex(), 0, 2));
@@ -237,7 +238,7 @@ void TfrmOptions::accept()
 
 void TfrmOptions::btnResetClick()
 {
-    GlobalData->ResetSettings();
+    m_session.ResetSettings();
     FormShow();
 }
 

@@ -1,9 +1,10 @@
-// kx_frmOptions.h: the options dialog: every setting of the global state on six pages
+// kx_frmOptions.h: the options dialog: every setting of the session on six pages
 #pragma once
 #include "gui/settings/kx_gui_DialogButtons.h"
 #include <QDialog>
 #include <vector>
 
+class TSession;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -15,13 +16,13 @@ class TfrmOptions final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmOptions(QWidget* Parent = nullptr);
+    explicit TfrmOptions(TSession& Session, QWidget* Parent = nullptr);
 
     /// Fills every control from its member and shows the first page.
     void FormShow();
     /// Copies every control back into its member.
     void OKBtnClick();
-    /// The defaults, applied to the global state at once; the controls show them.
+    /// The defaults, applied to the session at once; the controls show them.
     void btnResetClick();
     /// Browses for the file of the box that the tag names (0 images, 1 favorites, 2
     /// locations, 3 categories, 4 tags).
@@ -86,6 +87,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    TSession& m_session; // not owned: the main window's
     struct TBoolBinding
     {
         QCheckBox* Box;

@@ -1,6 +1,6 @@
 // kx_gui_Help.cpp: opening the program's manual
 #include "gui/settings/kx_gui_Help.h"
-#include "app/kx_unit_Session.h"
+#include "lang/kx_unit_Texts.h"
 #include "platform/kx_unit_Ask.h"
 #include "platform/kx_unit_HelpFile.h"
 #include "platform/kx_unit_Shell.h"
@@ -9,7 +9,7 @@
 void ShowHelpContents()
 {
     // A language may name a manual of its own; one that is not there gives way to the program's.
-    QString file = GlobalData ? GlobalData->HelpFile : QString();
+    QString file = ManualFile();
     if (!QFileInfo(file).isFile())
         file = HelpFileName();
     if (file.isEmpty()) {

@@ -201,7 +201,7 @@ void TestFrmExchange::exportKeepsItsSettings()
 
     // A new window reads them back into its dialog.
     m_lib.reset();
-    m_window.reset(); // the global state goes with it, so the next window makes its own
+    m_window.reset(); // its session goes with it, so the next window has its own
     WriteRegValue(SettingsRoot, QStringLiteral("Version"), SettingsVersion); // or the store is wiped
     m_window = NewMainWindow();
     GlobalData->ActionEndBeep = false;
@@ -262,7 +262,7 @@ void TestFrmExchange::nothingWhileAnActionRuns()
 
 void TestFrmExchange::exportControls()
 {
-    TfrmExport dialog;
+    TfrmExport dialog(*GlobalData);
     QPushButton* ok = dialogButton(&dialog, "btnOK");
     dialog.edfile->clear();
     QVERIFY(!ok->isEnabled());
@@ -346,7 +346,7 @@ void TestFrmExchange::importKeepsRequiredFieldsChecked()
 void TestFrmExchange::browseAsksForAFile()
 {
     TAskScope ask;
-    TfrmExport exportForm;
+    TfrmExport exportForm(*GlobalData);
     exportForm.show();
     QVERIFY(QTest::qWaitForWindowActive(&exportForm));
     exportForm.edfile->setText(QStringLiteral("before.txt"));

@@ -298,7 +298,7 @@ void TestMultiLang::formMadeAfterTheSwitchIsTranslated()
 {
     start();
     m_main->MultiLang->SelectLanguage(QStringLiteral("Deutsch"));
-    TfrmSearch search;
+    TfrmSearch search(*GlobalData);
     auto* matchCase = search.findChild<QCheckBox*>(QStringLiteral("cbCase"));
     QCOMPARE(matchCase->text(), QStringLiteral("&Match Case")); // built, not shown yet
     search.show();

@@ -123,7 +123,7 @@ void TestModels::fileListSortsByEachColumn()
         node->Folder()->Add(std::move(e));
     }
     node->Folder()->Add(TLibFolderItem::NewFolder(QStringLiteral("Sub"), 40004));
-    TFileListModel model(&GlobalData->VolumeTree, nullptr);
+    TFileListModel model(&GlobalData->VolumeTree, nullptr, GlobalData);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.SetFolder(node);
     model.Sort(column, direction);
@@ -139,7 +139,7 @@ void TestModels::fileListEmptiesWhenItsNodeGoes()
     TLibNode* root = AddFolderNode(&tree, nullptr, std::make_unique<TLibFolder>(QStringLiteral("V")));
     TLibNode* sub = AddFolderNode(&tree, root, std::make_unique<TLibFolder>(QStringLiteral("S")));
     sub->Folder()->Add(TLibFolderItem::NewFile(QStringLiteral("f"), 1, 1));
-    TFileListModel model(&tree, nullptr);
+    TFileListModel model(&tree, nullptr, GlobalData);
     model.SetFolder(sub);
     QCOMPARE(model.rowCount(), 1);
     root->Delete(); // an ancestor of the shown folder
@@ -171,7 +171,7 @@ void TestModels::fileListDropsAnEntryBeforeItIsFreed()
         for (int i = 0; i < 3; ++i)
             node->Folder()->Add(TLibFolderItem::NewFile(QStringLiteral("%1.txt").arg(QChar(u'a' + i)), 30 - i, 1));
     }
-    TFileListModel model(&tree, nullptr);
+    TFileListModel model(&tree, nullptr, GlobalData);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.SetFolder(root);
     model.Sort(flcSize, 2);

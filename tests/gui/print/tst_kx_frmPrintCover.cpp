@@ -70,7 +70,7 @@ private Q_SLOTS:
     void showFillsFromSelectedFolder()
     {
         GlobalData->SizeUnit = 2;
-        TfrmPrintCover form;
+        TfrmPrintCover form(*GlobalData);
         executeWith(form, m_volume, m_captions, [&] {
             for (QPlainTextEdit* items : { form.itemsFront, form.itemsBack, form.itemsList })
                 QCOMPARE(items->toPlainText(), m_captions.join(u'\n'));
@@ -95,7 +95,7 @@ private Q_SLOTS:
 
     void noSelectedFolderKeepsLabels()
     {
-        TfrmPrintCover form;
+        TfrmPrintCover form(*GlobalData);
         executeWith(form, m_volume, m_captions, [] {});
         form.edBottom->setText(QStringLiteral("kept"));
         executeWith(form, nullptr, { "Other.txt" }, [&] {
@@ -107,7 +107,7 @@ private Q_SLOTS:
 
     void modesNumberingRefreshAndReset()
     {
-        TfrmPrintCover form;
+        TfrmPrintCover form(*GlobalData);
         executeWith(form, m_volume, m_captions, [&] {
             form.itemsList->setPlainText(QStringLiteral("only this"));
             QTest::mouseClick(form.tbList, Qt::LeftButton);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(int, zoom);
         GlobalData->PrintZoom = 1; // saved, but the dialog always opens fitting the page
-        TfrmPrintCover form;
+        TfrmPrintCover form(*GlobalData);
         QCOMPARE(form.cbZoom->count(), 7);
         QCOMPARE(form.cbZoom->itemText(0), QStringLiteral("25 %"));
         QCOMPARE(form.cbZoom->itemText(6), QStringLiteral("Zoom to width"));
@@ -174,7 +174,7 @@ private Q_SLOTS:
         GlobalData->PrintFontColor = 0x0000FF; // red, stored as 0x00BBGGRR
         GlobalData->PrintFontCharset = 238;
         GlobalData->PrintFontStyle = { true, false, true, false };
-        TfrmPrintCover form;
+        TfrmPrintCover form(*GlobalData);
         QCOMPARE(form.Preview->Font().family(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(form.Preview->Font().pointSize(), 12);
         QVERIFY(form.Preview->Font().bold() && form.Preview->Font().underline() && !form.Preview->Font().italic());
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
     void controlNames()
     {
-        TfrmPrintCover form;
+        TfrmPrintCover form(*GlobalData);
         for (const char* name : { "panL", "pgCover", "tbData", "tbResetData", "tbCover", "tbList", "edLabelL",
                  "edLabelR", "edBottom", "cbNumber", "itemsFront", "itemsBack", "itemsList", "panPreview", "tbPreview",
                  "tbPrint", "cbZoom", "tbFont", "tbRefreshPreview" })

@@ -107,7 +107,7 @@ private Q_SLOTS:
         m_data = std::make_unique<TSession>();
         m_lib = std::make_unique<TTestSearchLibrary>();
         m_host = TRecordingHost();
-        m_form = std::make_unique<TfrmSearch>();
+        m_form = std::make_unique<TfrmSearch>(*GlobalData);
         m_form->SetHost(&m_host);
         m_form->ShowFind();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -293,7 +293,7 @@ private Q_SLOTS:
     {
         child<QTreeView>("slvdup")->setColumnWidth(3, 123);
         m_form->close();
-        TfrmSearch other;
+        TfrmSearch other(*GlobalData);
         other.show();
         QCOMPARE(other.findChild<QTreeView*>("slvdup")->columnWidth(3), 123);
     }
@@ -316,7 +316,7 @@ private Q_SLOTS:
             m_form->close();
         QVERIFY(!m_form->isVisible());
         m_form.reset();
-        TfrmSearch other;
+        TfrmSearch other(*GlobalData);
         other.show();
         QCOMPARE(other.geometry(), wanted);
     }
@@ -326,7 +326,7 @@ private Q_SLOTS:
     {
         m_form.reset();
         DeleteRegKey(SettingsRoot + QStringLiteral("Pos\\frmSearch"));
-        TfrmSearch fresh;
+        TfrmSearch fresh(*GlobalData);
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
         auto* bar = fresh.findChild<QToolBar*>(QStringLiteral("tb"));
