@@ -42,7 +42,7 @@ TSession::TSession()
 
 TSession::~TSession()
 {
-    // Entries are destroyed while GlobalData still points here: their tag records may use it.
+    // The library's entries go before the trees that hold its folders.
     Library.reset();
     VolumeTree.Clear();
     CollectionTree.Clear();
@@ -193,7 +193,7 @@ TLoadOptions TSession::LoadOptions(const TLibObj& Target)
         .AlphaSort = AlphaSort,
         .Locations = AddLocationsToGlobals ? &Locations : nullptr,
         .Categories = AddCategoriesToGlobals ? &Categories : nullptr,
-        .Texts = {},
+        .Texts = nullptr,
         // The end of the action recounts the open library.
         .Recount = &Target != Library.get() };
 }

@@ -163,8 +163,7 @@ public:
     /// window's first state, when no action has run or been stopped.
     void EnableCommands();
     void RequestStop();
-    /// Lets pending window events run, at most every ~30 ms.
-    void ProcessEvents();
+    void ProcessEvents() override;
 
 private:
     struct TListFile

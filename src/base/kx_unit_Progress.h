@@ -13,8 +13,10 @@ public:
     /// Starts an action: the caption, a progress range of Total (none when 0), Stop cleared.
     virtual void BeginAction(const QString& Caption, qint64 Total) = 0;
     /// Moves the progress to Position (0: unchanged) and shows StatusText (empty: unchanged);
-    /// lets pending events run, at most every ~30 ms, so Stop answers.
+    /// lets pending events run as ProcessEvents does.
     virtual void ShowProgress(const QString& StatusText, qint64 Position) = 0;
+    /// Lets pending events run, at most every ~30 ms, so Stop answers.
+    virtual void ProcessEvents() = 0;
     /// Shows StatusText; with AddLine also adds MessageLine (StatusText when it is empty).
     virtual void ShowStatus(const QString& StatusText, const QString& MessageLine, bool AddLine) = 0;
     virtual void AddMessage(const QString& Line) = 0;

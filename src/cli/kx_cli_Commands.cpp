@@ -122,11 +122,10 @@ QString FieldText(const QString& Text)
 
 void LoadCliSettings(TSession& Session)
 {
-    TSession& g = Session;
     const QString defaults = SettingsRoot + QStringLiteral("Defaults");
-    g.AlphaSort = ReadRegValue(defaults, QStringLiteral("Sort"), g.AlphaSort);
-    g.CheckSerial = ReadRegValue(defaults, QStringLiteral("Check Serial"), g.CheckSerial);
-    g.Handlers.LoadFromRegistry();
+    Session.AlphaSort = ReadRegValue(defaults, QStringLiteral("Sort"), Session.AlphaSort);
+    Session.CheckSerial = ReadRegValue(defaults, QStringLiteral("Check Serial"), Session.CheckSerial);
+    Session.Handlers.LoadFromRegistry();
 }
 
 void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch& Interrupt)
@@ -137,10 +136,9 @@ void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch
     if (libraryInfo.exists())
         OpenCliLibrary(Session, Options.Library, Interrupt);
 
-    TSession& g = Session;
-    g.FoldersOnly = Options.FoldersOnly;
+    Session.FoldersOnly = Options.FoldersOnly;
 
-    TVolumeScan scan = g.NewScan();
+    TVolumeScan scan = Session.NewScan();
     holdFirstFolder(scan, Interrupt);
     TAddVolumeRequest request;
     request.Folder = folder;
@@ -148,17 +146,12 @@ void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch
     request.Serial = VolumeText(DriveRoot(folder), 1);
     request.Levels = Options.Levels;
     request.FoldersOnly = Options.FoldersOnly;
-    request.Texts = { .Apply = false,
-        .Category = Options.Category,
-        .Comments = Options.Comments,
-        .Location = Options.Location,
-        .Folders = Options.FolderTexts,
-        .Files = Options.FileTexts };
-    request.CheckSerial = g.CheckSerial;
-    request.AlphaSort = g.AlphaSort;
+    request.Texts = Options.Texts;
+    request.CheckSerial = Session.CheckSerial;
+    request.AlphaSort = Session.AlphaSort;
     AddVolume(scan, request);
     throwIfInterrupted(Interrupt);
-    SaveLibrary(*g.Library, libraryInfo.absoluteFilePath(), g);
+    SaveLibrary(*Session.Library, libraryInfo.absoluteFilePath(), Session);
 }
 
 void RunInfo(TSession& Session, const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt)

@@ -1,5 +1,6 @@
 // kx_cli_Commands.h: the commands of kavorex-cli over the library and scan code of the program
 #pragma once
+#include "model/kx_unit_ScanTexts.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -23,13 +24,9 @@ struct TAddOptions
     QString Source;
     QString Title; // empty: the default title of the add dialog
     bool TitleGiven = false;
-    QString Category;
-    QString Comments;
-    QString Location;
+    TScanTexts Texts; // the new volume's category, comments and location, and who else takes them
     quint16 Levels = 0;
     bool FoldersOnly = false;
-    bool FolderTexts = false; // new folders get the category and comments
-    bool FileTexts = false; // new files get them
 };
 
 /// Reads the settings and the handler list the commands use from the user's key store.

@@ -18,10 +18,10 @@ TUpdateOptions UpdateOptions(const QCommandLineParser& Parser)
     options.VolumeTitle = Parser.positionalArguments().at(1);
     options.Source = Parser.positionalArguments().at(2);
     options.DeleteMissing = Parser.isSet(QStringLiteral("delete-missing"));
-    options.Category = Parser.value(QStringLiteral("category"));
-    options.Comments = Parser.value(QStringLiteral("comments"));
-    options.FolderTexts = Parser.isSet(QStringLiteral("folder-texts"));
-    options.FileTexts = Parser.isSet(QStringLiteral("file-texts"));
+    options.Texts.Category = Parser.value(QStringLiteral("category"));
+    options.Texts.Comments = Parser.value(QStringLiteral("comments"));
+    options.Texts.Folders = Parser.isSet(QStringLiteral("folder-texts"));
+    options.Texts.Files = Parser.isSet(QStringLiteral("file-texts"));
     return options;
 }
 
@@ -32,10 +32,9 @@ void RunUpdate(TSession& Session, const TUpdateOptions& Options, const TInterrup
     checkWritableLibrary(libraryInfo);
     OpenCliLibrary(Session, Options.Library, Interrupt);
 
-    TSession& g = Session;
     TLibNode* volume = nullptr;
-    for (int i = 0; i < g.VolumeTree.TopCount() && !volume; ++i) {
-        TLibNode* node = g.VolumeTree.Child(nullptr, i);
+    for (int i = 0; i < Session.VolumeTree.TopCount() && !volume; ++i) {
+        TLibNode* node = Session.VolumeTree.Child(nullptr, i);
         if (node->Folder() && node->Folder()->Name == Options.VolumeTitle)
             volume = node;
     }
@@ -43,21 +42,16 @@ void RunUpdate(TSession& Session, const TUpdateOptions& Options, const TInterrup
         throw EKavorex(QStringLiteral("Volume not found: %1").arg(Options.VolumeTitle));
 
     TUpdateRequest request;
-    request.Texts = { .Apply = false,
-        .Category = Options.Category,
-        .Comments = Options.Comments,
-        .Location = QString(),
-        .Folders = Options.FolderTexts,
-        .Files = Options.FileTexts };
-    request.AlphaSort = g.AlphaSort;
+    request.Texts = Options.Texts;
+    request.AlphaSort = Session.AlphaSort;
     request.Source = folder;
     request.RealSource = true;
     request.DeleteMissing = Options.DeleteMissing;
     request.Serial = VolumeText(DriveRoot(folder), 1);
-    TVolumeScan scan = g.NewScan();
+    TVolumeScan scan = Session.NewScan();
     holdFirstFolder(scan, Interrupt);
     if (!UpdateVolume(scan, volume, request))
         throw EKavorex(FormatText(GetText(QStringLiteral("msgsNoSource")), { ScanSourcePath(folder) }));
     throwIfInterrupted(Interrupt);
-    SaveLibrary(*g.Library, libraryInfo.absoluteFilePath(), g);
+    SaveLibrary(*Session.Library, libraryInfo.absoluteFilePath(), Session);
 }

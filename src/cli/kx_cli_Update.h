@@ -1,5 +1,6 @@
 // kx_cli_Update.h: the update command of kavorex-cli
 #pragma once
+#include "model/kx_unit_ScanTexts.h"
 #include <QString>
 
 class QCommandLineParser;
@@ -12,10 +13,7 @@ struct TUpdateOptions
     QString VolumeTitle;
     QString Source;
     bool DeleteMissing = false;
-    QString Category;
-    QString Comments;
-    bool FolderTexts = false; // folders met get the category and comments
-    bool FileTexts = false; // files met get them
+    TScanTexts Texts; // the category and comments, for the folders and files met as asked
 };
 
 /// The options of "update LIBRARY VOLUME-TITLE SOURCE" as parsed.

@@ -112,14 +112,14 @@ TAddOptions addOptions(const QCommandLineParser& Parser)
     options.Source = Parser.positionalArguments().at(1);
     options.TitleGiven = Parser.isSet(QStringLiteral("title"));
     options.Title = Parser.value(QStringLiteral("title"));
-    options.Category = Parser.value(QStringLiteral("category"));
-    options.Comments = Parser.value(QStringLiteral("comments"));
-    options.Location = Parser.value(QStringLiteral("location"));
+    options.Texts.Category = Parser.value(QStringLiteral("category"));
+    options.Texts.Comments = Parser.value(QStringLiteral("comments"));
+    options.Texts.Location = Parser.value(QStringLiteral("location"));
     if (Parser.isSet(QStringLiteral("levels")))
         options.Levels = levelsValue(Parser.value(QStringLiteral("levels")));
     options.FoldersOnly = Parser.isSet(QStringLiteral("folders-only"));
-    options.FolderTexts = Parser.isSet(QStringLiteral("folder-texts"));
-    options.FileTexts = Parser.isSet(QStringLiteral("file-texts"));
+    options.Texts.Folders = Parser.isSet(QStringLiteral("folder-texts"));
+    options.Texts.Files = Parser.isSet(QStringLiteral("file-texts"));
     return options;
 }
 

@@ -124,7 +124,7 @@ void TTextExport::WriteEntryLine(const TLibFolderItem* Entry)
 
 void TTextExport::ExportNode(TLibNode* Node)
 {
-    m_progress.ShowProgress(QString(), 0); // lets pending events run
+    m_progress.ProcessEvents();
     const TLibFolder* folder = Node ? Node->Folder() : nullptr;
     if (!folder)
         return;

@@ -89,7 +89,6 @@ public:
         : m_library(Library)
         , m_scan(Library, Progress, m_noHandlers, nullptr, u'\\')
     {
-        m_scan.ExamineFiles = false;
     }
 
     void Add(const TImportObj& Row);
@@ -99,7 +98,7 @@ private:
     void makeFolderChain(const QString& Path, TDateTime Date);
 
     TLibObj& m_library;
-    const THandlerList m_noHandlers; // the rows only describe files: none is read
+    const THandlerList m_noHandlers; // the rows only describe files: none is read (nor opened)
     TVolumeScan m_scan;
     bool m_started = false;
     QString m_previousVolume;

@@ -26,11 +26,6 @@ void InstallTexts(const TBuiltInTexts* Texts)
     g_texts = Texts;
 }
 
-const TBuiltInTexts* InstalledTexts()
-{
-    return g_texts;
-}
-
 QString StoredText(const TBuiltInTexts& Texts, const QString& Key)
 {
     QString text = Texts.Stored(Key);

@@ -10,7 +10,6 @@ class TBuiltInTexts;
 /// Makes Texts the table GetText reads (nullptr: none, every text is empty). The table is not
 /// owned; its owner installs it for its life.
 void InstallTexts(const TBuiltInTexts* Texts);
-const TBuiltInTexts* InstalledTexts();
 
 /// The text of Key as stored in Texts, its surrounding quotes taken off; empty for an unknown key.
 QString StoredText(const TBuiltInTexts& Texts, const QString& Key);

@@ -116,7 +116,7 @@ struct TLoadOptions
     bool AlphaSort = true; // the volume tree is sorted after the load
     TStringList* Locations = nullptr; // not owned: takes the volumes' locations (null: none)
     TStringList* Categories = nullptr; // not owned: takes the library's categories (null: none)
-    TScanTexts Texts; // given to the volumes read, and to their folders as Texts.Folders says
+    const TScanTexts* Texts = nullptr; // not owned: given to the volumes read, and to their folders as it says
     bool Recount = true; // false when the end of Progress's action counts the library itself
 };
 

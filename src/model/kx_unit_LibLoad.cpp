@@ -108,9 +108,9 @@ private:
 
             if (!folder->Location.isEmpty())
                 AddUnique(m_library.Locations, m_options.Locations, folder->Location);
-            if (m_options.Texts.Apply && (folder->IsSubfolder == 0 || m_options.Texts.Folders)) {
-                folder->Category = m_options.Texts.Category;
-                folder->Comments = m_options.Texts.Comments;
+            if (const TScanTexts* texts = m_options.Texts; texts && (folder->IsSubfolder == 0 || texts->Folders)) {
+                folder->Category = texts->Category;
+                folder->Comments = texts->Comments;
             }
             for (qint32 i = 0; i < folder->ItemCount; ++i) {
                 testStopped();

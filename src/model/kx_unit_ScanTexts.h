@@ -3,10 +3,9 @@
 #include <QString>
 
 /// The category, comments and location typed in the add or update dialog (or given to the
-/// command line), and which kinds of entry take them. Not Apply: nothing is given any text.
+/// command line), and which kinds of entry take them.
 struct TScanTexts
 {
-    bool Apply = false;
     QString Category;
     QString Comments;
     QString Location; // of a new volume

@@ -70,9 +70,8 @@ QStringList CommonEntryTags(const QList<TLibFolderItem*>& Entries)
     return common;
 }
 
-TPropertiesEdit::TPropertiesEdit(const TStringList& Captions, int SizeUnit)
+TPropertiesEdit::TPropertiesEdit(const TStringList& Captions)
     : m_captions(Captions)
-    , m_sizeUnit(SizeUnit)
 {
 }
 
@@ -124,7 +123,7 @@ void TPropertiesEdit::fillLibrary()
     const QFileInfo file(lib.FileName);
     if (file.exists()) {
         Texts[ptLibDate] = DateText(FromQDateTime(file.lastModified()));
-        Texts[ptLibSize] = SizeText(m_sizeUnit, double(file.size()));
+        Texts[ptLibSize] = SizeText(SizeUnit, double(file.size()));
     }
     Texts[ptLibCat] = lib.Category;
     Texts[ptLibCom] = lib.Comments;
@@ -146,7 +145,7 @@ void TPropertiesEdit::fillFiles()
     }
     Texts[ptFileCaption] = names.join(QStringLiteral("; "));
     Texts[ptFilePath] = paths.join(QStringLiteral("; "));
-    Texts[ptFileSize] = SizeText(m_sizeUnit, double(size));
+    Texts[ptFileSize] = SizeText(SizeUnit, double(size));
     Texts[ptFileDate] = commonDateText(Entries);
     Texts[ptFileCom] = commonValue(
         Entries, [](const TLibFolderItem* e) { return e->Comments; }, QString());

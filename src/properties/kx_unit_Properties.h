@@ -64,9 +64,10 @@ struct TSubitemOptions
 class TPropertiesEdit
 {
 public:
-    /// Captions: the key=caption lines of the tag table; SizeUnit: the unit of size texts
-    /// (0 bytes, 1 KB, 2 MB).
-    TPropertiesEdit(const TStringList& Captions, int SizeUnit);
+    /// Captions: the key=caption lines of the tag table.
+    explicit TPropertiesEdit(const TStringList& Captions);
+
+    int SizeUnit = 0; // of the size texts Fill writes: 0 bytes, 1 KB, 2 MB
 
     /// Entries: the selected rows of the file list in list order. Nodes: the selected nodes
     /// of the volume tree (any order); Current: the tree's current node, whose volume the
@@ -95,7 +96,6 @@ public:
 
 private:
     const TStringList& m_captions;
-    int m_sizeUnit;
     void fillLibrary();
     void fillFiles();
     void fillFolders();

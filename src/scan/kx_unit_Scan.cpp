@@ -53,7 +53,7 @@ TVolumeScan::TVolumeScan(
     Finder.OnDirectory = [this](const QString& D, const TSearchRec& R) { DirectoryCallback(D, R); };
     Finder.OnEntry = [this](const QString& D, const TSearchRec& R) { EntryCallback(D, R); };
     Finder.OnError = [this](const QString& P, const QString& Reason) { ErrorCallback(P, Reason); };
-    Finder.OnIdle = [this] { Progress.ShowProgress(QString(), 0); };
+    Finder.OnIdle = [this] { Progress.ProcessEvents(); };
     Zip.OnDirUpdate = [this](TZip& Reader) { AddZipMembers(Reader); };
     Zip.OnMessage = [this](TZip&, int32_t Code, const QString& Text) {
         Progress.AddMessage(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
@@ -73,9 +73,9 @@ TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Ti
     TLibNode* node = AddFolderNode(Library.Tree, nullptr, std::move(folder));
     node->SetImageIndex(0);
     Library.VolumeNode = node;
-    if (Texts.Apply) {
-        volume->Location = Texts.Location;
-        applyScanTexts(Texts, volume->Category, volume->Comments);
+    if (Texts) {
+        volume->Location = Texts->Location;
+        applyScanTexts(*Texts, volume->Category, volume->Comments);
     }
     volume->SourcePath = SourcePath;
     volume->Serial = Serial;
@@ -140,8 +140,8 @@ TLibNode* TVolumeScan::CreateChildFolder(TLibNode* Parent, const QString& Name)
     node->SetImageIndex(0);
     if (TLibFolderItem* entry = created->Parent ? created->Parent->Find(created->Name) : nullptr)
         entry->IsFolder = true;
-    if (Texts.Apply && Texts.Folders)
-        applyScanTexts(Texts, created->Category, created->Comments);
+    if (Texts && Texts->Folders)
+        applyScanTexts(*Texts, created->Category, created->Comments);
     m_index.Added(node);
     return node;
 }
@@ -190,7 +190,7 @@ void TVolumeScan::addEntry(
     if (!Library.VolumeNode || !Library.FolderNode)
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
     Directory = WithTrailingSlash(Directory, m_separator);
-    const bool scanTexts = Texts.Apply && Texts.Folders;
+    const bool scanTexts = Texts && Texts->Folders;
     TLibFolder* current = Library.FolderNode->Folder();
 
     if (IsDirectory) {
@@ -205,16 +205,14 @@ void TVolumeScan::addEntry(
         if (entry) {
             entry->Seen = true;
             if (scanTexts)
-                applyScanTexts(Texts, entry->Category, entry->Comments);
+                applyScanTexts(*Texts, entry->Category, entry->Comments);
         }
         return;
     }
 
     const QString path = Directory + Name;
-    const THandlerList& handlers = Handlers;
-    const bool examine = ExamineFiles && RegularFile;
-    const bool rar = handlers.isFileInHander(u"RAR", Name);
-    const bool archive = examine && (rar || handlers.isFileInHander(u"ZIP", Name));
+    const bool rar = Handlers.isFileInHander(u"RAR", Name);
+    const bool archive = RegularFile && (rar || Handlers.isFileInHander(u"ZIP", Name));
     TLibFolderItem* entry = current->Find(Name);
     const bool isNew = !entry;
     if (isNew) {
@@ -224,7 +222,7 @@ void TVolumeScan::addEntry(
     if (archive) {
         entry->IsFolder = true;
         if (scanTexts)
-            applyScanTexts(Texts, entry->Category, entry->Comments);
+            applyScanTexts(*Texts, entry->Category, entry->Comments);
         // An update lists the archive again into the folder it already has.
         if (TLibNode* known = FindFolder(path + m_separator))
             Library.ArchiveNode = known;
@@ -232,10 +230,10 @@ void TVolumeScan::addEntry(
             CreateFolderNode(Library.VolumeNode, path, Library.ArchiveNode);
         listArchive(path, rar);
     } else {
-        if (Texts.Apply && Texts.Files)
-            applyScanTexts(Texts, entry->Category, entry->Comments);
-        if (examine)
-            handlers.ProcessFile(path, *entry, TagCaptions);
+        if (Texts && Texts->Files)
+            applyScanTexts(*Texts, entry->Category, entry->Comments);
+        if (RegularFile)
+            Handlers.ProcessFile(path, *entry, TagCaptions);
     }
     entry->Seen = true;
     entry->Date = Date;
@@ -384,13 +382,7 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
 
     TLibObj& library = Scan.Library;
     Scan.Progress.BeginAction(formatted("msgsAdding", source), ScanProgressTotal(Request.Folder));
-    Scan.Texts = Request.Texts;
-    Scan.Texts.Apply = true;
-    struct TAddingScope
-    {
-        TScanTexts& Texts;
-        ~TAddingScope() { Texts.Apply = false; }
-    } adding { Scan.Texts };
+    const TScanTextsGiven texts(Scan, Request.Texts);
 
     TLibNode* volume = Scan.CreateVolume(source, Request.Title, Request.Serial);
     if (Request.VolumeCreated) {

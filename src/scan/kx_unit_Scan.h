@@ -34,17 +34,15 @@ public:
     TLibObj& Library;
     TProgress& Progress;
     const THandlerList& Handlers;
-    /// The texts new volumes, folders and entries take; an add or update sets them for its run.
-    TScanTexts Texts;
+    /// Not owned: while an add or update runs, the texts its new volumes, folders and entries
+    /// take (see TScanTextsGiven); none otherwise.
+    const TScanTexts* Texts = nullptr;
     /// Not owned: the caption list that takes the tag keys the readers find (null: none).
     TStringList* TagCaptions;
     /// The walker and the archive readers, their events bound to this scan.
     TFileSearch Finder;
     TZip Zip;
     TRAR Rar;
-    /// Whether AddEntry reads the real file (tags, archive members). Off for entries that
-    /// only describe a file, as the text import does: their paths come from outside text.
-    bool ExamineFiles = true;
 
     /// A new top-level volume for SourcePath (a folder path ending in the separator).
     TLibNode* CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial);
@@ -91,6 +89,23 @@ private:
     QString m_matchTarget;
 };
 
+/// Gives Scan the texts of one add or update for the life of this object.
+class TScanTextsGiven
+{
+public:
+    TScanTextsGiven(TVolumeScan& Scan, const TScanTexts& Texts)
+        : m_scan(Scan)
+    {
+        m_scan.Texts = &Texts;
+    }
+    ~TScanTextsGiven() { m_scan.Texts = nullptr; }
+    TScanTextsGiven(const TScanTextsGiven&) = delete;
+    TScanTextsGiven& operator=(const TScanTextsGiven&) = delete;
+
+private:
+    TVolumeScan& m_scan;
+};
+
 /// "Disc 009" -> "Disc 010", "CD9" -> "CD10", "99" -> "910", "Disc" -> "Disc1".
 QString IncrementTitle(const QString& Text);
 /// Kind 1: the serial of the volume holding Path; any other kind: its label. Empty when the
@@ -119,7 +134,7 @@ struct TAddVolumeRequest
     QString Serial;
     quint16 Levels = 0;
     bool FoldersOnly = false;
-    TScanTexts Texts; // Apply is set by the add
+    TScanTexts Texts;
     bool CheckSerial = true; // asks before a volume of a serial the library holds is added again
     bool AlphaSort = true; // the volume tree is sorted after the add
     /// Selects a node of the volume tree: the first duplicate when the user refuses, the new

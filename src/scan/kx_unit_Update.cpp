@@ -60,7 +60,7 @@ void applyTexts(const TScanTexts& Texts, QString& Category, QString& Comments)
 
 void applyEntryTexts(TLibFolderItem* Entry, bool Force, const TScanTexts& Texts)
 {
-    if (Texts.Apply && ((Entry->IsFolder && (Texts.Folders || Force)) || Texts.Files))
+    if ((Entry->IsFolder && (Texts.Folders || Force)) || Texts.Files)
         applyTexts(Texts, Entry->Category, Entry->Comments);
 }
 
@@ -95,7 +95,7 @@ int ClearSeen(TLibNode* Node, bool Value, TProgress& Progress)
     TLibFolder* folder = Node->Folder();
     int count = 0;
     for (int i = 0; i < folder->Count(); ++i) {
-        Progress.ShowProgress(QString(), 0);
+        Progress.ProcessEvents();
         if (Progress.IsStopped())
             break;
         TLibFolderItem* entry = folder->Items(i);
@@ -113,7 +113,7 @@ int DeleteUnseen(TLibNode* Node, TProgress& Progress)
     TLibFolder* folder = Node->Folder();
     int count = 0;
     for (int i = 0; i < folder->Count();) {
-        Progress.ShowProgress(QString(), 0);
+        Progress.ProcessEvents();
         if (Progress.IsStopped())
             break;
         TLibFolderItem* entry = folder->Items(i);
@@ -134,7 +134,7 @@ int DeleteUnseen(TLibNode* Node, TProgress& Progress)
 void ApplyUpdateTexts(TLibNode* Node, bool Force, const TScanTexts& Texts)
 {
     TLibFolder* folder = Node->Folder();
-    if (Texts.Apply && (Texts.Folders || Force)) {
+    if (Texts.Folders || Force) {
         applyTexts(Texts, folder->Category, folder->Comments);
         if (TLibFolderItem* entry = folder->Parent ? folder->Parent->Find(folder->Name) : nullptr)
             applyEntryTexts(entry, Force, Texts);
@@ -157,22 +157,17 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
         return true;
     const QString source = WithTrailingSlash(Request.Source, u'/');
     const QString updated = LibraryPath(Selected->Folder());
-    struct TAddingScope
+    struct TMatchScope
     {
         TVolumeScan& Scan;
-        ~TAddingScope()
-        {
-            Scan.Texts.Apply = false;
-            Scan.MatchSource(QString(), nullptr);
-        }
-    } adding { Scan };
+        ~TMatchScope() { Scan.MatchSource(QString(), nullptr); }
+    } matching { Scan };
+    const TScanTextsGiven texts(Scan, Request.Texts);
     TProgress& progress = Scan.Progress;
 
     if (!Request.RealSource) {
         progress.AddMessage(formatted("msgsUpdating", { source }));
-        Scan.Texts = Request.Texts;
-        Scan.Texts.Apply = true;
-        ApplyUpdateTexts(Selected, true, Scan.Texts);
+        ApplyUpdateTexts(Selected, true, Request.Texts);
         library.Modified = true;
         return true;
     }
@@ -183,8 +178,6 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
     }
 
     progress.BeginAction(formatted("msgsUpdating", { source }), -1);
-    Scan.Texts = Request.Texts;
-    Scan.Texts.Apply = true;
     TLibNode* volumeNode = RootNode(Selected);
     TLibFolder* volume = volumeNode->Folder();
     library.VolumeNode = volumeNode;

@@ -30,7 +30,7 @@ struct TUpdateRequest
     quint16 Levels = 0;
     bool FoldersOnly = false;
     QString Serial; // serial of the source's medium; fills an empty volume serial
-    TScanTexts Texts; // Apply is set by the update
+    TScanTexts Texts;
     bool AlphaSort = true; // folders the walk adds are sorted into place
 };
 

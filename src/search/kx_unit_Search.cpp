@@ -65,8 +65,7 @@ bool TSearch::Run()
         && !Confirm(GetText(QStringLiteral("confFindReplace"))))
         return false;
 
-    TLibObj& library = m_library;
-    watch(library);
+    watch(m_library);
     m_running = true;
     m_libraryChanged = false;
     m_replaced = false;
@@ -81,9 +80,9 @@ bool TSearch::Run()
     } end { this };
 
     if (Kind == TSearchKind::Collections) {
-        searchCollections(library);
+        searchCollections(m_library);
     } else {
-        searchVolumes(library);
+        searchVolumes(m_library);
         if (Criteria.Duplicates) {
             finishDuplicateCounts();
             // The pass shows its own status at once.

@@ -876,11 +876,12 @@ private slots:
         freshLibrary();
         GlobalData->AlphaSort = true;
         GlobalData->Categories.Clear();
+        TScanTexts texts;
+        texts.Category = QStringLiteral("scan category");
+        texts.Comments = QStringLiteral("scan comments");
+        texts.Folders = false;
         TLoadOptions options = GlobalData->LoadOptions(lib());
-        options.Texts.Apply = true;
-        options.Texts.Category = QStringLiteral("scan category");
-        options.Texts.Comments = QStringLiteral("scan comments");
-        options.Texts.Folders = false;
+        options.Texts = &texts;
         LoadLibrary(lib(), name, false, options);
         QStringList shape;
         for (const TLibNode* node : GlobalData->VolumeTree.Items())

@@ -101,7 +101,7 @@ void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
     }
 
     {
-        TPropertiesEdit properties(GlobalData->Tags, GlobalData->SizeUnit);
+        TPropertiesEdit properties(GlobalData->Tags);
         QList<TLibFolderItem*> members;
         for (int i = 0; i < 3; ++i)
             members << archive->Folder()->Items(i);

@@ -143,7 +143,7 @@ void TestProperties::multiSelectionWritesOnlyChangedFields()
     QFETCH(bool, changed);
     TPropLibrary lib;
     const QList<TLibFolderItem*> entries = lib.entries(lib.Music, files);
-    TPropertiesEdit edit(GlobalData->Tags, GlobalData->SizeUnit);
+    TPropertiesEdit edit(GlobalData->Tags);
     edit.Fill(GlobalData->Library.get(), entries, { lib.Music }, lib.Music);
     QCOMPARE(edit.Texts[ptFileCat], shownCategory);
     QCOMPARE(edit.Texts[ptFileCaption], files.join(QStringLiteral("; ")));
@@ -158,7 +158,7 @@ void TestProperties::folderEntryReachesItsFolder()
 {
     TPropLibrary lib;
     TLibFolderItem* entry = TPropLibrary::entry(lib.Cd, QStringLiteral("Music"));
-    TPropertiesEdit edit(GlobalData->Tags, GlobalData->SizeUnit);
+    TPropertiesEdit edit(GlobalData->Tags);
     edit.Fill(GlobalData->Library.get(), { entry }, { lib.Cd }, lib.Cd);
     QVERIFY(writeBack(edit, { { ptFileCom, "notes" } }));
     QCOMPARE(entry->Comments, QStringLiteral("notes"));
@@ -170,7 +170,7 @@ void TestProperties::tagEditsReachEveryFile()
 {
     TPropLibrary lib;
     const QList<TLibFolderItem*> entries = lib.entries(lib.Music, { "a.mp3", "b.mp3" });
-    TPropertiesEdit edit(GlobalData->Tags, GlobalData->SizeUnit);
+    TPropertiesEdit edit(GlobalData->Tags);
     edit.Fill(GlobalData->Library.get(), entries, {}, nullptr);
     // Year differs, so only the artist is common; it is shown under its caption.
     QCOMPARE(edit.TagCaptions, QStringList { "Performer=ABBA" });
@@ -236,7 +236,7 @@ void TestProperties::updateSubitems()
     QFETCH(QStringList, expected);
     TPropLibrary lib;
     TLibNode* node = volumePage ? lib.Cd : lib.Docs;
-    TPropertiesEdit edit(GlobalData->Tags, GlobalData->SizeUnit);
+    TPropertiesEdit edit(GlobalData->Tags);
     edit.Fill(GlobalData->Library.get(), {}, { node }, node);
     TSubitemOptions options;
     (volumePage ? options.Volume : options.Folders) = subitems;
@@ -256,7 +256,7 @@ void TestProperties::updateSubitems()
 void TestProperties::volumePage()
 {
     TPropLibrary lib;
-    TPropertiesEdit edit(GlobalData->Tags, GlobalData->SizeUnit);
+    TPropertiesEdit edit(GlobalData->Tags);
     edit.Fill(GlobalData->Library.get(), {}, { lib.Music, lib.Docs }, lib.Docs);
     QCOMPARE(edit.Texts[ptCatCaption], QStringLiteral("Music; Docs"));
     QCOMPARE(edit.Texts[ptCatPath], QStringLiteral("CD\\"));
@@ -297,7 +297,7 @@ void TestProperties::libraryPage()
             f.write(QByteArray(2048, 'x'));
         }
     }
-    TPropertiesEdit edit(GlobalData->Tags, GlobalData->SizeUnit);
+    TPropertiesEdit edit(GlobalData->Tags);
     edit.Fill(&library, {}, { lib.Music }, lib.Music);
     QCOMPARE(edit.LibraryFilled, filled);
     QCOMPARE(edit.Texts[ptLibCat], filled ? QStringLiteral("Home") : QString());

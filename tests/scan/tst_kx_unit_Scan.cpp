@@ -183,7 +183,7 @@ void TestScan::categoryAndComments()
     QCOMPARE(sub1->Find(u"deep")->Comments, folders ? m_texts.Comments : QString());
     QCOMPARE(root->Find(u"a.txt")->Category, fileText);
     QCOMPARE(sub1->Find(u"b.txt")->Comments, files ? m_texts.Comments : QString());
-    QVERIFY(!m_scan->Texts.Apply);
+    QVERIFY(!m_scan->Texts);
 }
 
 void TestScan::sizesAndVolumeFields()
@@ -347,7 +347,7 @@ void TestScan::stopKeepsWhatWasAdded()
     QCOMPARE(volume->Folder()->Count(), 2); // the third entry was the one being reported
     QVERIFY(m_global->Library->Modified);
     QVERIFY(m_global->Stopped);
-    QVERIFY(!m_scan->Texts.Apply);
+    QVERIFY(!m_scan->Texts);
 }
 
 void TestScan::archivesGetFolderNodes()

@@ -162,7 +162,7 @@ void TestUpdate::deletedNewAndChangedFiles()
     QVERIFY(song->Tags);
     QVERIFY2(song->Tags->Text().contains(QStringLiteral("Title=New Song")), qPrintable(song->Tags->Text()));
     QVERIFY(m_global->Library->Modified);
-    QVERIFY(!m_scan->Texts.Apply);
+    QVERIFY(!m_scan->Texts);
 
     // The same as reading the changed folder afresh.
     QCOMPARE(describe(volume), describe(add()));
@@ -387,7 +387,7 @@ void TestUpdate::textsOnly()
     QCOMPARE(got, marked);
     QVERIFY(!sub->Folder()->Find(u"unseen.txt"));
     QVERIFY(m_global->Library->Modified);
-    QVERIFY(!m_scan->Texts.Apply);
+    QVERIFY(!m_scan->Texts);
 }
 
 QTEST_GUILESS_MAIN(TestUpdate)

@@ -53,6 +53,7 @@ QCheckBox* checkBox(const char* Name, const QString& Caption)
 TfrmProperties::TfrmProperties(TSession& Session, QWidget* Parent)
     : QDialog(Parent)
     , m_session(Session)
+    , m_edit(Session.Tags)
 {
     setObjectName(QStringLiteral("frmProperties"));
     KeepFormPosition(this);
@@ -281,12 +282,12 @@ void TfrmProperties::Fill()
     tbEditDrive->setChecked(false);
     tbEditDriveClick();
     fillLists();
-    m_edit = std::make_unique<TPropertiesEdit>(m_session.Tags, m_session.SizeUnit);
-    m_edit->Fill(m_session.Library.get(), m_entries, m_nodes, m_current);
+    m_edit.SizeUnit = m_session.SizeUnit;
+    m_edit.Fill(m_session.Library.get(), m_entries, m_nodes, m_current);
     for (int t = 0; t < ptCount; ++t)
-        setText(t, m_edit->Texts[size_t(t)]);
+        setText(t, m_edit.Texts[size_t(t)]);
     vle->setRowCount(0);
-    for (const QString& line : std::as_const(m_edit->TagCaptions)) {
+    for (const QString& line : std::as_const(m_edit.TagCaptions)) {
         const int r = vle->rowCount();
         vle->insertRow(r);
         auto* key = new QTableWidgetItem(TStringList::NameOf(line));
@@ -299,12 +300,12 @@ void TfrmProperties::Fill()
         for (int t : Texts)
             m_fields[size_t(t)]->setEnabled(On);
     };
-    enable({ ptLibCat, ptLibCom }, m_edit->LibraryFilled);
-    enable({ ptFileCat, ptFileCom }, m_edit->FilesFilled);
-    enable({ ptCatCat, ptCatCom }, m_edit->FoldersFilled);
-    enable({ ptVolCaption, ptVolCat, ptVolCom, ptVolLoc, ptVolDrive }, m_edit->Volume != nullptr);
-    vle->setEnabled(m_edit->FilesFilled);
-    tb->setEnabled(m_edit->FilesFilled);
+    enable({ ptLibCat, ptLibCom }, m_edit.LibraryFilled);
+    enable({ ptFileCat, ptFileCom }, m_edit.FilesFilled);
+    enable({ ptCatCat, ptCatCom }, m_edit.FoldersFilled);
+    enable({ ptVolCaption, ptVolCat, ptVolCom, ptVolLoc, ptVolDrive }, m_edit.Volume != nullptr);
+    vle->setEnabled(m_edit.FilesFilled);
+    tb->setEnabled(m_edit.FilesFilled);
     cbRecClick();
 }
 
@@ -315,7 +316,7 @@ void TfrmProperties::WriteBack()
         shown[size_t(t)] = text(t);
     // A locked drive field keeps the volume's path whatever it shows.
     if (!tbEditDrive->isChecked())
-        shown[ptVolDrive] = m_edit->Texts[ptVolDrive];
+        shown[ptVolDrive] = m_edit.Texts[ptVolDrive];
     QStringList captions;
     for (int r = 0; r < vle->rowCount(); ++r) {
         const QTableWidgetItem* key = vle->item(r, 0);
@@ -327,7 +328,7 @@ void TfrmProperties::WriteBack()
     subitems.FoldersOverwrite = cb_rec_folow->isChecked();
     subitems.Volume = cb_rec_vol->isChecked();
     subitems.VolumeOverwrite = cb_rec_volow->isChecked();
-    Changed = m_edit->WriteBack(shown, captions, subitems);
+    Changed = m_edit.WriteBack(shown, captions, subitems);
 }
 
 void TfrmProperties::showEvent(QShowEvent* Event)
@@ -358,12 +359,12 @@ void TfrmProperties::OKBtnClick()
 
 void TfrmProperties::startSizeThreads()
 {
-    if (!m_edit->Current)
+    if (!m_edit.Current)
         return;
     PrepareForSizeThreads(&m_session.VolumeTree);
     startSizeThread(m_librarySize, nullptr, ptInfoFis);
-    startSizeThread(m_volumeSize, m_edit->Volume->Node, ptVolSize);
-    startSizeThread(m_folderSize, m_edit->Current, ptCatSize);
+    startSizeThread(m_volumeSize, m_edit.Volume->Node, ptVolSize);
+    startSizeThread(m_folderSize, m_edit.Current, ptCatSize);
 }
 
 void TfrmProperties::startSizeThread(std::unique_ptr<TFolderFileSizeThread>& Thread, const TLibNode* Node, int Target)

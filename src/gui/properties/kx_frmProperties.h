@@ -93,7 +93,7 @@ private:
     void startSizeThread(std::unique_ptr<TFolderFileSizeThread>& Thread, const TLibNode* Node, int Target);
     void stopSizeThreads();
 
-    std::unique_ptr<TPropertiesEdit> m_edit; // made with the settings of the moment at each fill
+    TPropertiesEdit m_edit;
     QList<TLibFolderItem*> m_entries;
     QList<TLibNode*> m_nodes;
     TLibNode* m_current = nullptr; // not owned; valid while the dialog is open
