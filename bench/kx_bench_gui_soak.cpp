@@ -8,8 +8,8 @@
 #include "kx_testSoak.h"
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>

@@ -237,5 +237,3 @@ int TSession::FileIconIndex(const QString& FileName)
     IconCache.Add(ext, std::make_unique<TextObj>(index));
     return index;
 }
-
-

@@ -158,4 +158,3 @@ QString RemoveSpaces(const QString& Text)
     out.remove(u' ');
     return out;
 }
-

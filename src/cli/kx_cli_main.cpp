@@ -70,7 +70,9 @@ QList<TCommand> commands()
         { "add", 2,
             { value("title", "T"), value("category", "C"), value("comments", "C"), value("location", "L"),
                 value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts") },
-            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunAdd(S, addOptions(P), I); } },
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunAdd(S, addOptions(P), I);
+            } },
         { "info", 1, {},
             [](TSession& S, const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
                 RunInfo(S, library(P), Out, I);
@@ -90,9 +92,13 @@ QList<TCommand> commands()
                 RunUpdate(S, UpdateOptions(P), I);
             } },
         { "export", 2, ExportCliOptions(),
-            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunExportCommand(S, P, I); } },
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunExportCommand(S, P, I);
+            } },
         { "import", 2, ImportCliOptions(),
-            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) { RunImportCommand(S, P, I); } },
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunImportCommand(S, P, I);
+            } },
     };
 }
 

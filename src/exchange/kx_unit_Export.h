@@ -85,4 +85,5 @@ private:
 /// Runs one export through the action channel: begins the action, reports each node or row,
 /// and adds "msgsExported" or, when anything failed, "msgsExportFailed" to the messages.
 /// Does not end the action. Returns false on failure.
-bool RunExport(TProgress& Progress, const TExportOptions& Options, const QString& FileName, const TExportSource& Source);
+bool RunExport(
+    TProgress& Progress, const TExportOptions& Options, const QString& FileName, const TExportSource& Source);

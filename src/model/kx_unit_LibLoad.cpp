@@ -134,7 +134,8 @@ private:
             const QString caption = item->Caption;
             TLibNode* node = m_library.ColTree->Add(parent, caption, std::move(owned));
             last = node;
-            m_options.Progress.ShowProgress(FormatText(GetText(QStringLiteral("msgsLoadingCol")), { caption }), m_file.Position());
+            m_options.Progress.ShowProgress(
+                FormatText(GetText(QStringLiteral("msgsLoadingCol")), { caption }), m_file.Position());
             resolveLink(item);
             SetItemNode(item, node);
             testStopped();
@@ -189,7 +190,8 @@ private:
             const QString name = m_file.ReadText();
             if (!name.isEmpty())
                 AddUnique(m_library.Categories, m_options.Categories, name);
-            m_options.Progress.ShowProgress(FormatText(GetText(QStringLiteral("msgsLoadingCat")), { name }), m_file.Position());
+            m_options.Progress.ShowProgress(
+                FormatText(GetText(QStringLiteral("msgsLoadingCat")), { name }), m_file.Position());
             testStopped();
         }
     }

@@ -339,7 +339,8 @@ qint64 ScanProgressTotal(const QString& ChosenFolder)
     return storage.isValid() ? storage.bytesTotal() - storage.bytesFree() : -1;
 }
 
-TDuplicateSerial CheckDuplicateSerial(const TLibTree& Tree, bool Check, const QString& Serial, const QString& SourcePath)
+TDuplicateSerial CheckDuplicateSerial(
+    const TLibTree& Tree, bool Check, const QString& Serial, const QString& SourcePath)
 {
     TDuplicateSerial result;
     if (!Check || Tree.TopCount() == 0 || Serial.isEmpty())

@@ -124,7 +124,8 @@ struct TDuplicateSerial
 };
 /// Volumes of Tree with this serial that were read from SourcePath; none while Check (the
 /// setting CheckSerial) is off.
-TDuplicateSerial CheckDuplicateSerial(const TLibTree& Tree, bool Check, const QString& Serial, const QString& SourcePath);
+TDuplicateSerial CheckDuplicateSerial(
+    const TLibTree& Tree, bool Check, const QString& Serial, const QString& SourcePath);
 
 /// The add command once the dialog has been answered.
 struct TAddVolumeRequest

@@ -288,7 +288,8 @@ void TestExport::failures()
 {
     QFETCH(QString, file);
     const QString target = file.isEmpty() ? QString() : m_dir->filePath(file);
-    QVERIFY(!RunExport(*GlobalData, optionsFor(ExportFieldNames()), target, { TExportKind::Library, &m_global->VolumeTree }));
+    QVERIFY(!RunExport(
+        *GlobalData, optionsFor(ExportFieldNames()), target, { TExportKind::Library, &m_global->VolumeTree }));
     QCOMPARE(m_view.Messages.last(), QStringLiteral("Export failed: ") + target);
     QVERIFY(!m_view.Messages.join(u'\n').contains(QStringLiteral("Exported:")));
 }
@@ -309,7 +310,8 @@ void TestExport::failedWriteKeepsTheOldFile()
     rlimit limited = saved;
     limited.rlim_cur = 16384;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool ok = RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree });
+    const bool ok
+        = RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -317,7 +319,8 @@ void TestExport::failedWriteKeepsTheOldFile()
     QCOMPARE(ReadFileBytes(file), QByteArray("old contents\r\n"));
     QCOMPARE(m_view.Messages.last(), QStringLiteral("Export failed: ") + file);
     // Without the limit the same export replaces the file.
-    QVERIFY(RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
+    QVERIFY(
+        RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
     QVERIFY(ReadFileBytes(file).size() > 16384);
 }
 
@@ -330,7 +333,8 @@ void TestExport::csvReaderReadsTheFile()
     odd->Category = QStringLiteral("\"quoted\"");
     odd->Comments = QStringLiteral("a,b\r\nc");
     const QString file = m_dir->filePath(QStringLiteral("out.csv"));
-    QVERIFY(RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
+    QVERIFY(
+        RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
 
     QProcess reader;
     reader.start(python,

@@ -402,7 +402,8 @@ void TestImport::roundTripOfAScannedTree()
     QCOMPARE(before.size(), files.size() + folders.size() + 1);
 
     newGlobals();
-    const TImportResult result = RunImport(*m_global->Library, *GlobalData, optionsFor(ExportFieldNames().mid(0, 9)), exported);
+    const TImportResult result
+        = RunImport(*m_global->Library, *GlobalData, optionsFor(ExportFieldNames().mid(0, 9)), exported);
     QVERIFY(result.Succeeded);
     QCOMPARE(result.FailedRows, 0);
     QCOMPARE(fullListing(m_global->VolumeTree), before);

@@ -425,7 +425,8 @@ private slots:
         LoadLibrary(lib(), good, false, GlobalData->LoadOptions(lib()));
         const QStringList before = dumpLibrary(lib());
 
-        QCOMPARE(errorOf([&] { OpenLibrary(lib(), other, false, false, GlobalData->LoadOptions(lib())); }), unknownFile(other));
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), other, false, false, GlobalData->LoadOptions(lib())); }),
+            unknownFile(other));
         QCOMPARE(dumpLibrary(lib()), before);
         QCOMPARE(lib().FileName, good);
 
@@ -572,7 +573,8 @@ private slots:
         lib().Modified = false;
         const QStringList before = dumpLibrary(lib());
 
-        QCOMPARE(errorOf([&] { OpenLibrary(lib(), cut, true, false, GlobalData->LoadOptions(lib())); }), wrongFile(cut));
+        QCOMPARE(
+            errorOf([&] { OpenLibrary(lib(), cut, true, false, GlobalData->LoadOptions(lib())); }), wrongFile(cut));
         QCOMPARE(dumpLibrary(lib()), before);
         QCOMPARE(lib().Locations.ToStringList(), QStringList());
         QCOMPARE(lib().FileName, path(QStringLiteral("mine.kxc")));
@@ -720,12 +722,14 @@ private slots:
         const QStringList before = dumpLibrary(lib());
         const QString empty = path(QStringLiteral("zero.kxc"));
         QVERIFY(WriteFileBytes(empty, QByteArray()));
-        QCOMPARE(errorOf([&] { OpenLibrary(lib(), empty, false, false, GlobalData->LoadOptions(lib())); }), unknownFile(empty));
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), empty, false, false, GlobalData->LoadOptions(lib())); }),
+            unknownFile(empty));
 
         const QString missing = path(QStringLiteral("missing.kxc"));
         for (const QString& name : { m_dir->path(), missing }) {
             ask->Asked.clear();
-            QCOMPARE(errorOf([&] { OpenLibrary(lib(), name, false, false, GlobalData->LoadOptions(lib())); }), QString());
+            QCOMPARE(
+                errorOf([&] { OpenLibrary(lib(), name, false, false, GlobalData->LoadOptions(lib())); }), QString());
             QCOMPARE(ask->Asked, QStringList({ FormatText(GetText(QStringLiteral("errFNF")), { name }) }));
             ask->Asked.clear();
             LoadLibrary(lib(), name, true, GlobalData->LoadOptions(lib()));
@@ -748,7 +752,8 @@ private slots:
         const QString name = sampleFile();
         freshLibrary();
         m_view.StopOn = QStringLiteral("Sub\\");
-        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib())); }), GetText(QStringLiteral("infoCancel")));
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib())); }),
+            GetText(QStringLiteral("infoCancel")));
         QCOMPARE(folderCount(), 1);
         QCOMPARE(GlobalData->VolumeTree.FirstNode()->Folder()->Count(), 4);
         QVERIFY(GlobalData->Stopped);
@@ -794,7 +799,8 @@ private slots:
         QCOMPARE(m_view.Messages.filter(QStringLiteral("Saved ")).size(), 1); // only the first save
 
         const QString nowhere = path(QStringLiteral("no/such/folder/lib.kxc"));
-        QVERIFY(errorOf([&] { SaveLibrary(lib(), nowhere, *GlobalData); }).startsWith(QDir::toNativeSeparators(nowhere)));
+        QVERIFY(
+            errorOf([&] { SaveLibrary(lib(), nowhere, *GlobalData); }).startsWith(QDir::toNativeSeparators(nowhere)));
         QCOMPARE(lib().FileName, name);
     }
 

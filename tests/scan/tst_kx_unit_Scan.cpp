@@ -90,7 +90,8 @@ void TestScan::init()
     m_global->Handlers.LoadDefaultHandlers();
     m_view = TScanView();
     m_texts = {};
-    m_scan = std::make_unique<TVolumeScan>(*m_global->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
+    m_scan = std::make_unique<TVolumeScan>(
+        *m_global->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
 }
 
 void TestScan::cleanup()
@@ -296,7 +297,8 @@ void TestScan::duplicateSerialSkipped()
     QFETCH(bool, duplicate);
     m_scan->CreateVolume(m_source + u'/', title == u"SRC" ? m_source.toUpper() : title, serial);
     const TLibTree& tree = m_global->VolumeTree;
-    QCOMPARE(CheckDuplicateSerial(tree, checkSerial, QStringLiteral("abcd1234"), m_source + u'/').NoDuplicates, !duplicate);
+    QCOMPARE(
+        CheckDuplicateSerial(tree, checkSerial, QStringLiteral("abcd1234"), m_source + u'/').NoDuplicates, !duplicate);
     QVERIFY(CheckDuplicateSerial(tree, checkSerial, QString(), m_source + u'/').NoDuplicates);
 }
 

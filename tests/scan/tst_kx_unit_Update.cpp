@@ -98,7 +98,8 @@ void TestUpdate::init()
     m_global->View = &m_view;
     m_global->Handlers.LoadDefaultHandlers();
     m_view = TScanView();
-    m_scan = std::make_unique<TVolumeScan>(*m_global->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
+    m_scan = std::make_unique<TVolumeScan>(
+        *m_global->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
 }
 
 void TestUpdate::cleanup()

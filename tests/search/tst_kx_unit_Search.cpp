@@ -194,7 +194,8 @@ private Q_SLOTS:
         // Archive files add their size, subfolders nothing.
         QCOMPARE(c.Size, GlobalData->Library->TotalSize + 5000);
         QCOMPARE(SearchResultsText(c), QStringLiteral("Results: 16"));
-        QCOMPARE(SearchStatusTexts(c, GlobalData->SizeUnit).mid(0, 3), QStringList({ "Volumes: 2", "Folders: 3", "Files: 13" }));
+        QCOMPARE(SearchStatusTexts(c, GlobalData->SizeUnit).mid(0, 3),
+            QStringList({ "Volumes: 2", "Folders: 3", "Files: 13" }));
     }
 
     void rowsCountersAndLinkedCollections()

@@ -299,8 +299,7 @@ void TMultiLang::SetupLanguageMenu(QMenu* Menu)
 void TMultiLang::StartLanguage()
 {
     m_session.BuiltInTexts.NormalizeTextKeys();
-    m_session.LanguageName
-        = ReadRegValue(SettingsRoot + QStringLiteral("View"), QStringLiteral("Language"), QString());
+    m_session.LanguageName = ReadRegValue(SettingsRoot + QStringLiteral("View"), QStringLiteral("Language"), QString());
     collectAll();
     KeepOriginalTexts();
     QString error;

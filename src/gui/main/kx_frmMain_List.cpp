@@ -70,7 +70,8 @@ void TfrmMain::retranslateTexts()
     TSession& g = Session;
     // Bars that were never written, or were emptied with the library, stay empty.
     if (!sb_tree->Text(0).isEmpty())
-        sb_tree->SetText(0, FormatText(GetText(QStringLiteral("infoVol")), { QString::number(g.VolumeTree.TopCount()) }));
+        sb_tree->SetText(
+            0, FormatText(GetText(QStringLiteral("infoVol")), { QString::number(g.VolumeTree.TopCount()) }));
     if (!sb_colL->Text(0).isEmpty())
         sb_colL->SetText(
             0, FormatText(GetText(QStringLiteral("infoItems")), { QString::number(g.CollectionTree.Count()) }));
@@ -261,8 +262,7 @@ void TfrmMain::tbRefreshClick()
 {
     TLibNode* node = SelectedNode();
     if (node)
-        Session.ShowStatus(
-            FormatText(GetText(QStringLiteral("msgsRefreshing")), { node->Text() }), QString(), true);
+        Session.ShowStatus(FormatText(GetText(QStringLiteral("msgsRefreshing")), { node->Text() }), QString(), true);
     tvNodes->viewport()->update();
     tvCol->viewport()->update();
     lvStack->currentWidget()->update();

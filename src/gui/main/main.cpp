@@ -1,6 +1,6 @@
 // main.cpp: the kavorex program body
-#include "gui/lang/kx_gui_MultiLang.h"
 #include "app/kx_unit_Session.h"
+#include "gui/lang/kx_gui_MultiLang.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/platform/kx_gui_Ask.h"
 #include <QApplication>

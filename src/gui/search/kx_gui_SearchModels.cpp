@@ -8,9 +8,10 @@
 
 namespace {
 
-const QStringList kColumnTitles = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"),
-    QStringLiteral("Path"), QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"),
-    QStringLiteral("Comments"), QStringLiteral("Duplicates"), QStringLiteral("Full filename"), QStringLiteral("Location") };
+const QStringList kColumnTitles
+    = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"), QStringLiteral("Path"),
+          QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Comments"),
+          QStringLiteral("Duplicates"), QStringLiteral("Full filename"), QStringLiteral("Location") };
 
 } // namespace
 

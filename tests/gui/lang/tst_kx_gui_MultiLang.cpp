@@ -1,8 +1,8 @@
 // tst_kx_gui_MultiLang.cpp: the language engine on the real main window and on forms made later
 #include "gui/lang/kx_gui_MultiLang.h"
-#include "kx_testMainWindow.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/search/kx_frmSearch.h"
+#include "kx_testMainWindow.h"
 #include "kx_testShell.h"
 #include "kx_testSupport.h"
 #include "platform/kx_unit_AppPaths.h"
@@ -252,13 +252,14 @@ void TestMultiLang::shownTextsFollowTheLanguage()
     m_main->lv->selectionModel()->setCurrentIndex(
         m_main->ListModel()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const auto shown = [this] {
-        return QStringList { m_main->PanelText(QStringLiteral("sb"), 0), m_main->PanelText(QStringLiteral("sb_tree"), 0),
-            m_main->PanelText(QStringLiteral("sb_colL"), 0), m_main->infolblLoc->text(), m_main->infolblCat->text(),
+        return QStringList { m_main->PanelText(QStringLiteral("sb"), 0),
+            m_main->PanelText(QStringLiteral("sb_tree"), 0), m_main->PanelText(QStringLiteral("sb_colL"), 0),
+            m_main->infolblLoc->text(), m_main->infolblCat->text(),
             m_main->ListModel()->index(0, flcDate).data().toString() };
     };
     // main() runs this test in the C locale, whose short date names the month.
-    QCOMPARE(shown(),
-        QStringList({ "Files: 1", "Volumes: 1", "Items: 0", "Location: Shelf", "Category: ", "5 Mar 2024" }));
+    QCOMPARE(
+        shown(), QStringList({ "Files: 1", "Volumes: 1", "Items: 0", "Location: Shelf", "Category: ", "5 Mar 2024" }));
 
     languageItem(QStringLiteral("Deutsch"))->trigger();
     QCOMPARE(TextLocale().language(), QLocale::German);
@@ -267,8 +268,8 @@ void TestMultiLang::shownTextsFollowTheLanguage()
             "Standort: Shelf", "Kategorie: ", QString::fromUtf8("5 März 2024") }));
 
     m_main->Action(QStringLiteral("miLoadOriginalLanguage"))->trigger();
-    QCOMPARE(shown(),
-        QStringList({ "Files: 1", "Volumes: 1", "Items: 0", "Location: Shelf", "Category: ", "5 Mar 2024" }));
+    QCOMPARE(
+        shown(), QStringList({ "Files: 1", "Volumes: 1", "Items: 0", "Location: Shelf", "Category: ", "5 Mar 2024" }));
 }
 
 void TestMultiLang::helpOpensTheManualTheLanguageNames()

@@ -387,7 +387,8 @@ void TestFrmMain::startupLibrary()
     }
     // An error names the file it is about, and a load that failed reports no load.
     if (errors)
-        QVERIFY2(ask->Asked.first().contains(QDir::toNativeSeparators(arguments.first())), qPrintable(ask->Asked.first()));
+        QVERIFY2(
+            ask->Asked.first().contains(QDir::toNativeSeparators(arguments.first())), qPrintable(ask->Asked.first()));
     QVERIFY(!m_window->msgs->toPlainText().contains(FormatText(GetText(QStringLiteral("msgsLoaded")), { damaged })));
 }
 

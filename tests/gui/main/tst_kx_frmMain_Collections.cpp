@@ -706,8 +706,8 @@ void TestFrmMainCollections::linksSurviveSaveAndLoad()
 void TestFrmMainCollections::commandsRefusedWhileASaveWalksTheTree_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char* command : { "miColDel", "miColAdd", "miColAddSub", "miColRen", "rename", "move by drop",
-             "link by drop" })
+    for (const char* command :
+        { "miColDel", "miColAdd", "miColAddSub", "miColRen", "rename", "move by drop", "link by drop" })
         QTest::newRow(command) << QString::fromLatin1(command);
 }
 

@@ -370,8 +370,8 @@ void TestFrmMainSettings::mainWindowComesBackWhereItWas()
     // One saved at a larger scale fits the screen instead of reaching past it.
     m_window.reset();
     WriteWindowPlacement(SettingsRoot + QStringLiteral("Pos\\frmMain"),
-        TWindowPlacement { 0, TWindowPlacement::ShowNormal, { -1, -1 }, { -1, -1 },
-            QRect(screen.topLeft(), screen.size() * 2) });
+        TWindowPlacement {
+            0, TWindowPlacement::ShowNormal, { -1, -1 }, { -1, -1 }, QRect(screen.topLeft(), screen.size() * 2) });
     TKeyStore::Reset();
     m_window = NewMainWindow();
     QCOMPARE(m_window->geometry(), screen);
