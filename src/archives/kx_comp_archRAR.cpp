@@ -213,6 +213,7 @@ void TRAR::fillHeaderInfo(bool Wide)
 {
     unsigned flags, hostOS, crc, fileTime, unpVer, method, attr;
     uint64_t packed, unpacked, mtime = 0;
+    bool crcStored = false;
     if (Wide) {
         const RARHeaderDataEx& h = *m_headerEx;
         // Wide names win; the 8-bit ones are what an older library fills.
@@ -230,6 +231,7 @@ void TRAR::fillHeaderInfo(bool Wide)
         method = h.Method;
         attr = h.FileAttr;
         mtime = uint64_t(h.MtimeHigh) << 32 | h.MtimeLow;
+        crcStored = h.HashType == RAR_HASH_CRC32;
     } else {
         const RARHeaderData& h = *m_header;
         m_info.ArchiveName = DecodeText8(QByteArrayView(h.ArcName, qstrnlen(h.ArcName, sizeof h.ArcName)));
@@ -251,6 +253,8 @@ void TRAR::fillHeaderInfo(bool Wide)
     m_info.UnpackedSize = unpacked;
     m_info.HostOS = hostName(hostOS, m_info.HostOS);
     m_info.CRC = QString::number(crc, 16).toUpper();
+    m_info.FileCRC = crc;
+    m_info.CRCStored = crcStored;
     m_info.MemberTime = mtime ? WinFileTimeToDateTime(mtime) : DosDateTimeToDateTime(fileTime);
     m_info.VersionMajor = int32_t(unpVer / 10);
     m_info.VersionMinor = int32_t(unpVer % 10);

@@ -20,6 +20,8 @@ struct RarHeaderInfo
     uint64_t UnpackedSize = 0; // 64-bit, from the extended header when the library has it
     QString HostOS; // unknown codes keep the previous header's text
     QString CRC; // upper-case hex without leading zeros
+    uint32_t FileCRC = 0;
+    bool CRCStored = false; // FileCRC is the CRC-32 of the member's whole data (the library said so)
     double MemberTime = 0; // days since 1899-12-30: the precise time when given, else the MS-DOS one
     int32_t VersionMajor = 0;
     int32_t VersionMinor = 0;

@@ -27,6 +27,9 @@ enum : int { RAR_SKIP = 0, RAR_TEST = 1, RAR_EXTRACT = 2 };
 enum : unsigned { UCM_CHANGEVOLUME = 0, UCM_PROCESSDATA = 1, UCM_NEEDPASSWORD = 2 };
 enum : intptr_t { RAR_VOL_ASK = 0, RAR_VOL_NOTIFY = 1 };
 
+// HashType of the extended header.
+enum : unsigned { RAR_HASH_NONE = 0, RAR_HASH_CRC32 = 1, RAR_HASH_BLAKE2 = 2 };
+
 // Header flags.
 enum : unsigned {
     RHDF_SPLITBEFORE = 0x01,

@@ -1,94 +1,18 @@
-// kx_unit_UnrarSubstitute.cpp: UnRAR-style listing on libarchive
+// kx_unit_UnrarSubstitute.cpp: UnRAR-style listing on the program's own header walker
 #include "archives/kx_unit_UnrarSubstitute.h"
-#include "base/kx_unit_ByteReader.h"
+#include "archives/kx_unit_RarHeaders.h"
 #include "platform/kx_unit_RegularFile.h"
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
-#include <archive.h>
-#include <archive_entry.h>
 #include <cstring>
-#include <ctime>
 #include <memory>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-const QByteArrayView kRar4Signature("Rar!\x1a\x07\x00", 7);
-const QByteArrayView kRar5Signature("Rar!\x1a\x07\x01\x00", 8);
-// Self-extracting archives carry their code first; the signature is looked for this far.
-constexpr qint64 kMaxSfxStub = 1 << 20;
 constexpr int kMaxVolumes = 10000;
-constexpr size_t kBlockSize = 64 * 1024;
-constexpr uint8_t kRar4MainHeader = 0x73;
-constexpr uint16_t kRar4VolumeFlag = 0x0001;
-constexpr uint16_t kRar4EncryptedHeadersFlag = 0x0080;
-constexpr uint64_t kRar5MainHeader = 1;
-constexpr uint64_t kRar5EncryptionHeader = 4;
-constexpr uint64_t kRar5VolumeFlag = 0x0001;
-constexpr int64_t kFileTimeUnixOffset = 11644473600; // seconds from 1601 to 1970
-constexpr unsigned kAttrReadOnly = 0x01;
-constexpr unsigned kAttrDirectory = 0x10;
 constexpr size_t kPasswordBufferSize = 128;
-
-struct ArchiveFacts
-{
-    bool Rar5 = false;
-    bool Volume = false;
-    bool EncryptedHeaders = false;
-};
-
-uint64_t readVint(TByteReader& R)
-{
-    uint64_t value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-        const uint8_t b = R.U8();
-        value |= uint64_t(b & 0x7F) << shift;
-        if (!(b & 0x80) || R.Failed())
-            return value;
-    }
-    return value;
-}
-
-// The main header's flags; false when the file holds no RAR signature near its start.
-bool peekArchive(const QString& FileName, ArchiveFacts& Facts)
-{
-    QFile file;
-    if (!OpenRegularFile(file, FileName))
-        return false;
-    const QByteArray head = ReadAt(file, 0, kMaxSfxStub);
-    const qsizetype at4 = head.indexOf(kRar4Signature);
-    const qsizetype at5 = head.indexOf(kRar5Signature);
-    if (at4 < 0 && at5 < 0)
-        return false;
-    Facts.Rar5 = at5 >= 0 && (at4 < 0 || at5 < at4);
-    TByteReader r(head);
-    if (Facts.Rar5) {
-        r.Seek(at5 + kRar5Signature.size() + 4); // header CRC
-        readVint(r); // header size
-        const uint64_t type = readVint(r);
-        Facts.EncryptedHeaders = type == kRar5EncryptionHeader;
-        if (type == kRar5MainHeader) {
-            const uint64_t flags = readVint(r);
-            if (flags & 0x01)
-                readVint(r); // extra area size
-            if (flags & 0x02)
-                readVint(r); // data size
-            Facts.Volume = readVint(r) & kRar5VolumeFlag;
-        }
-    } else {
-        r.Seek(at4 + kRar4Signature.size() + 2); // header CRC
-        if (r.U8() == kRar4MainHeader) {
-            const uint16_t flags = r.U16LE();
-            Facts.Volume = flags & kRar4VolumeFlag;
-            Facts.EncryptedHeaders = flags & kRar4EncryptedHeadersFlag;
-        }
-    }
-    return true;
-}
 
 // name.part1.rar -> name.part2.rar (digits keep their width); name.rar -> name.r00 -> name.r01
 // ... name.r99 -> name.s00.
@@ -119,109 +43,116 @@ QString nextVolumeName(const QString& Name)
 
 struct SubstituteArchive
 {
-    QString FileName;
-    ArchiveFacts Facts;
+    QString FileName; // the volume the listing started with
+    QString VolumeName; // the volume being read
+    QFile File;
+    TRarHeaderWalker Walker;
     unsigned OpenMode = RAR_OM_LIST;
     UNRARCALLBACK Callback = nullptr;
     intptr_t UserData = 0;
     CHANGEVOLPROC ChangeVolProc = nullptr;
     QByteArray Password;
-    std::vector<QByteArray> Volumes;
-    std::vector<int> VolumeFds; // open while libarchive reads: it reads them, not their names
-    QString MissingVolume; // the name after the last volume found, when the set may go on
-    struct archive* Reader = nullptr;
-    bool Opened = false;
+    int Volumes = 1;
+    bool Started = false;
     bool Ended = false;
-    bool DataPending = false; // a header was delivered and its data is not skipped yet
+    bool DataPending = false; // a header was delivered and its data is not passed over yet
 
-    ~SubstituteArchive()
-    {
-        if (Reader)
-            archive_read_free(Reader);
-        for (int fd : VolumeFds)
-            ::close(fd);
-    }
-
-    // The library's answer to a volume message: -1 stops.
-    int volumeMessage(const QString& Name, intptr_t Mode)
+    // The library's answer to a volume message: -1 stops. The answer may name another file.
+    int volumeMessage(QString& Name, intptr_t Mode)
     {
         QByteArray buffer = QFile::encodeName(Name);
         buffer.resize(std::max<qsizetype>(buffer.size() + 1, 1024), '\0');
+        int answer = 0;
         if (Callback)
-            return Callback(UCM_CHANGEVOLUME, UserData, intptr_t(buffer.data()), Mode);
-        return ChangeVolProc ? ChangeVolProc(buffer.data(), int(Mode)) : 0;
+            answer = Callback(UCM_CHANGEVOLUME, UserData, intptr_t(buffer.data()), Mode);
+        else if (ChangeVolProc)
+            answer = ChangeVolProc(buffer.data(), int(Mode));
+        Name = QFile::decodeName(QByteArray(buffer.constData(), qsizetype(strnlen(buffer.constData(), size_t(buffer.size())))));
+        return answer;
     }
 
-    void collectVolumes()
+    bool openVolume(const QString& Name)
     {
-        Volumes = { QFile::encodeName(FileName) };
-        if (!Facts.Volume)
-            return;
-        QString name = FileName;
-        while (int(Volumes.size()) < kMaxVolumes) {
-            name = nextVolumeName(name);
-            if (name.isEmpty())
-                return;
-            if (!QFile::exists(name)) {
-                MissingVolume = name;
-                return;
-            }
-            if (volumeMessage(name, RAR_VOL_NOTIFY) == -1)
-                return;
-            Volumes.push_back(QFile::encodeName(name));
-        }
+        File.close();
+        return OpenRegularFile(File, Name) && Walker.Open(File) == TRarHeaderWalker::TOpen::Opened;
     }
 
-    int open()
+    // The next volume of the set, announced to the callback; a missing one is asked for.
+    int nextVolume()
     {
-        Opened = true;
-        if (Facts.EncryptedHeaders) {
-            if (Password.isEmpty() && Callback) {
-                char buffer[kPasswordBufferSize] = {};
-                if (Callback(UCM_NEEDPASSWORD, UserData, intptr_t(buffer), intptr_t(sizeof buffer)) != -1)
-                    Password = QByteArray(buffer, qsizetype(strnlen(buffer, sizeof buffer)));
-            }
-            // libarchive cannot decrypt headers, whatever the password.
-            return Password.isEmpty() ? ERAR_MISSING_PASSWORD : ERAR_UNKNOWN;
-        }
-        collectVolumes();
-        Reader = archive_read_new();
-        archive_read_support_format_rar(Reader);
-        archive_read_support_format_rar5(Reader);
-        // libarchive opens by name. Each volume is opened here as a regular file and handed
-        // over as the name of that open file, so nothing that took its place is opened.
-        const bool byDescriptor = QFileInfo::exists(QStringLiteral("/proc/self/fd"));
-        std::vector<QByteArray> opened;
-        for (const QByteArray& v : Volumes) {
-            const int fd = OpenRegularFile(QFile::decodeName(v));
-            if (fd < 0)
+        QString name = nextVolumeName(VolumeName);
+        if (name.isEmpty() || ++Volumes > kMaxVolumes)
+            return ERAR_EOPEN;
+        if (!QFile::exists(name)) {
+            if (volumeMessage(name, RAR_VOL_ASK) == -1 || name.isEmpty() || !QFile::exists(name))
                 return ERAR_EOPEN;
-            VolumeFds.push_back(fd);
-            opened.push_back(byDescriptor ? "/proc/self/fd/" + QByteArray::number(fd) : v);
+        } else if (volumeMessage(name, RAR_VOL_NOTIFY) == -1) {
+            return ERAR_EOPEN;
         }
-        std::vector<const char*> names;
-        for (const QByteArray& v : opened)
-            names.push_back(v.constData());
-        names.push_back(nullptr);
-        if (archive_read_open_filenames(Reader, names.data(), kBlockSize) != ARCHIVE_OK)
-            return ERAR_BAD_ARCHIVE;
-        return ERAR_SUCCESS;
+        VolumeName = name;
+        return openVolume(name) ? ERAR_SUCCESS : ERAR_BAD_ARCHIVE;
     }
 
-    // A fatal libarchive error: past the volumes found it is a missing volume.
-    int fatal()
+    int askPassword()
     {
-        Ended = true;
-        if (MissingVolume.isEmpty())
-            return ERAR_BAD_DATA;
-        volumeMessage(MissingVolume, RAR_VOL_ASK);
-        return ERAR_EOPEN;
+        if (Password.isEmpty() && Callback) {
+            char buffer[kPasswordBufferSize] = {};
+            if (Callback(UCM_NEEDPASSWORD, UserData, intptr_t(buffer), intptr_t(sizeof buffer)) != -1)
+                Password = QByteArray(buffer, qsizetype(strnlen(buffer, sizeof buffer)));
+        }
+        // Encrypted headers are not decrypted here, whatever the password.
+        return Password.isEmpty() ? ERAR_MISSING_PASSWORD : ERAR_UNKNOWN;
     }
 
+    int readHeader(TRarFileHeader& Header)
+    {
+        if (Ended)
+            return ERAR_END_ARCHIVE;
+        if (!Started) {
+            Started = true;
+            if (Walker.EncryptedHeaders) {
+                Ended = true;
+                return askPassword();
+            }
+        }
+        if (DataPending) {
+            DataPending = false;
+            if (!Walker.DataComplete()) {
+                Ended = true;
+                return ERAR_BAD_DATA;
+            }
+        }
+        for (;;) {
+            const int r = Walker.Next(Header);
+            if (r == ERAR_SUCCESS) {
+                // The rest of a member begun in an earlier volume of this listing.
+                if (Header.SplitBefore && Volumes > 1)
+                    continue;
+                DataPending = true;
+                return r;
+            }
+            if (r == ERAR_END_ARCHIVE && Walker.Volume && Walker.NextVolumeFollows()) {
+                if (const int v = nextVolume(); v != ERAR_SUCCESS) {
+                    Ended = true;
+                    return v;
+                }
+                continue;
+            }
+            Ended = true;
+            return r;
+        }
+    }
+
+    // Listing only passes over the data; data cut short by the end of the file is damage.
     int skipData()
     {
+        if (!DataPending)
+            return Ended ? ERAR_END_ARCHIVE : ERAR_SUCCESS;
         DataPending = false;
-        return archive_read_data_skip(Reader) == ARCHIVE_OK ? ERAR_SUCCESS : fatal();
+        if (Walker.DataComplete())
+            return ERAR_SUCCESS;
+        Ended = true;
+        return ERAR_BAD_DATA;
     }
 };
 
@@ -244,56 +175,29 @@ template <size_t N> void copyName(wchar_t (&Target)[N], const QString& Name)
     Target[std::min<qsizetype>(n, N - 1)] = L'\0';
 }
 
-unsigned dosDateTime(const tm& T)
-{
-    if (T.tm_year < 80 || T.tm_year > 207)
-        return 0;
-    return unsigned(T.tm_year - 80) << 25 | unsigned(T.tm_mon + 1) << 21 | unsigned(T.tm_mday) << 16
-        | unsigned(T.tm_hour) << 11 | unsigned(T.tm_min) << 5 | unsigned(T.tm_sec / 2);
-}
-
-// RAR 5 stores UTC times; RAR 4 stores the creator's wall clock, which libarchive turned into an
-// instant with this machine's zone: taking it back gives the stored fields, kept without a zone.
-void fillTimes(RARHeaderDataEx& H, archive_entry* E, bool Rar5)
-{
-    if (!archive_entry_mtime_is_set(E))
-        return;
-    const time_t instant = archive_entry_mtime(E);
-    tm fields {};
-    if (Rar5 ? !gmtime_r(&instant, &fields) : !localtime_r(&instant, &fields))
-        return;
-    H.FileTime = dosDateTime(fields);
-    const int64_t wallSeconds = Rar5 ? int64_t(instant) : int64_t(timegm(&fields));
-    if (wallSeconds < -kFileTimeUnixOffset)
-        return;
-    const uint64_t fileTime
-        = uint64_t(wallSeconds + kFileTimeUnixOffset) * 10000000 + uint64_t(archive_entry_mtime_nsec(E)) / 100;
-    H.MtimeLow = unsigned(fileTime & 0xFFFFFFFF);
-    H.MtimeHigh = unsigned(fileTime >> 32);
-}
-
-void fillHeader(SubstituteArchive& A, archive_entry* E, RARHeaderDataEx& H)
+void fillHeader(const SubstituteArchive& A, const TRarFileHeader& F, RARHeaderDataEx& H)
 {
     H = RARHeaderDataEx {};
-    const QByteArray arcName = QFile::encodeName(A.FileName);
-    copyName(H.ArcName, arcName);
+    copyName(H.ArcName, QFile::encodeName(A.FileName));
     copyName(H.ArcNameW, A.FileName);
-    const char* utf8 = archive_entry_pathname_utf8(E);
-    const QString name = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(E));
-    copyName(H.FileName, name.toUtf8());
-    copyName(H.FileNameW, name);
-    const bool directory = archive_entry_filetype(E) == AE_IFDIR;
-    if (directory)
-        H.Flags |= RHDF_DIRECTORY;
-    if (archive_entry_is_encrypted(E))
-        H.Flags |= RHDF_ENCRYPTED;
-    if (archive_entry_size_is_set(E) && archive_entry_size(E) > 0) {
-        const uint64_t size = uint64_t(archive_entry_size(E));
-        H.UnpSize = unsigned(size & 0xFFFFFFFF);
-        H.UnpSizeHigh = unsigned(size >> 32);
-    }
-    H.FileAttr = (directory ? kAttrDirectory : 0) | ((archive_entry_mode(E) & 0222) ? 0 : kAttrReadOnly);
-    fillTimes(H, E, A.Facts.Rar5);
+    copyName(H.FileName, F.Name8);
+    copyName(H.FileNameW, F.Name);
+    const auto flag = [](bool Set, unsigned Bit) { return Set ? Bit : 0u; };
+    H.Flags = flag(F.SplitBefore, RHDF_SPLITBEFORE) | flag(F.SplitAfter, RHDF_SPLITAFTER)
+        | flag(F.Encrypted, RHDF_ENCRYPTED) | flag(F.Solid, RHDF_SOLID) | flag(F.Directory, RHDF_DIRECTORY);
+    H.PackSize = unsigned(F.PackedSize & 0xFFFFFFFF);
+    H.PackSizeHigh = unsigned(F.PackedSize >> 32);
+    H.UnpSize = unsigned(F.UnpackedSize & 0xFFFFFFFF);
+    H.UnpSizeHigh = unsigned(F.UnpackedSize >> 32);
+    H.HostOS = F.HostOS;
+    H.FileCRC = F.FileCRC;
+    H.HashType = F.CRCStored ? RAR_HASH_CRC32 : RAR_HASH_NONE;
+    H.FileTime = F.DosTime;
+    H.UnpVer = F.UnpVer;
+    H.Method = F.Method;
+    H.FileAttr = F.Attributes;
+    H.MtimeLow = unsigned(F.FileTime & 0xFFFFFFFF);
+    H.MtimeHigh = unsigned(F.FileTime >> 32);
 }
 
 RarHandle openArchive(
@@ -306,11 +210,12 @@ RarHandle openArchive(
         return nullptr;
     }
     auto a = std::make_unique<SubstituteArchive>();
-    if (!peekArchive(FileName, a->Facts)) {
+    if (!a->openVolume(FileName)) {
         OpenResult = ERAR_BAD_ARCHIVE;
         return nullptr;
     }
     a->FileName = FileName;
+    a->VolumeName = FileName;
     a->OpenMode = OpenMode;
     OpenResult = ERAR_SUCCESS;
     return a.release();
@@ -348,31 +253,11 @@ int substituteReadHeaderEx(RarHandle Handle, RARHeaderDataEx* Header)
     SubstituteArchive* a = cast(Handle);
     if (!a || !Header)
         return ERAR_BAD_ARCHIVE;
-    if (a->Ended)
-        return ERAR_END_ARCHIVE;
-    if (!a->Opened) {
-        if (const int r = a->open(); r != ERAR_SUCCESS) {
-            a->Ended = true;
-            return r;
-        }
-    }
-    if (a->DataPending) {
-        if (const int r = a->skipData(); r != ERAR_SUCCESS)
-            return r;
-    }
-    archive_entry* entry = nullptr;
-    const int r = archive_read_next_header(a->Reader, &entry);
-    if (r == ARCHIVE_EOF) {
-        a->Ended = true;
-        return ERAR_END_ARCHIVE;
-    }
-    if (r == ARCHIVE_FATAL)
-        return a->fatal();
-    if (r == ARCHIVE_FAILED || !entry)
-        return ERAR_BAD_DATA;
-    fillHeader(*a, entry, *Header);
-    a->DataPending = true;
-    return ERAR_SUCCESS;
+    TRarFileHeader file;
+    const int r = a->readHeader(file);
+    if (r == ERAR_SUCCESS)
+        fillHeader(*a, file, *Header);
+    return r;
 }
 
 int substituteReadHeader(RarHandle Handle, RARHeaderData* Header)
@@ -409,8 +294,6 @@ int substituteProcessFile(RarHandle Handle, int Operation, char*, char*)
         return ERAR_BAD_ARCHIVE;
     if (a->OpenMode != RAR_OM_LIST && Operation != RAR_SKIP)
         return ERAR_UNKNOWN;
-    if (!a->DataPending)
-        return a->Ended ? ERAR_END_ARCHIVE : ERAR_SUCCESS;
     return a->skipData();
 }
 

@@ -136,8 +136,18 @@ bool ExtensionIn(const QString& Name, const QStringList& Extensions)
 
 bool IsArchiveName(const QString& Name)
 {
-    static const QStringList kArchives { QStringLiteral(".RAR"), QStringLiteral(".ZIP") };
-    return ExtensionIn(Name, kArchives);
+    static const QStringList kArchives { QStringLiteral(".RAR"), QStringLiteral(".ZIP"), QStringLiteral(".7Z"),
+        QStringLiteral(".TAR"), QStringLiteral(".TGZ"), QStringLiteral(".ISO") };
+    // Compressed tar files are named by two extensions.
+    static const QStringList kCompressedTar { QStringLiteral(".TAR.GZ"), QStringLiteral(".TAR.BZ2"),
+        QStringLiteral(".TAR.XZ"), QStringLiteral(".TAR.ZST") };
+    if (ExtensionIn(Name, kArchives))
+        return true;
+    for (const QString& e : kCompressedTar) {
+        if (Name.size() > e.size() && Name.endsWith(e, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 int AddUnique(TStringList& Target, TStringList* Global, const QString& Name)

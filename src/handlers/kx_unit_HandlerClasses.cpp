@@ -49,10 +49,12 @@ struct TDefaultRow
 
 // Rows in the order they are added. "AAC" claims ".AAC" and "MPP" ".MPC": the table the
 // program grew from had ".ACE" (handing ACE archives to the AAC reader) and "MPC" without
-// its dot (matching nothing).
-const std::array<TDefaultRow, 15>& defaultRows()
+// its dot (matching nothing). The rows from kFirstLaterRow on came later: a stored list
+// without them gets them with these defaults.
+constexpr size_t kFirstLaterRow = 15;
+const std::array<TDefaultRow, 18>& defaultRows()
 {
-    static const std::array<TDefaultRow, 15> rows { {
+    static const std::array<TDefaultRow, 18> rows { {
         { "RAR", "RAR Archive", false, { ".RAR" } },
         { "ZIP", "ZIP Archive", false, { ".ZIP" } },
         { "MP3", "MP3 File", true, { ".MP3" } },
@@ -68,6 +70,9 @@ const std::array<TDefaultRow, 15>& defaultRows()
         { "AAC", "AAC File", true, { ".AAC" } },
         { "FLAC", "FLAC File", true, { ".FLAC" } },
         { "OFR", "OptimFROG File", true, { ".OFS", ".OFR" } },
+        { "7Z", "7-Zip Archive", false, { ".7Z" } },
+        { "TAR", "TAR Archive", false, { ".TAR", ".TAR.GZ", ".TGZ", ".TAR.BZ2", ".TAR.XZ", ".TAR.ZST" } },
+        { "ISO", "ISO 9660 Image", false, { ".ISO" } },
     } };
     return rows;
 }
@@ -114,10 +119,24 @@ QStringView THandlerList::FileExtension(QStringView FileName)
     return dot > separator ? FileName.mid(dot) : QStringView();
 }
 
+// An extension with a dot of its own (".TAR.GZ") matches the end of a longer name.
+bool THandler::ClaimsFile(QStringView FileName) const
+{
+    if (Claims(THandlerList::FileExtension(FileName)))
+        return true;
+    for (int i = 0; i < Extensions.Count(); ++i) {
+        const QString& e = Extensions[i];
+        if (e.lastIndexOf(u'.') > 0 && FileName.size() > e.size() && FileName.endsWith(e, Qt::CaseInsensitive)
+            && THandlerList::FileExtension(FileName.left(FileName.size() - e.size() + 1)).size() == 1)
+            return true;
+    }
+    return false;
+}
+
 bool THandlerList::isFileInHander(QStringView Title, QStringView FileName) const
 {
     const THandler* handler = Find(Title);
-    return handler && handler->Active && handler->Claims(FileExtension(FileName));
+    return handler && handler->Active && handler->ClaimsFile(FileName);
 }
 
 bool THandlerList::isExtHandlerActive(QStringView Title) const
@@ -180,6 +199,13 @@ void THandlerList::LoadFromRegistry()
         handler->Editable = ReadRegValue(key, QStringLiteral("Editable"), false);
         handler->Extensions.SetText(ReadRegValue(key, QStringLiteral("Extensions"), QString()));
         Add(std::move(handler));
+    }
+    // Lists stored before the archive kinds were known get their handlers, switched on.
+    for (size_t i = kFirstLaterRow; i < defaultRows().size(); ++i) {
+        const TDefaultRow& row = defaultRows()[i];
+        const QString title = QString::fromLatin1(row.Title);
+        if (!Find(title))
+            AddDefExt(title, QString::fromLatin1(row.Description), row.Editable, row.Extensions, QString(), QString());
     }
 }
 

@@ -27,9 +27,12 @@ public:
     /// The extensions joined by single blanks, in list order.
     QString ExtensionText() const;
     bool Claims(QStringView Extension) const;
+    /// Claims the name's extension, or the name ends in one of its extensions that hold a
+    /// dot of their own (".TAR.GZ") and the name is more than that.
+    bool ClaimsFile(QStringView FileName) const;
 };
 
-/// The fifteen handlers, sorted by title (case ignored); owns them.
+/// The handlers, sorted by title (case ignored); owns them.
 class THandlerList
 {
 public:
@@ -61,8 +64,8 @@ public:
         const QString& Help, const QString& StringText);
     /// Deletes the stored list and installs the built-in table.
     void LoadDefaultHandlers();
-    /// The stored list; the built-in table when none is stored. Throws EKavorex when two stored
-    /// handlers share a title.
+    /// The stored list, plus the archive handlers it lacks (7Z, TAR, ISO: lists stored before
+    /// they existed); the built-in table when none is stored. Throws EKavorex when two stored handlers share a title.
     void LoadFromRegistry();
     void SaveToRegistry() const;
 

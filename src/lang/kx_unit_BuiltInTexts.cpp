@@ -128,6 +128,7 @@ static const char* const kBuiltInTexts[] = {
     "txtzipmsg12=UnzDllExec function not found in UNZDLL.DLL",
     "txtzipmsg13=GetZipDllVersion function not found in UNZDLL.DLL",
     "txtzipmsg14=UNZDLL.DLL not found",
+    "msgsArchiveErr=Archive error: %s",
 };
 
 QStringList TBuiltInTexts::DefaultLines()

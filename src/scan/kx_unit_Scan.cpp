@@ -1,5 +1,6 @@
 // kx_unit_Scan.cpp: volumes, folder nodes and entries from the directory walk; the add command
 #include "scan/kx_unit_Scan.h"
+#include "archives/kx_unit_ArchiveMember.h"
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Paths.h"
 #include "base/kx_unit_Progress.h"
@@ -58,6 +59,7 @@ TVolumeScan::TVolumeScan(
     Zip.OnMessage = [this](TZip&, int32_t Code, const QString& Text) {
         Progress.AddMessage(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
     };
+    Lister.OnMember = [this](TArchiveLister& Reader, const TArchiveMember& Member) { AddListedMember(Member, Reader); };
     Rar.OnFileProcessing = [this](TRAR& Reader, const RarHeaderInfo& Header, int32_t) { AddRarMember(Header, Reader); };
     Rar.OnError
         = [this](TRAR&, const QString& Key, int32_t) { Progress.AddMessage(formatted("msgsRarErr", GetText(Key))); };
@@ -211,8 +213,8 @@ void TVolumeScan::addEntry(
     }
 
     const QString path = Directory + Name;
-    const bool rar = Handlers.isFileInHander(u"RAR", Name);
-    const bool archive = RegularFile && (rar || Handlers.isFileInHander(u"ZIP", Name));
+    const TArchiveKind kind = RegularFile ? archiveKind(Name) : TArchiveKind::None;
+    const bool archive = kind != TArchiveKind::None;
     TLibFolderItem* entry = current->Find(Name);
     const bool isNew = !entry;
     if (isNew) {
@@ -228,7 +230,7 @@ void TVolumeScan::addEntry(
             Library.ArchiveNode = known;
         else
             CreateFolderNode(Library.VolumeNode, path, Library.ArchiveNode);
-        listArchive(path, rar);
+        listArchive(path, kind);
     } else {
         if (Texts && Texts->Files)
             applyScanTexts(*Texts, entry->Category, entry->Comments);
@@ -241,18 +243,36 @@ void TVolumeScan::addEntry(
         setEntrySize(entry, Size, false);
 }
 
-void TVolumeScan::listArchive(const QString& Path, bool IsRar)
+TVolumeScan::TArchiveKind TVolumeScan::archiveKind(const QString& Name) const
 {
+    if (Handlers.isFileInHander(u"RAR", Name))
+        return TArchiveKind::Rar;
+    if (Handlers.isFileInHander(u"ZIP", Name))
+        return TArchiveKind::Zip;
+    for (const char16_t* title : { u"7Z", u"TAR", u"ISO" }) {
+        if (Handlers.isFileInHander(title, Name))
+            return TArchiveKind::Other;
+    }
+    return TArchiveKind::None;
+}
+
+void TVolumeScan::listArchive(const QString& Path, TArchiveKind Kind)
+{
+    const char* errorKey = Kind == TArchiveKind::Rar ? "msgsRarErr"
+        : Kind == TArchiveKind::Zip                  ? "msgsZipErr"
+                                                     : "msgsArchiveErr";
     try {
-        if (IsRar) {
+        if (Kind == TArchiveKind::Rar) {
             Rar.FileName = Path;
             Rar.Mode = TRarMode::List;
             Rar.Execute();
-        } else {
+        } else if (Kind == TArchiveKind::Zip) {
             Zip.SetZipFilename(Path);
+        } else if (!Lister.List(Path, &Progress) && !Lister.Stopped) {
+            Progress.AddMessage(formatted(errorKey, Path + QStringLiteral(": ") + Lister.ErrorText));
         }
     } catch (...) {
-        Progress.AddMessage(formatted(IsRar ? "msgsRarErr" : "msgsZipErr", Path));
+        Progress.AddMessage(formatted(errorKey, Path));
     }
 }
 
@@ -274,7 +294,9 @@ TLibFolderItem* TVolumeScan::archiveMember(const QString& Name, TDateTime Date, 
     return entry;
 }
 
-// A member's size is its uncompressed size, as for the files of the disk.
+// A member's size is its uncompressed size, as for the files of the disk. Members keep their
+// folders in their names, as RAR members do, so equal names in different folders stay apart;
+// a folder member adds nothing its files do not already name.
 void TVolumeScan::AddZipMembers(TZip& Reader)
 {
     try {
@@ -282,10 +304,23 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
             return;
         for (int i = 0; i < Reader.Count(); ++i) {
             const ZipDirEntry& member = Reader.Entries(i);
-            archiveMember(NameAfterLastSlash(member.FileName), member.MemberTime(), member.UncompressedSize);
+            const QString name = ArchiveMemberName(member.FileName);
+            if (!name.isEmpty())
+                archiveMember(name, member.MemberTime(), member.UncompressedSize);
         }
     } catch (...) {
         Progress.AddMessage(formatted("msgsZipErr", Reader.ZipFilename()));
+    }
+}
+
+void TVolumeScan::AddListedMember(const TArchiveMember& Member, TArchiveLister& Reader)
+{
+    try {
+        const QString name = Member.Directory ? QString() : ArchiveMemberName(Member.Name);
+        if (Library.ArchiveNode && !name.isEmpty())
+            archiveMember(name, Member.Time, Member.Size);
+    } catch (...) {
+        Progress.AddMessage(formatted("msgsArchiveErr", Reader.FileName));
     }
 }
 

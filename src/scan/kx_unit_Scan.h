@@ -1,6 +1,7 @@
 // kx_unit_Scan.h: turns what the directory walker reports into a volume of the library
 #pragma once
 #include "archives/kx_comp_archRAR.h"
+#include "archives/kx_comp_archLister.h"
 #include "archives/kx_comp_archZIP.h"
 #include "base/kx_unit_DisplayText.h"
 #include "model/kx_unit_ScanTexts.h"
@@ -43,6 +44,7 @@ public:
     TFileSearch Finder;
     TZip Zip;
     TRAR Rar;
+    TArchiveLister Lister; // 7z, tar and ISO images
 
     /// A new top-level volume for SourcePath (a folder path ending in the separator).
     TLibNode* CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial);
@@ -63,6 +65,8 @@ public:
         bool ReportProgress, bool RegularFile = false);
     /// The members the ZIP reader has read, into the folder of ArchiveNode.
     void AddZipMembers(TZip& Reader);
+    /// One member the archive lister reports, into the folder of ArchiveNode.
+    void AddListedMember(const TArchiveMember& Member, TArchiveLister& Reader);
     /// One member the RAR reader reports, into the folder of ArchiveNode.
     void AddRarMember(const RarHeaderInfo& Header, TRAR& Reader);
     /// FindFolderNode(VolumeNode, Path), answered from the index of the volume.
@@ -80,7 +84,9 @@ public:
 private:
     void addEntry(
         QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory, bool RegularFile);
-    void listArchive(const QString& Path, bool IsRar);
+    enum class TArchiveKind { None, Rar, Zip, Other };
+    TArchiveKind archiveKind(const QString& Name) const;
+    void listArchive(const QString& Path, TArchiveKind Kind);
     TLibFolderItem* archiveMember(const QString& Name, TDateTime Date, qint64 Size);
 
     QChar m_separator;

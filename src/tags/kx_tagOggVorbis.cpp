@@ -3,9 +3,11 @@
 #include "base/kx_unit_ByteReader.h"
 #include "tags/kx_tagAPEtag.h"
 #include "tags/kx_unit_DeviceReader.h"
+#include "tags/kx_unit_OggPages.h"
 #include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -53,6 +55,41 @@ struct TRawComments
     }
 };
 
+const QByteArrayView kIdMagic("\x01vorbis", 7);
+const QByteArrayView kCommentMagic("\x03vorbis", 7);
+
+// The vendor text, the entry count and the entries, on a file or on one packet.
+template <typename TReader> void readEntries(TReader& In, TRawComments& Raw)
+{
+    auto readEntry = [&In]() {
+        const uint32_t length = In.U32LE();
+        QByteArray text = In.Bytes(std::min<qint64>(length, kEntryBytes));
+        In.Skip(qint64(length) - text.size());
+        return text;
+    };
+    const QByteArray vendor = readEntry();
+    if (!In.Failed())
+        Raw.Offer(vendor);
+    const uint32_t count = std::min(In.U32LE(), kMaxCommentEntries);
+    for (uint32_t i = 0; i < count && !In.Failed(); ++i) {
+        const QByteArray entry = readEntry();
+        if (!In.Failed())
+            Raw.Offer(entry);
+    }
+}
+
+// The comment header found by its marker among the first bytes, read on through the file.
+void readFileComments(QIODevice& Device, TRawComments& Raw)
+{
+    const QByteArray head = ReadAt(Device, 0, 250);
+    const qsizetype marker = head.indexOf(kCommentMagic);
+    if (marker < 0 || marker > 243)
+        return;
+    TDeviceReader in(Device);
+    in.Seek(marker + kCommentMagic.size());
+    readEntries(in, Raw);
+}
+
 } // namespace
 
 bool TOggVorbis::Read(const QString& FileName)
@@ -65,11 +102,29 @@ bool TOggVorbis::Read(QIODevice& Device)
 {
     Reset();
     FileSize = Device.size();
-    const QByteArray id = ReadAt(Device, kIdHeaderOffset, kIdHeaderSize);
+    QByteArray id = ReadAt(Device, kIdHeaderOffset, kIdHeaderSize);
     if (id.size() < kIdHeaderSize)
         return false;
-    if (!id.startsWith("\x01vorbis"))
-        return true;
+    TRawComments raw;
+    std::optional<uint32_t> serial; // none: any page counts
+    if (id.startsWith(kIdMagic)) {
+        // The usual file: one stream whose headers start the file.
+        if (uint32_t first = 0; OggPageSerial(Device, 0, first))
+            serial = first;
+        readFileComments(Device, raw);
+    } else {
+        // Several logical streams: the Vorbis one is known by its serial number.
+        const TOggStream stream = ReadOggStreamStart(Device, kIdMagic, 2);
+        if (!stream.Found || stream.Packets.isEmpty() || stream.Packets[0].size() < kIdHeaderSize)
+            return true;
+        serial = stream.Serial;
+        id = stream.Packets[0];
+        if (stream.Packets.size() > 1 && stream.Packets[1].startsWith(kCommentMagic)) {
+            TByteReader in(stream.Packets[1]);
+            in.Seek(kCommentMagic.size());
+            readEntries(in, raw);
+        }
+    }
 
     Valid = true;
     const uint8_t channels = static_cast<uint8_t>(id[11]);
@@ -78,37 +133,6 @@ bool TOggVorbis::Read(QIODevice& Device)
     SampleRate = (sampleRate >= 8000 && sampleRate <= 48000) ? static_cast<uint16_t>(sampleRate) : 0;
     const uint32_t nominal = PeekU32LE(id, 20) / 1000;
     NominalBitRate = (nominal >= 16 && nominal <= 350) ? static_cast<uint16_t>(nominal) : 0;
-    readComments(Device);
-    findSamples(Device);
-    return true;
-}
-
-void TOggVorbis::readComments(QIODevice& Device)
-{
-    const QByteArray head = ReadAt(Device, 0, 250);
-    const qsizetype marker = head.indexOf(QByteArrayView("\x03vorbis", 7));
-    if (marker < 0 || marker > 243)
-        return;
-
-    TRawComments raw;
-    TDeviceReader in(Device);
-    in.Seek(marker + 7);
-    auto readEntry = [&in]() {
-        const uint32_t length = in.U32LE();
-        QByteArray text = in.Bytes(std::min<qint64>(length, kEntryBytes));
-        in.Skip(qint64(length) - text.size());
-        return text;
-    };
-    const QByteArray vendor = readEntry();
-    if (!in.Failed())
-        raw.Offer(vendor);
-    const uint32_t count = std::min(in.U32LE(), kMaxCommentEntries);
-    for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
-        const QByteArray entry = readEntry();
-        if (!in.Failed())
-            raw.Offer(entry);
-    }
-
     Title = DecodeUTF8(raw.Title);
     Artist = DecodeUTF8(raw.Artist);
     Album = DecodeUTF8(raw.Album);
@@ -117,9 +141,12 @@ void TOggVorbis::readComments(QIODevice& Device)
     Comment = DecodeUTF8(raw.Comment);
     Vendor = DecodeUTF8(raw.Vendor);
     Track = static_cast<uint8_t>(LeadingNumber(TrimControls(DecodeUTF8(raw.Track))) & 0xFF);
+    findSamples(Device, serial);
+    return true;
 }
 
-void TOggVorbis::findSamples(QIODevice& Device)
+// The granule position of a late page of the Vorbis stream: pages of other streams are passed by.
+void TOggVorbis::findSamples(QIODevice& Device, std::optional<uint32_t> Serial)
 {
     for (int i = 1; i <= kSampleWindows; ++i) {
         const qint64 start = FileSize - (kWindowStep * i + 10);
@@ -128,10 +155,13 @@ void TOggVorbis::findSamples(QIODevice& Device)
         const QByteArray window = ReadAt(Device, start, kWindowSize);
         if (window.size() < kWindowSize)
             return;
-        const qsizetype page = window.indexOf("OggS");
-        if (page >= 0 && page + 10 <= kWindowSize) {
-            Samples = PeekU32LE(window, page + 6);
-            return;
+        for (qsizetype page = window.indexOf("OggS"); page >= 0 && page + 10 <= kWindowSize;
+             page = window.indexOf("OggS", page + 1)) {
+            uint32_t serial = 0;
+            if (!Serial || (OggPageSerial(Device, start + page, serial) && serial == *Serial)) {
+                Samples = PeekU32LE(window, page + 6);
+                return;
+            }
         }
     }
 }

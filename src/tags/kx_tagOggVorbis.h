@@ -2,6 +2,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QIODevice;
 
@@ -36,6 +37,5 @@ public:
     uint8_t Track = 0;
 
 private:
-    void readComments(QIODevice& Device);
-    void findSamples(QIODevice& Device);
+    void findSamples(QIODevice& Device, std::optional<uint32_t> Serial);
 };

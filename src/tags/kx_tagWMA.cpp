@@ -16,6 +16,8 @@ constexpr char kExtendedContentObject[] = "\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\
 constexpr qint64 kGuidSize = 16;
 // Identifier and 64-bit size: no object can be smaller.
 constexpr qint64 kObjectHeaderSize = 24;
+// 7.1, the most a WMA Pro stream holds.
+constexpr uint16_t kMaxChannels = 8;
 // Text fields contribute at most this many UTF-16 units.
 constexpr qint64 kMaxFieldUnits = 250;
 
@@ -146,9 +148,10 @@ bool TWMAfile::Read(QIODevice& Device)
     TFileData data;
     if (!readData(Device, data))
         return false;
-    const bool accepted = data.MaxBitRate >= 1 && data.MaxBitRate <= 319999
-        && (data.Channels == 1 || data.Channels == 2) && data.SampleRate >= 8000 && data.SampleRate <= 96000
-        && data.ByteRate >= 1 && data.ByteRate <= 39999;
+    // Any audio codec of the format: WMA Pro and Lossless streams carry up to eight channels
+    // and rates far above the 320 kbit/s of standard WMA.
+    const bool accepted = data.MaxBitRate >= 1 && data.Channels >= 1 && data.Channels <= kMaxChannels
+        && data.SampleRate >= 8000 && data.SampleRate <= 96000 && data.ByteRate >= 1;
     if (!accepted)
         return true;
     Valid = true;

@@ -150,6 +150,7 @@ struct RarMember
     QByteArray Data;
     uint32_t HighUnpackedSize = 0; // > 0: a large-file header claiming this high half
     uint32_t DosTime = 0x5A3C6000;
+    uint16_t Flags = 0; // more file header flags: 0x04 data encrypted, 0x10 solid
 };
 
 QByteArray buildRar4(const QList<RarMember>& Members)
@@ -166,7 +167,7 @@ QByteArray buildRar4(const QList<RarMember>& Members)
         const bool large = m.HighUnpackedSize > 0;
         QByteArray h;
         h.append(char(0x74));
-        put16(h, uint16_t(0x8000 | (large ? 0x0100 : 0)));
+        put16(h, uint16_t(0x8000 | (large ? 0x0100 : 0) | m.Flags));
         put16(h, uint16_t(32 + (large ? 8 : 0) + m.Name.size()));
         put32(h, uint32_t(m.Data.size()));
         put32(h, uint32_t(m.Data.size()));
@@ -190,6 +191,77 @@ QByteArray buildRar4(const QList<RarMember>& Members)
     put16(end, 7);
     r += block(end);
     return r;
+}
+
+// ---- RAR 5, written field by field ----
+QByteArray vint(uint64_t V)
+{
+    QByteArray b;
+    do {
+        b += char((V & 0x7F) | (V > 0x7F ? 0x80 : 0));
+        V >>= 7;
+    } while (V);
+    return b;
+}
+// CRC32, size, then the header from its type on.
+QByteArray block5(const QByteArray& Header)
+{
+    const QByteArray sized = vint(uint64_t(Header.size())) + Header;
+    QByteArray b;
+    put32(b, crc32(sized));
+    return b + sized;
+}
+
+struct Rar5Member
+{
+    QByteArray Name;
+    QByteArray Data;
+    uint64_t UnpackedSize = UINT64_MAX; // default: the data's size
+    bool Directory = false;
+    bool Encrypted = false; // an encryption record; the data is then random bytes
+    bool Solid = false;
+    uint32_t MTime = 1600000000; // 2020-09-13 12:26:40 UTC
+};
+
+QByteArray buildRar5(const QList<Rar5Member>& Members, bool Solid)
+{
+    QByteArray r("Rar!\x1a\x07\x01\x00", 8);
+    r += block5(vint(1) + vint(0) + vint(Solid ? 0x04 : 0));
+    for (const Rar5Member& m : Members) {
+        QByteArray extra;
+        if (m.Encrypted) {
+            const QByteArray record = vint(1) + vint(0) + vint(0) + char(15) + QByteArray(32, 'k');
+            extra = vint(uint64_t(record.size())) + record;
+        }
+        QByteArray h = vint(2) + vint(0x02 | (extra.isEmpty() ? 0 : 0x01));
+        if (!extra.isEmpty())
+            h += vint(uint64_t(extra.size()));
+        h += vint(uint64_t(m.Data.size()));
+        h += vint(0x02 | 0x04 | (m.Directory ? 0x01 : 0));
+        h += vint(m.UnpackedSize == UINT64_MAX ? uint64_t(m.Data.size()) : m.UnpackedSize);
+        h += vint(m.Directory ? 0x10 : 0x20);
+        put32(h, m.MTime);
+        put32(h, crc32(m.Data));
+        h += vint(m.Solid ? 0x40 | (3 << 7) : 0); // solid members compressed ("normal")
+        h += vint(0) + vint(uint64_t(m.Name.size())) + m.Name + extra;
+        r += block5(h) + m.Data;
+    }
+    return r + block5(vint(5) + vint(0) + vint(0));
+}
+
+QList<Rar5Member> fourRar5Members(bool SolidEncrypted)
+{
+    QList<Rar5Member> members { { "docs/a.txt", "alpha" }, { "docs", {}, UINT64_MAX, true },
+        { "big.iso", "abcd", (5ull << 32) + 7 }, { "z.bin", QByteArray(3000, 'z') } };
+    if (SolidEncrypted) {
+        QRandomGenerator gen(9);
+        for (Rar5Member& m : members) {
+            m.Encrypted = m.Solid = !m.Directory;
+            for (char& c : m.Data)
+                c = char(gen.bounded(256));
+        }
+    }
+    return members;
 }
 
 QList<RarMember> threeRarMembers()
@@ -374,6 +446,94 @@ private Q_SLOTS:
         QCOMPARE(e.Headers[0].MemberTime, 45685.5); // 2025-01-28 12:00, as stored
         QCOMPARE(e.Headers[1].MemberTime, 42979 + 12 / 24.0); // 2017-09-01 12:00
         QCOMPARE(e.Headers[0].ArchiveName, path);
+    }
+
+    // Solid blocks and encrypted data are passed over by their sizes: every member is listed.
+    void substituteReadsHeadersOnly_data()
+    {
+        QTest::addColumn<bool>("solidEncrypted");
+        QTest::newRow("stored") << false;
+        QTest::newRow("solid, data encrypted") << true;
+    }
+    void substituteReadsHeadersOnly()
+    {
+        QFETCH(bool, solidEncrypted);
+        QTemporaryDir dir;
+        const QList<Rar5Member> members = fourRar5Members(solidEncrypted);
+        TRAR rar;
+        const Events e = run(rar, writeFile(dir, "s.rar", buildRar5(members, solidEncrypted)));
+        QCOMPARE(e.Errors, QStringList());
+        QCOMPARE(e.Members, QStringList({ "docs/a.txt", "docs", "big.iso", "z.bin" }));
+        const RarHeaderInfo& first = e.Headers[0];
+        QCOMPARE(first.Encrypted, solidEncrypted);
+        QCOMPARE(first.UnpackedSize, 5u);
+        QCOMPARE(first.MemberTime, 44087 + (12 * 3600 + 26 * 60 + 40) / 86400.0);
+        QCOMPARE(first.HostOS, QString("Windows"));
+        QCOMPARE(first.MethodName, QString(solidEncrypted ? "normal" : "store"));
+        QVERIFY(first.Archive && !first.Directory);
+        QVERIFY(e.Headers[1].Directory);
+        QCOMPARE(e.Headers[2].UnpackedSize, (5ull << 32) + 7);
+        QCOMPARE(e.Headers[3].PackedSize, 3000u);
+        // The stored CRC-32 of each file member, for whoever checks contents.
+        for (int i : { 0, 2, 3 }) {
+            QVERIFY(e.Headers[i].CRCStored);
+            QCOMPARE(e.Headers[i].FileCRC, crc32(members[i].Data));
+        }
+        QVERIFY(!e.Headers[1].CRCStored);
+    }
+
+    void substituteRar4SolidEncrypted()
+    {
+        QList<RarMember> members = threeRarMembers();
+        for (RarMember& m : members)
+            m.Flags = 0x10 | 0x04;
+        QTemporaryDir dir;
+        TRAR rar;
+        const Events e = run(rar, writeFile(dir, "s.rar", buildRar4(members)));
+        QCOMPARE(e.Errors, QStringList());
+        QCOMPARE(e.Members, QStringList({ "readme.txt", "big.iso", "empty.txt" }));
+        QVERIFY(e.Headers[0].Encrypted);
+        QVERIFY(e.Headers[0].CRCStored);
+        QCOMPARE(e.Headers[0].FileCRC, crc32("hello"));
+    }
+
+    void substituteBadRar5_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QStringList>("errors");
+
+        const QList<Rar5Member> members { { "a.txt", "alpha" }, { "b.txt", "beta" } };
+        const QByteArray good = buildRar5(members, false);
+        const qsizetype secondStart = good.indexOf("alpha") + 5;
+        const qsizetype second = good.indexOf("b.txt") - 10; // inside the second header
+        QTest::newRow("cut inside the second header")
+            << good.left(second) << QStringList { "a.txt" } << QStringList { "txtRarMSG17:12" };
+        QTest::newRow("cut inside the first member's data")
+            << good.left(good.indexOf("alpha") + 2) << QStringList { "a.txt" } << QStringList { "txtRarMSG5:12" };
+        QByteArray huge = good;
+        // The second header claims 2 GiB: refused before anything is allocated.
+        huge.replace(secondStart + 4, 1, vint(0x80000000u));
+        QTest::newRow("header size past the file")
+            << huge << QStringList { "a.txt" } << QStringList { "txtRarMSG17:12" };
+        QByteArray flipped = good;
+        flipped[good.indexOf("b.txt")] = 'c';
+        QTest::newRow("header checksum wrong")
+            << flipped << QStringList { "a.txt" } << QStringList { "txtRarMSG17:12" };
+        QByteArray endless = good.left(secondStart) + QByteArray(9, char(0x80)) + good.mid(secondStart);
+        QTest::newRow("garbage before a header") << endless << QStringList { "a.txt" } << QStringList { "txtRarMSG17:12" };
+        QTest::newRow("no end block") << good.left(good.size() - 8) << QStringList { "a.txt", "b.txt" }
+                                      << QStringList();
+    }
+    void substituteBadRar5()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        TRAR rar;
+        const Events e = run(rar, writeFile(dir, "bad.rar", bytes));
+        QCOMPARE(e.OpenError, QString());
+        QTEST(e.Members, "members");
+        QTEST(e.Errors, "errors");
     }
 
     void substituteBadInput_data()

@@ -23,6 +23,7 @@ private slots:
     void registryRoundTrip();
     void storedFormValues();
     void loadWithoutKeyInstallsDefaults();
+    void storedListGetsTheLaterHandlers();
     void loadWithDuplicateTitlesFails();
     void defaultsDeleteTheStoredList();
     void processFileRunsTheClaimingReaders_data();
@@ -61,8 +62,8 @@ void TestHandlerClasses::builtInTableIsSortedByTitle()
     for (int i = 0; i < list.Count(); ++i)
         titles << list.Handlers(i)->Title;
     QCOMPARE(titles,
-        (QStringList { "AAC", "APE", "CDA", "FLAC", "MP3", "MPG", "MPP", "OFR", "OGG", "RAR", "VQF", "WAV", "WMA",
-            "WPA", "ZIP" }));
+        (QStringList { "7Z", "AAC", "APE", "CDA", "FLAC", "ISO", "MP3", "MPG", "MPP", "OFR", "OGG", "RAR", "TAR", "VQF",
+            "WAV", "WMA", "WPA", "ZIP" }));
     const THandler* mpg = list.Find(u"mpg");
     QVERIFY(mpg);
     QCOMPARE(mpg->ExtensionText(), QStringLiteral(".MP1 .MP2 .MPA .MPEG .MPG"));
@@ -100,6 +101,19 @@ void TestHandlerClasses::fileInHandler_data()
                                      << "x.ace" << false;
     QTest::newRow("second extension") << "OFR"
                                       << "a.ofs" << true;
+    // Compressed tar files are known by two extensions; a lone compressed file is no archive.
+    const QList<std::tuple<const char*, const char*, const char*, bool>> archives {
+        { "tar.gz", "TAR", "/d/pack.Tar.Gz", true },
+        { "tgz", "TAR", "pack.tgz", true },
+        { "tar.zst", "TAR", "pack.tar.zst", true },
+        { "gz alone", "TAR", "notes.gz", false },
+        { "nothing before .tar.gz", "TAR", "/d/.tar.gz", false },
+        { ".tar.gz in a folder name", "TAR", "/d/x.tar.gz/readme", false },
+        { "7z", "7Z", "a.7Z", true },
+        { "iso", "ISO", "disc.iso", true },
+    };
+    for (const auto& [row, title, file, matches] : archives)
+        QTest::newRow(row) << title << file << matches;
 }
 
 void TestHandlerClasses::fileInHandler()
@@ -188,7 +202,7 @@ void TestHandlerClasses::storedFormValues()
     list.LoadDefaultHandlers();
     list.SaveToRegistry();
     // Subkeys numbered by sorted position; extensions each followed by CR LF.
-    const QString mpg = THandlerList::RegistryKey + QStringLiteral("5");
+    const QString mpg = THandlerList::RegistryKey + QStringLiteral("7");
     QCOMPARE(ReadRegValue(mpg, QStringLiteral("Title"), QString()), QStringLiteral("MPG"));
     QCOMPARE(ReadRegValue(mpg, QStringLiteral("Extensions"), QString()),
         QStringLiteral(".MP1\r\n.MP2\r\n.MPA\r\n.MPEG\r\n.MPG\r\n"));
@@ -201,11 +215,12 @@ void TestHandlerClasses::storedFormValues()
     WriteRegValue(first, QStringLiteral("Active"), QStringLiteral("no"));
     WriteRegValue(first, QStringLiteral("Extensions"), QStringLiteral(".A\n.B"));
     list.LoadFromRegistry();
-    QCOMPARE(list.Count(), 1);
-    QVERIFY(list.Handlers(0)->Active);
-    QVERIFY(list.Handlers(0)->Internal);
-    QVERIFY(!list.Handlers(0)->Editable);
-    QCOMPARE(list.Handlers(0)->ExtensionText(), QStringLiteral(".A .B"));
+    QCOMPARE(list.Count(), 4); // with the archive handlers a list stored before them lacks
+    const THandler* x = list.Find(u"X");
+    QVERIFY(x->Active);
+    QVERIFY(x->Internal);
+    QVERIFY(!x->Editable);
+    QCOMPARE(x->ExtensionText(), QStringLiteral(".A .B"));
 
     // Saving a shorter list leaves later subkeys as they are.
     WriteRegValue(THandlerList::RegistryKey + QStringLiteral("7"), QStringLiteral("Title"), QStringLiteral("Old"));
@@ -218,8 +233,39 @@ void TestHandlerClasses::loadWithoutKeyInstallsDefaults()
     THandlerList list;
     list.AddDefExt(QStringLiteral("Only"), QString(), true, {}, QString(), QString());
     list.LoadFromRegistry();
-    QCOMPARE(list.Count(), 15);
+    QCOMPARE(list.Count(), 18);
     QVERIFY(!list.Find(u"Only"));
+}
+
+// Settings saved by a program that knew fifteen handlers: they load as stored, and the archive
+// handlers that came later are added, switched on.
+void TestHandlerClasses::storedListGetsTheLaterHandlers()
+{
+    THandlerList old;
+    old.LoadDefaultHandlers();
+    for (const char16_t* later : { u"7Z", u"TAR", u"ISO" })
+        old.Find(later)->Title.clear();
+    old.Find(u"ZIP")->Active = false;
+    for (int i = 0, n = 0; i < old.Count(); ++i) {
+        const THandler* h = old.Handlers(i);
+        if (h->Title.isEmpty())
+            continue;
+        const QString key = THandlerList::RegistryKey + QString::number(n++);
+        WriteRegValue(key, QStringLiteral("Title"), h->Title);
+        WriteRegValue(key, QStringLiteral("Active"), h->Active);
+        WriteRegValue(key, QStringLiteral("Extensions"), h->Extensions.Text());
+    }
+    THandlerList list;
+    list.LoadFromRegistry();
+    QCOMPARE(list.Count(), 18);
+    QVERIFY(!list.isExtHandlerActive(u"ZIP"));
+    QVERIFY(list.isFileInHander(u"TAR", u"a.tar.xz"));
+    QVERIFY(list.isFileInHander(u"7Z", u"a.7z"));
+    QCOMPARE(list.Find(u"ISO")->Description, QStringLiteral("ISO 9660 Image"));
+    // Saved again, they are part of the stored list.
+    list.SaveToRegistry();
+    QCOMPARE(ReadRegValue(THandlerList::RegistryKey + QStringLiteral("0"), QStringLiteral("Title"), QString()),
+        QStringLiteral("7Z"));
 }
 
 void TestHandlerClasses::loadWithDuplicateTitlesFails()

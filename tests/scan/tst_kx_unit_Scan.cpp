@@ -58,6 +58,7 @@ private slots:
     void incrementTitle();
     void stopKeepsWhatWasAdded();
     void archivesGetFolderNodes();
+    void otherArchiveKindsAreFolders();
     void indexAgreesWithPreOrderSearch();
     void badInputGivesMessageLines();
 
@@ -354,9 +355,10 @@ void TestScan::stopKeepsWhatWasAdded()
 
 void TestScan::archivesGetFolderNodes()
 {
-    // a/x.txt and b/x.txt are one member x.txt with the values of the second.
+    // Members keep their folders: a/x.txt and b/x.txt stay two; the folder member adds none.
     writeZip(m_source + QStringLiteral("/sub1/pack.zip"),
-        { { "a/x.txt", QByteArray(3, 'a'), 1000000000 }, { "b/x.txt", QByteArray(5, 'b'), 1100000000 } });
+        { { "a/", {}, 1000000000 }, { "a/x.txt", QByteArray(3, 'a'), 1000000000 },
+            { "b/x.txt", QByteArray(5, 'b'), 1100000000 } });
     makeFile(m_source + QStringLiteral("/broken.zip"), 64);
     const qint64 zipSize = QFileInfo(m_source + QStringLiteral("/sub1/pack.zip")).size();
     const QString rarFixture = SharedFixturesDir() + QStringLiteral("/rar/rar4_basic_dirs_symlink.rar");
@@ -370,8 +372,9 @@ void TestScan::archivesGetFolderNodes()
     QCOMPARE(zip->Parent()->Folder()->Name, QStringLiteral("sub1"));
     QVERIFY(IsArchiveFolder(zip->Folder()));
     QVERIFY(FindFolderNode(volume, m_source + QStringLiteral("/sub1/pack.zip/")) == zip);
-    QCOMPARE(entryNames(zip->Folder()), QStringList { "x.txt" });
-    const TLibFolderItem* member = zip->Folder()->Items(0);
+    QCOMPARE(entryNames(zip->Folder()), (QStringList { "a/x.txt", "b/x.txt" }));
+    QCOMPARE(zip->Folder()->Find(u"a/x.txt")->Size, 3);
+    const TLibFolderItem* member = zip->Folder()->Find(u"b/x.txt");
     QCOMPARE(member->Size, 5);
     QCOMPARE(member->Date, FileTimeToDateTime(1100000000));
     const TLibFolder* sub1 = zip->Parent()->Folder();
@@ -392,6 +395,45 @@ void TestScan::archivesGetFolderNodes()
     TLibNode* second = add();
     QVERIFY(!FindFolderNode(second, m_source + QStringLiteral("/sub1/pack.zip/")));
     QVERIFY(!FindFolderNode(second, m_source + QStringLiteral("/sub1/"))->Folder()->Find(u"pack.zip")->IsFolder);
+}
+
+void TestScan::otherArchiveKindsAreFolders()
+{
+    const QList<TZipMember> members { { "./docs/", {}, 1000000000 }, { "./docs/a.txt", QByteArray(3, 'a'), 1000000000 },
+        { "b.txt", QByteArray(70000, 'b'), 1100000000 } };
+    const QList<std::pair<QString, const char*>> kinds { { "pack.tar", nullptr }, { "pack.TAR.GZ", "gzip" },
+        { "pack.tgz", "gzip" }, { "pack.tar.bz2", "bzip2" }, { "pack.tar.xz", "xz" }, { "pack.tar.zst", "zstd" } };
+    for (const auto& [name, filter] : kinds)
+        writeArchive(m_source + u'/' + name, "pax", filter, members);
+    writeArchive(m_source + QStringLiteral("/pack.7z"), "7zip", nullptr, members);
+    writeArchive(m_source + QStringLiteral("/disc.iso"), "iso9660", nullptr, members);
+    makeFile(m_source + QStringLiteral("/damaged.7z"), 64);
+    writeArchive(m_source + QStringLiteral("/cut.tar.gz"), "pax", "gzip", members);
+    QFile cut(m_source + QStringLiteral("/cut.tar.gz"));
+    QVERIFY(cut.resize(cut.size() / 2));
+    makeFile(m_source + QStringLiteral("/plain.gz"), 10);
+
+    TLibNode* volume = add();
+    for (const QString name : { "pack.tar", "pack.TAR.GZ", "pack.tgz", "pack.tar.bz2", "pack.tar.xz", "pack.tar.zst",
+             "pack.7z", "disc.iso" }) {
+        TLibNode* node = FindFolderNode(volume, QStringLiteral("Disc\\") + name + u'\\');
+        QVERIFY2(node, qPrintable(name));
+        QVERIFY(IsArchiveFolder(node->Folder()));
+        QCOMPARE(entryNames(node->Folder()), (QStringList { "b.txt", "docs/a.txt" }));
+        QCOMPARE(node->Folder()->Find(u"b.txt")->Size, 70000);
+        QCOMPARE(node->Folder()->Find(u"b.txt")->Date, FileTimeToDateTime(1100000000));
+    }
+    QVERIFY(!FindFolderNode(volume, QStringLiteral("Disc\\plain.gz\\")));
+    // A damaged archive is a message line; what could be read stays.
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Archive error: ") + m_source + QStringLiteral("/damaged.7z")).size(), 1);
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Archive error: ") + m_source + QStringLiteral("/cut.tar.gz")).size(), 1);
+    QVERIFY(FindFolderNode(volume, QStringLiteral("Disc\\cut.tar.gz\\")));
+
+    // Switched off in the handler list, they are plain files.
+    m_global->Handlers.Find(u"TAR")->Active = false;
+    TLibNode* second = add();
+    QVERIFY(!FindFolderNode(second, QStringLiteral("Disc\\pack.tgz\\")));
+    QVERIFY(FindFolderNode(second, QStringLiteral("Disc\\pack.7z\\")));
 }
 
 void TestScan::indexAgreesWithPreOrderSearch()

@@ -37,5 +37,8 @@ struct TZipMember
     time_t Time;
 };
 
+/// An archive written by libarchive's writer: Format and Filter by libarchive's names ("pax",
+/// "7zip", "iso9660"; "gzip", "bzip2" … or null). A name ending in "/" is a folder member.
+void writeArchive(const QString& Path, const char* Format, const char* Filter, const QList<TZipMember>& Members);
 /// A ZIP archive written by libarchive.
 void writeZip(const QString& Path, const QList<TZipMember>& Members);

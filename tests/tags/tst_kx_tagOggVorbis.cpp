@@ -51,6 +51,49 @@ QByteArray build(const TStream& s)
     return f;
 }
 
+// A page of one logical stream holding whole packets, the last of them possibly continued.
+QByteArray streamPage(uint32_t Serial, uint64_t Granule, const QList<QByteArray>& Packets, bool Continued = false,
+    bool Open = false)
+{
+    QByteArray lacing, body;
+    for (qsizetype i = 0; i < Packets.size(); ++i) {
+        qsizetype left = Packets[i].size();
+        for (; left >= 255; left -= 255)
+            lacing += char(255);
+        if (!(Open && i == Packets.size() - 1))
+            lacing += char(left);
+        body += Packets[i];
+    }
+    QByteArray h("OggS");
+    h += '\0';
+    h += char(Continued ? 1 : 0);
+    h += LE32(uint32_t(Granule)) + LE32(uint32_t(Granule >> 32)) + LE32(Serial) + LE32(0) + LE32(0);
+    h += char(lacing.size());
+    return h + lacing + body;
+}
+
+// A Theora stream beside the Vorbis one, its pages first and last, the comment packet of the
+// Vorbis stream split over two pages with a Theora page between them.
+QByteArray twoStreams()
+{
+    const uint32_t theora = 0xAAAA, vorbis = 0xBBBB;
+    const QByteArray id = QByteArray("\x01vorbis", 7) + LE32(0) + char(2) + LE32(44100) + LE32(0) + LE32(128000)
+        + LE32(0) + char(0xB8) + char(1);
+    const QByteArray note = "COMMENT=" + QByteArray(492, 'n');
+    QByteArray comments = QByteArray("\x03vorbis", 7) + LE32(6) + "vendor" + LE32(3) + LE32(uint32_t(note.size()))
+        + note + LE32(10) + "TITLE=Song" + LE32(9) + "ARTIST=Me" + char(1);
+    QByteArray f = streamPage(theora, 0, { QByteArray("\x80theora", 7) + QByteArray(35, 't') });
+    f += streamPage(vorbis, 0, { id });
+    f += streamPage(theora, 0, { QByteArray("\x81theora", 7) + QByteArray(100, 'c') });
+    f += streamPage(vorbis, 0, { comments.left(510) }, false, true);
+    f += streamPage(theora, 0, { QByteArray(300, 'v') });
+    f += streamPage(vorbis, 0, { comments.mid(510) }, true);
+    f += QByteArray(20000, '\0');
+    f += streamPage(vorbis, 441000, { QByteArray(100, 'a') }); // 10 s
+    f += streamPage(theora, 999999999, { QByteArray(100, 'v') });
+    return f;
+}
+
 } // namespace
 
 class TestOggVorbis : public QObject
@@ -200,6 +243,33 @@ private Q_SLOTS:
         QVERIFY(ogg.Title.isEmpty());
         if (!ogg.Valid)
             QCOMPARE(ogg.ChannelModeName(), QString("Unknown"));
+    }
+
+    // The Vorbis stream is found by its serial number among others; only its pages count.
+    void severalLogicalStreams()
+    {
+        const QByteArray bytes = twoStreams();
+        TOggVorbis ogg;
+        QVERIFY(ReadBytes(ogg, bytes));
+        QVERIFY(ogg.Valid);
+        QCOMPARE(int(ogg.SampleRate), 44100);
+        QCOMPARE(int(ogg.ChannelModeID), 2);
+        QCOMPARE(int(ogg.NominalBitRate), 128);
+        QCOMPARE(ogg.Duration(), 10.0);
+        QCOMPARE(ogg.Vendor, QString("vendor"));
+        QCOMPARE(ogg.Title, QString("Song"));
+        QCOMPARE(ogg.Artist, QString("Me"));
+        QCOMPARE(ogg.Comment, QString(242, u'n'));
+        // Without a Vorbis stream: readable, not valid; cut after its first page: values, no tags.
+        QByteArray noVorbis = bytes;
+        noVorbis.replace("\x01vorbis", "\x01xxxxxx");
+        QVERIFY(ReadBytes(ogg, noVorbis));
+        QVERIFY(!ogg.Valid);
+        const qsizetype cut = bytes.indexOf("\x01vorbis") + 30;
+        QVERIFY(ReadBytes(ogg, bytes.left(cut)));
+        QVERIFY(ogg.Valid);
+        QCOMPARE(int(ogg.SampleRate), 44100);
+        QVERIFY(ogg.Title.isEmpty());
     }
 
     void resetBetweenReads()

@@ -120,14 +120,16 @@ private Q_SLOTS:
             { streamProperties(6, 8000, 1), contentDescription({ "t" }), streamProperties(1, 22050, 4000),
                 fileProperties(32000) },
             4000) << true << 1 << 22050 << 1.0 << 32;
+        // WMA Pro and Lossless: up to eight channels, rates above standard WMA's.
+        QTest::newRow("5.1 channels") << asf(audio(128000, 6), 16000) << true << 6 << 44100 << 1.0 << 128;
+        QTest::newRow("7.1 channels, 768 kbit/s")
+            << asf(audio(768000, 8, 96000, 96000), 96000) << true << 8 << 96000 << 1.0 << 768;
         const QList<std::pair<const char*, QList<QByteArray>>> rejected = {
-            { "six channels", audio(128000, 6) },
+            { "nine channels", audio(128000, 9) },
             { "no channels", audio(128000, 0) },
-            { "max bit rate 320000", audio(320000) },
             { "max bit rate 0", audio(0) },
             { "sample rate 7999", audio(128000, 2, 7999) },
             { "sample rate 96001", audio(128000, 2, 96001) },
-            { "byte rate 40000", audio(128000, 2, 44100, 40000) },
             { "byte rate 0", audio(128000, 2, 44100, 0) },
             { "no stream properties", { fileProperties(128000) } },
         };
@@ -148,6 +150,19 @@ private Q_SLOTS:
         QCOMPARE(wma.FileSize, valid ? qint64(bytes.size()) : 0);
         if (!valid)
             QCOMPARE(wma.ChannelModeName(), QString("Unknown"));
+    }
+
+    void proStreamKeepsItsTexts()
+    {
+        TWMAfile wma;
+        QVERIFY(ReadBytes(wma, asf({ fileProperties(440000), streamProperties(6, 48000, 55000),
+                                       contentDescription({ "Title", "Artist" }) },
+                                   100000)));
+        QVERIFY(wma.Valid);
+        QCOMPARE(wma.Title, QString("Title"));
+        QCOMPARE(wma.Artist, QString("Artist"));
+        QCOMPARE(wma.SampleRate, 48000);
+        QCOMPARE(wma.BitRate, 440);
     }
 
     void tags_data()

@@ -34,26 +34,26 @@ void TestHandlerView::init()
 
 void TestHandlerView::rowsFollowTheList()
 {
-    QCOMPARE(m_view.topLevelItemCount(), 15);
+    QCOMPARE(m_view.topLevelItemCount(), 18);
     QCOMPARE(m_view.columnCount(), 3);
-    const QTreeWidgetItem* mpg = m_view.topLevelItem(5);
+    const QTreeWidgetItem* mpg = m_view.topLevelItem(7);
     QCOMPARE(mpg->text(0), QStringLiteral("MPG"));
     QCOMPARE(mpg->text(1), QStringLiteral("MPG File"));
     QCOMPARE(mpg->text(2), QStringLiteral(".MP1 .MP2 .MPA .MPEG .MPG"));
     QCOMPARE(mpg->text(3), QStringLiteral("free"));
     QCOMPARE(mpg->checkState(0), Qt::Checked);
-    QCOMPARE(m_view.topLevelItem(8)->text(0), QStringLiteral("OGG"));
-    QCOMPARE(m_view.topLevelItem(8)->checkState(0), Qt::Unchecked);
+    QCOMPARE(m_view.topLevelItem(10)->text(0), QStringLiteral("OGG"));
+    QCOMPARE(m_view.topLevelItem(10)->checkState(0), Qt::Unchecked);
     QCOMPARE(GetInfoTip(mpg), QStringLiteral("MPEG audio"));
     QCOMPARE(GetInfoTip(nullptr), QString());
     // Loading again replaces the rows.
     LoadView(m_list, &m_view);
-    QCOMPARE(m_view.topLevelItemCount(), 15);
+    QCOMPARE(m_view.topLevelItemCount(), 18);
 }
 
 void TestHandlerView::checkSwitchesTheHandler()
 {
-    QTreeWidgetItem* mp3 = m_view.topLevelItem(4);
+    QTreeWidgetItem* mp3 = m_view.topLevelItem(6);
     QCOMPARE(RowHandler(mp3), m_list.Find(u"MP3"));
     mp3->setCheckState(0, Qt::Unchecked);
     Check(mp3);
@@ -65,7 +65,7 @@ void TestHandlerView::checkSwitchesTheHandler()
 
 void TestHandlerView::editExtReplacesTheExtensions()
 {
-    QTreeWidgetItem* aac = m_view.topLevelItem(0);
+    QTreeWidgetItem* aac = m_view.topLevelItem(1);
     QString caption;
     EditExt(aac, [&](const QString& Caption, QStringList& Extensions) {
         caption = Caption;
