@@ -41,6 +41,8 @@ constexpr uint16_t kRar4Unicode = 0x0200;
 constexpr uint16_t kRar4Salt = 0x0400;
 constexpr uint16_t kRar4ExtTime = 0x1000;
 constexpr unsigned kHostUnix4 = 3;
+constexpr uint32_t kUnixTypeMask = 0xF000;
+constexpr uint32_t kUnixSymlink = 0xA000;
 
 // RAR 5 header types and flags.
 constexpr uint64_t kRar5Main = 1;
@@ -60,6 +62,7 @@ constexpr uint64_t kRar5FileTime = 0x02;
 constexpr uint64_t kRar5FileCrc = 0x04;
 constexpr uint64_t kRar5RecordEncryption = 1;
 constexpr uint64_t kRar5RecordTime = 3;
+constexpr uint64_t kRar5RecordRedirection = 5;
 constexpr uint64_t kRar5EncryptionMacChecksums = 0x02;
 constexpr uint64_t kRar5HostUnix = 1;
 
@@ -214,7 +217,9 @@ TRarHeaderWalker::TOpen TRarHeaderWalker::Open(QIODevice& Device)
         return TOpen::NotRar;
     Rar5 = at5 >= 0 && (at4 < 0 || at5 < at4);
     m_pos = Rar5 ? at5 + kRar5Signature.size() : at4 + kRar4Signature.size();
-    return (Rar5 ? openMain5() : openMain4()) ? TOpen::Opened : TOpen::NotRar;
+    // A damaged main header still makes a RAR file: its listing reports the damage.
+    m_mainDamaged = !(Rar5 ? openMain5() : openMain4());
+    return TOpen::Opened;
 }
 
 bool TRarHeaderWalker::openMain4()
@@ -276,7 +281,7 @@ int TRarHeaderWalker::Next(TRarFileHeader& Header)
 {
     constexpr int kEnd = 10;
     constexpr int kBadData = 12;
-    if (!m_device || EncryptedHeaders)
+    if (!m_device || EncryptedHeaders || m_mainDamaged)
         return kBadData;
     for (;;) {
         if (m_pos >= m_size) {
@@ -359,10 +364,14 @@ int TRarHeaderWalker::next4(TRarFileHeader& Header)
     Header.SplitAfter = flags & kRar4SplitAfter;
     // A part of a split member carries the checksum of that part only.
     Header.CRCStored = !Header.Directory && !Header.SplitAfter && !Header.SplitBefore;
-    if (Header.HostOS == kHostUnix4)
+    if (Header.HostOS == kHostUnix4) {
         Header.Attributes = (Header.Directory ? kAttrDirectory : kAttrArchive) | ((attributes & 0222) ? 0 : kAttrReadOnly);
-    else
+        // A link's data is its target's name: the link itself has no size, as archivers list it.
+        if ((attributes & kUnixTypeMask) == kUnixSymlink)
+            Header.UnpackedSize = 0;
+    } else {
         Header.Attributes = attributes;
+    }
     m_lastSplitAfter = Header.SplitAfter;
     m_dataEnd = m_pos + size + qint64(std::min<uint64_t>(dataSize, uint64_t(m_size) + 1));
     m_pos = m_dataEnd;
@@ -436,6 +445,8 @@ int TRarHeaderWalker::next5(TRarFileHeader& Header)
             // Checksums then hold a keyed value, not the data's CRC.
             if (readVint(record, ok) & kRar5EncryptionMacChecksums)
                 Header.CRCStored = false;
+        } else if (recordType == kRar5RecordRedirection) {
+            Header.UnpackedSize = 0; // a link: its data is its target's name
         } else if (recordType == kRar5RecordTime) {
             const uint64_t timeFlags = readVint(record, ok);
             if (timeFlags & 0x02) {

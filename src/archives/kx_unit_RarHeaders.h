@@ -35,7 +35,8 @@ class TRarHeaderWalker
 {
 public:
     enum class TOpen { Opened, NotRar };
-    /// Device stays owned by the caller and must outlive the walk.
+    /// NotRar when no signature is found. Device stays owned by the caller and must outlive the
+    /// walk.
     TOpen Open(QIODevice& Device);
 
     bool Rar5 = false;
@@ -63,6 +64,7 @@ private:
     qint64 m_pos = 0; // start of the next block
     qint64 m_dataEnd = 0; // end of the last file header's data
     bool m_nextVolume = false;
+    bool m_mainDamaged = false;
     bool m_lastSplitAfter = false;
 };
 

@@ -127,7 +127,7 @@ bool THandler::ClaimsFile(QStringView FileName) const
     for (int i = 0; i < Extensions.Count(); ++i) {
         const QString& e = Extensions[i];
         if (e.lastIndexOf(u'.') > 0 && FileName.size() > e.size() && FileName.endsWith(e, Qt::CaseInsensitive)
-            && THandlerList::FileExtension(FileName.left(FileName.size() - e.size() + 1)).size() == 1)
+            && !THandlerList::FileExtension(FileName.left(FileName.size() - e.size() + 1)).isEmpty())
             return true;
     }
     return false;

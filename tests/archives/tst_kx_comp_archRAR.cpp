@@ -579,8 +579,8 @@ private Q_SLOTS:
         QTest::newRow("rar4_truncated.rar") << "rar4_truncated.rar" << QStringList { "txtRarMSG5:12" };
         QTest::newRow("rar4_encrypted_headers.rar") << "rar4_encrypted_headers.rar" << QStringList { "txtRarMSG2:0" };
         QTest::newRow("rar5_encrypted_headers.rar") << "rar5_encrypted_headers.rar" << QStringList { "txtRarMSG2:0" };
-        // Its damaged main header claims a volume set whose next part is missing.
-        QTest::newRow("rar5_damaged_huffman.rar") << "rar5_damaged_huffman.rar" << QStringList { "txtRarMSG8:15" };
+        // Its main header has the size 0: damage, not a volume set whose next part is missing.
+        QTest::newRow("rar5_damaged_huffman.rar") << "rar5_damaged_huffman.rar" << QStringList { "txtRarMSG17:12" };
     }
     void realArchives()
     {

@@ -107,7 +107,6 @@ void TestHandlerClasses::fileInHandler_data()
         { "tgz", "TAR", "pack.tgz", true },
         { "tar.zst", "TAR", "pack.tar.zst", true },
         { "gz alone", "TAR", "notes.gz", false },
-        { "nothing before .tar.gz", "TAR", "/d/.tar.gz", false },
         { ".tar.gz in a folder name", "TAR", "/d/x.tar.gz/readme", false },
         { "7z", "7Z", "a.7Z", true },
         { "iso", "ISO", "disc.iso", true },

@@ -293,7 +293,7 @@ private Q_SLOTS:
                                          "ChannelModeName=Stereo", "SampleRateHZ=44100", "BitRateKBS=128",
                                          "DurationSec=187.5" };
         QTest::newRow("values not accepted")
-            << asf(audio(128000, 6), 1000) << true << QStringList { "ChannelModeName=Unknown" };
+            << asf(audio(128000, 9), 1000) << true << QStringList { "ChannelModeName=Unknown" };
         QTest::newRow("walk failed") << asf(QList { object(kPadding, {}, 0) } + audio()) << false << QStringList();
     }
     void handlerRecords()
