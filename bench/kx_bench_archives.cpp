@@ -163,8 +163,8 @@ int benchLister(const QString& Path)
     QElapsedTimer t;
     t.start();
     const bool ok = lister.List(Path, &gaps);
-    std::printf("%s (%lld bytes): %d members in %.1f s%s; events ran %d times, longest gap %.1f ms\n",
-        qPrintable(Path), static_cast<long long>(QFile(Path).size()), count, t.nsecsElapsed() / 1e9,
+    std::printf("%s (%lld bytes): %d members in %.1f s%s; events ran %d times, longest gap %.1f ms\n", qPrintable(Path),
+        static_cast<long long>(QFile(Path).size()), count, t.nsecsElapsed() / 1e9,
         ok ? "" : qPrintable(QStringLiteral(" (") + lister.ErrorText + u')'), gaps.Calls, gaps.LongestGapNs / 1e6);
     return ok ? 0 : 1;
 }

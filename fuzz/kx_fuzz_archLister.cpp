@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QString path = FuzzFile(QStringLiteral("archive.tar.gz"), Data, Size);
     TArchiveLister lister;
     quint64 total = 0;
-    lister.OnMember = [&](TArchiveLister&, const TArchiveMember& M) { total += quint64(M.Name.size()) + quint64(M.Size); };
+    lister.OnMember
+        = [&](TArchiveLister&, const TArchiveMember& M) { total += quint64(M.Name.size()) + quint64(M.Size); };
     lister.List(path, nullptr);
     static volatile quint64 sink;
     sink = total;

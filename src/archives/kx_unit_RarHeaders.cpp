@@ -365,7 +365,8 @@ int TRarHeaderWalker::next4(TRarFileHeader& Header)
     // A part of a split member carries the checksum of that part only.
     Header.CRCStored = !Header.Directory && !Header.SplitAfter && !Header.SplitBefore;
     if (Header.HostOS == kHostUnix4) {
-        Header.Attributes = (Header.Directory ? kAttrDirectory : kAttrArchive) | ((attributes & 0222) ? 0 : kAttrReadOnly);
+        Header.Attributes
+            = (Header.Directory ? kAttrDirectory : kAttrArchive) | ((attributes & 0222) ? 0 : kAttrReadOnly);
         // A link's data is its target's name: the link itself has no size, as archivers list it.
         if ((attributes & kUnixTypeMask) == kUnixSymlink)
             Header.UnpackedSize = 0;
@@ -453,7 +454,8 @@ int TRarHeaderWalker::next5(TRarFileHeader& Header)
                 const bool unixTime = timeFlags & 0x01;
                 const uint64_t value = unixTime ? record.U32LE() : record.U64LE();
                 if (!record.Failed()) {
-                    Header.FileTime = unixTime ? uint64_t(int64_t(value) + kFileTimeUnixOffset) * kTicksPerSecond : value;
+                    Header.FileTime
+                        = unixTime ? uint64_t(int64_t(value) + kFileTimeUnixOffset) * kTicksPerSecond : value;
                     mtime = -1;
                 }
             }
@@ -473,7 +475,8 @@ int TRarHeaderWalker::next5(TRarFileHeader& Header)
     if (Header.Directory || Header.SplitBefore || Header.SplitAfter)
         Header.CRCStored = false;
     if (host == kRar5HostUnix)
-        Header.Attributes = (Header.Directory ? kAttrDirectory : kAttrArchive) | ((attributes & 0222) ? 0 : kAttrReadOnly);
+        Header.Attributes
+            = (Header.Directory ? kAttrDirectory : kAttrArchive) | ((attributes & 0222) ? 0 : kAttrReadOnly);
     else
         Header.Attributes = unsigned(attributes);
     m_lastSplitAfter = Header.SplitAfter;

@@ -67,7 +67,8 @@ struct SubstituteArchive
             answer = Callback(UCM_CHANGEVOLUME, UserData, intptr_t(buffer.data()), Mode);
         else if (ChangeVolProc)
             answer = ChangeVolProc(buffer.data(), int(Mode));
-        Name = QFile::decodeName(QByteArray(buffer.constData(), qsizetype(strnlen(buffer.constData(), size_t(buffer.size())))));
+        Name = QFile::decodeName(
+            QByteArray(buffer.constData(), qsizetype(strnlen(buffer.constData(), size_t(buffer.size())))));
         return answer;
     }
 

@@ -1,7 +1,7 @@
 // kx_unit_Scan.h: turns what the directory walker reports into a volume of the library
 #pragma once
-#include "archives/kx_comp_archRAR.h"
 #include "archives/kx_comp_archLister.h"
+#include "archives/kx_comp_archRAR.h"
 #include "archives/kx_comp_archZIP.h"
 #include "base/kx_unit_DisplayText.h"
 #include "model/kx_unit_ScanTexts.h"

@@ -81,13 +81,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("tar") << "a.tar" << "pax" << "";
-        QTest::newRow("tar.gz") << "a.tar.gz" << "pax" << "gzip";
-        QTest::newRow("tar.bz2") << "a.tar.bz2" << "gnutar" << "bzip2";
-        QTest::newRow("tar.xz") << "a.tar.xz" << "ustar" << "xz";
-        QTest::newRow("tar.zst") << "a.tar.zst" << "pax" << "zstd";
-        QTest::newRow("7z") << "a.7z" << "7zip" << "";
-        QTest::newRow("iso") << "a.iso" << "iso9660" << "";
+        QTest::newRow("tar") << "a.tar"
+                             << "pax"
+                             << "";
+        QTest::newRow("tar.gz") << "a.tar.gz"
+                                << "pax"
+                                << "gzip";
+        QTest::newRow("tar.bz2") << "a.tar.bz2"
+                                 << "gnutar"
+                                 << "bzip2";
+        QTest::newRow("tar.xz") << "a.tar.xz"
+                                << "ustar"
+                                << "xz";
+        QTest::newRow("tar.zst") << "a.tar.zst"
+                                 << "pax"
+                                 << "zstd";
+        QTest::newRow("7z") << "a.7z"
+                            << "7zip"
+                            << "";
+        QTest::newRow("iso") << "a.iso"
+                             << "iso9660"
+                             << "";
     }
     void membersOfEachKind()
     {
@@ -96,8 +110,8 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
-        writeArchive(path, format.toLatin1().constData(), filter.isEmpty() ? nullptr : filter.toLatin1().constData(),
-            kMembers);
+        writeArchive(
+            path, format.toLatin1().constData(), filter.isEmpty() ? nullptr : filter.toLatin1().constData(), kMembers);
         const TListed l = list(path);
         QVERIFY2(l.Ok, qPrintable(l.Error));
         QVERIFY(l.Names.contains("d/a.txt") && l.Names.contains("b.bin"));

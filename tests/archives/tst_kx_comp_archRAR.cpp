@@ -521,7 +521,8 @@ private Q_SLOTS:
         QTest::newRow("header checksum wrong")
             << flipped << QStringList { "a.txt" } << QStringList { "txtRarMSG17:12" };
         QByteArray endless = good.left(secondStart) + QByteArray(9, char(0x80)) + good.mid(secondStart);
-        QTest::newRow("garbage before a header") << endless << QStringList { "a.txt" } << QStringList { "txtRarMSG17:12" };
+        QTest::newRow("garbage before a header")
+            << endless << QStringList { "a.txt" } << QStringList { "txtRarMSG17:12" };
         QTest::newRow("no end block") << good.left(good.size() - 8) << QStringList { "a.txt", "b.txt" }
                                       << QStringList();
     }

@@ -425,8 +425,10 @@ void TestScan::otherArchiveKindsAreFolders()
     }
     QVERIFY(!FindFolderNode(volume, QStringLiteral("Disc\\plain.gz\\")));
     // A damaged archive is a message line; what could be read stays.
-    QCOMPARE(m_view.Messages.filter(QStringLiteral("Archive error: ") + m_source + QStringLiteral("/damaged.7z")).size(), 1);
-    QCOMPARE(m_view.Messages.filter(QStringLiteral("Archive error: ") + m_source + QStringLiteral("/cut.tar.gz")).size(), 1);
+    QCOMPARE(
+        m_view.Messages.filter(QStringLiteral("Archive error: ") + m_source + QStringLiteral("/damaged.7z")).size(), 1);
+    QCOMPARE(
+        m_view.Messages.filter(QStringLiteral("Archive error: ") + m_source + QStringLiteral("/cut.tar.gz")).size(), 1);
     QVERIFY(FindFolderNode(volume, QStringLiteral("Disc\\cut.tar.gz\\")));
 
     // Switched off in the handler list, they are plain files.

@@ -52,8 +52,8 @@ QByteArray build(const TStream& s)
 }
 
 // A page of one logical stream holding whole packets, the last of them possibly continued.
-QByteArray streamPage(uint32_t Serial, uint64_t Granule, const QList<QByteArray>& Packets, bool Continued = false,
-    bool Open = false)
+QByteArray streamPage(
+    uint32_t Serial, uint64_t Granule, const QList<QByteArray>& Packets, bool Continued = false, bool Open = false)
 {
     QByteArray lacing, body;
     for (qsizetype i = 0; i < Packets.size(); ++i) {

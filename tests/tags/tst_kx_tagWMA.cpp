@@ -155,9 +155,10 @@ private Q_SLOTS:
     void proStreamKeepsItsTexts()
     {
         TWMAfile wma;
-        QVERIFY(ReadBytes(wma, asf({ fileProperties(440000), streamProperties(6, 48000, 55000),
-                                       contentDescription({ "Title", "Artist" }) },
-                                   100000)));
+        QVERIFY(ReadBytes(wma,
+            asf({ fileProperties(440000), streamProperties(6, 48000, 55000),
+                    contentDescription({ "Title", "Artist" }) },
+                100000)));
         QVERIFY(wma.Valid);
         QCOMPARE(wma.Title, QString("Title"));
         QCOMPARE(wma.Artist, QString("Artist"));
