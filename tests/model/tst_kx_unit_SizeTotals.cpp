@@ -52,7 +52,8 @@ void TestSizeTotals::cleanup()
     m_global.reset();
 }
 
-// A ZIP64 archive may declare any size up to 2^64 - 1 for a member that holds three bytes.
+// A ZIP64 archive may declare any size up to 2^64 - 1 for a member that holds three bytes (disk
+// images named .img: an .iso name would make them archives, which the size thread leaves out).
 // Three such members and one real 5-byte file add up far past what int64 holds: every total
 // stays at the largest size instead of wrapping to a negative number.
 void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
@@ -60,8 +61,8 @@ void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
     const QString source = m_dir->filePath(QStringLiteral("src"));
     QVERIFY(QDir().mkpath(source));
     makeFile(source + QStringLiteral("/small.txt"), 5);
-    const QByteArray zip = BuildZipBytes({ { "a.iso", "abc", false, ~0ull },
-        { "b.iso", "abc", false, quint64(kMaxSize) }, { "c.iso", "abc", false, 1ull << 63 } });
+    const QByteArray zip = BuildZipBytes({ { "a.img", "abc", false, ~0ull },
+        { "b.img", "abc", false, quint64(kMaxSize) }, { "c.img", "abc", false, 1ull << 63 } });
     QVERIFY(WriteFileBytes(source + QStringLiteral("/huge.zip"), zip));
 
     TLibObj& lib = *m_global->Library;
@@ -94,7 +95,7 @@ void TestSizeTotals::hugeArchiveMembersSaturateEveryTotal()
 
     {
         TSearch search(*GlobalData->Library, *GlobalData);
-        search.Criteria.Name = QStringLiteral(".iso");
+        search.Criteria.Name = QStringLiteral(".img");
         QVERIFY(search.Run());
         QCOMPARE(search.Results.Rows.size(), size_t(3));
         QCOMPARE(search.ReportedCounters().Size, kMaxSize);
