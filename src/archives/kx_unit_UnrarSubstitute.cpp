@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -72,10 +73,19 @@ struct SubstituteArchive
         return answer;
     }
 
+    // Unbuffered: the walk reads one header and seeks over the data, so a read-ahead buffer
+    // would only read data that is passed over.
     bool openVolume(const QString& Name)
     {
         File.close();
-        return OpenRegularFile(File, Name) && Walker.Open(File) == TRarHeaderWalker::TOpen::Opened;
+        const int fd = OpenRegularFile(Name);
+        if (fd < 0)
+            return false;
+        if (!File.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return false;
+        }
+        return Walker.Open(File) == TRarHeaderWalker::TOpen::Opened;
     }
 
     // The next volume of the set, announced to the callback; a missing one is asked for.
@@ -176,9 +186,9 @@ template <size_t N> void copyName(wchar_t (&Target)[N], const QString& Name)
     Target[std::min<qsizetype>(n, N - 1)] = L'\0';
 }
 
+// Field by field: the structure is large, and its buffers (comment, link target) are the caller's.
 void fillHeader(const SubstituteArchive& A, const TRarFileHeader& F, RARHeaderDataEx& H)
 {
-    H = RARHeaderDataEx {};
     copyName(H.ArcName, QFile::encodeName(A.FileName));
     copyName(H.ArcNameW, A.FileName);
     copyName(H.FileName, F.Name8);
@@ -199,6 +209,13 @@ void fillHeader(const SubstituteArchive& A, const TRarFileHeader& F, RARHeaderDa
     H.FileAttr = F.Attributes;
     H.MtimeLow = unsigned(F.FileTime & 0xFFFFFFFF);
     H.MtimeHigh = unsigned(F.FileTime >> 32);
+    H.CmtSize = 0;
+    H.CmtState = 0;
+    H.DictSize = 0;
+    memset(H.Hash, 0, sizeof H.Hash);
+    H.RedirType = 0;
+    H.DirTarget = 0;
+    H.CtimeLow = H.CtimeHigh = H.AtimeLow = H.AtimeHigh = 0;
 }
 
 RarHandle openArchive(

@@ -83,6 +83,7 @@ static const char* const kBuiltInTexts[] = {
     "msgsExported=Exported: %s",
     "msgsExportFailed=Export failed: %s",
     "msgsRarErr=RAR error: %s",
+    "msgsArchiveErr=Archive error: %s",
     "msgsFileErr=Unknown error: %s",
     "msgsImporting=Importing.. %s",
     "msgsImported=Imported: %s",
@@ -128,7 +129,6 @@ static const char* const kBuiltInTexts[] = {
     "txtzipmsg12=UnzDllExec function not found in UNZDLL.DLL",
     "txtzipmsg13=GetZipDllVersion function not found in UNZDLL.DLL",
     "txtzipmsg14=UNZDLL.DLL not found",
-    "msgsArchiveErr=Archive error: %s",
 };
 
 QStringList TBuiltInTexts::DefaultLines()

@@ -242,7 +242,7 @@ void TestUpdate::archiveRelistedIntoItsFolder()
     QCOMPARE(archives, 1);
     QCOMPARE(zip->Folder()->Count(), 2);
     QVERIFY(!zip->Folder()->Find(u"x.txt"));
-    QCOMPARE(zip->Folder()->Find(u"y.txt")->Size, 4);
+    QCOMPARE(zip->Folder()->Find(u"d/y.txt")->Size, 4); // members keep their folders
     QVERIFY(zip->Folder()->Find(u"z.txt"));
     QCOMPARE(describe(volume), describe(add()));
 
