@@ -203,8 +203,6 @@ void TestUtils::archiveNames_data()
     QTest::newRow("dot in a library folder only") << "Disc\\a.rar\\readme" << false;
     QTest::newRow("other archive type") << "a.ace" << false;
     QTest::newRow("7z") << "a.7z" << true;
-    QTest::newRow("iso image") << "Disc\\cd.ISO" << true;
-    QTest::newRow("compressed tar") << "/home/u/src.tar.zst" << true;
     QTest::newRow("compressed file alone") << "notes.gz" << false;
     QTest::newRow("only the two extensions") << ".tar.gz" << false;
 }

@@ -368,7 +368,7 @@ void TestImport::roundTripOfAScannedTree()
         makeFile(source + u'/' + name, name.size());
         setTime(source + u'/' + name, when += 3661);
     }
-    QFile big(source + QStringLiteral("/big.iso"));
+    QFile big(source + QStringLiteral("/big.img"));
     QVERIFY(big.open(QIODevice::WriteOnly));
     QVERIFY(big.resize(3LL << 30)); // sparse: 3 GiB without the disk space
     big.close();
@@ -391,7 +391,7 @@ void TestImport::roundTripOfAScannedTree()
     a->Category = QStringLiteral("Cat \"x\"");
     a->Comments = QStringLiteral("note, with comma");
     volume->Find(u"sub, dir")->Category = QStringLiteral("Folder category");
-    QCOMPARE(volume->Find(u"big.iso")->Size, 3LL << 30);
+    QCOMPARE(volume->Find(u"big.img")->Size, 3LL << 30);
 
     TExportOptions all;
     for (const QString& name : ExportFieldNames())
