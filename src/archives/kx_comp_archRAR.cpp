@@ -7,6 +7,7 @@
 #include "platform/kx_unit_Text8.h"
 #include <QFile>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -194,7 +195,18 @@ int TRAR::readHeader(RarHandle Handle)
     if (m_api.RARReadHeaderEx) {
         if (!m_headerEx)
             m_headerEx = std::make_unique<RARHeaderDataEx>();
-        *m_headerEx = RARHeaderDataEx {};
+        // Every library version writes the names and the fields up to CmtState; the later ones an
+        // older library leaves alone are cleared. The whole structure is 17 KB: clearing it per
+        // member would cost more than reading the member's header.
+        RARHeaderDataEx& h = *m_headerEx;
+        h.CmtBuf = nullptr;
+        h.CmtBufSize = 0;
+        h.RedirName = nullptr;
+        h.RedirNameSize = 0;
+        memset(&h.DictSize, 0, offsetof(RARHeaderDataEx, RedirName) - offsetof(RARHeaderDataEx, DictSize));
+        memset(&h.DirTarget, 0, offsetof(RARHeaderDataEx, Reserved) - offsetof(RARHeaderDataEx, DirTarget));
+        h.ArcNameW[0] = h.FileNameW[0] = L'\0';
+        h.ArcName[0] = h.FileName[0] = '\0';
         const int r = m_api.RARReadHeaderEx(Handle, m_headerEx.get());
         if (r == ERAR_SUCCESS)
             fillHeaderInfo(true);

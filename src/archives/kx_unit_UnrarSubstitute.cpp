@@ -45,6 +45,7 @@ QString nextVolumeName(const QString& Name)
 struct SubstituteArchive
 {
     QString FileName; // the volume the listing started with
+    QByteArray EncodedName; // FileName as the file system names it
     QString VolumeName; // the volume being read
     QFile File;
     TRarHeaderWalker Walker;
@@ -189,7 +190,7 @@ template <size_t N> void copyName(wchar_t (&Target)[N], const QString& Name)
 // Field by field: the structure is large, and its buffers (comment, link target) are the caller's.
 void fillHeader(const SubstituteArchive& A, const TRarFileHeader& F, RARHeaderDataEx& H)
 {
-    copyName(H.ArcName, QFile::encodeName(A.FileName));
+    copyName(H.ArcName, A.EncodedName);
     copyName(H.ArcNameW, A.FileName);
     copyName(H.FileName, F.Name8);
     copyName(H.FileNameW, F.Name);
@@ -233,6 +234,7 @@ RarHandle openArchive(
         return nullptr;
     }
     a->FileName = FileName;
+    a->EncodedName = QFile::encodeName(FileName);
     a->VolumeName = FileName;
     a->OpenMode = OpenMode;
     OpenResult = ERAR_SUCCESS;
