@@ -6,6 +6,7 @@
 #include "base/kx_unit_SizeArith.h"
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_Checksum.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Ask.h"
@@ -33,6 +34,16 @@ void setEntrySize(TLibFolderItem* Entry, qint64 Size, bool IsNew)
         AddToSize(RootFolder(Entry->Parent)->Size, difference);
 }
 
+// The CRC-32 a RAR member's header stores. The header data has no flag of its own for it, so
+// a member whose CRC reads 0 is taken as one without (a directory, a RAR 5 member stored
+// without it); an empty file, whose CRC-32 is 0, then just keeps no checksum.
+bool rarStoredCrc(const RarHeaderInfo& Header, quint32& Crc)
+{
+    bool ok = false;
+    Crc = Header.CRC.toUInt(&ok, 16);
+    return ok && Crc != 0 && !Header.Directory;
+}
+
 void applyScanTexts(const TScanTexts& Texts, QString& Category, QString& Comments)
 {
     Category = Texts.Category;
@@ -47,6 +58,7 @@ TVolumeScan::TVolumeScan(
     , Progress(Progress_)
     , Handlers(Handlers_)
     , TagCaptions(TagCaptions_)
+    , Checksums(Progress_)
     , m_separator(Separator)
     , m_index(Lib.Tree)
 {
@@ -218,6 +230,12 @@ void TVolumeScan::addEntry(
     if (isNew) {
         entry = current->Add(TLibFolderItem::NewFile(Name, 0, Date, m_separator));
         setEntrySize(entry, Size, true);
+    } else {
+        TScanChecksums::Forget(*entry, Size, Date);
+    }
+    if (RegularFile) {
+        const qint64 before = Library.VolumeNode->Folder()->Size - (isNew ? Size : entry->Size);
+        Checksums.Read(path, *entry, TagCaptions, before);
     }
     if (archive) {
         entry->IsFolder = true;
@@ -282,7 +300,11 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
             return;
         for (int i = 0; i < Reader.Count(); ++i) {
             const ZipDirEntry& member = Reader.Entries(i);
-            archiveMember(NameAfterLastSlash(member.FileName), member.MemberTime(), member.UncompressedSize);
+            TLibFolderItem* entry
+                = archiveMember(NameAfterLastSlash(member.FileName), member.MemberTime(), member.UncompressedSize);
+            // The central directory's CRC-32 of the member; a folder member has none.
+            if (Checksums.Enabled && !member.FileName.endsWith(u'/'))
+                SetEntryChecksum(*entry, TChecksum::Crc32(member.CRC32), TagCaptions);
         }
     } catch (...) {
         Progress.AddMessage(formatted("msgsZipErr", Reader.ZipFilename()));
@@ -292,8 +314,12 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
 void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
 {
     try {
-        if (Library.ArchiveNode)
-            archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
+        if (!Library.ArchiveNode)
+            return;
+        TLibFolderItem* entry = archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
+        quint32 crc = 0;
+        if (Checksums.Enabled && rarStoredCrc(Header, crc))
+            SetEntryChecksum(*entry, TChecksum::Crc32(crc), TagCaptions);
     } catch (...) {
         Progress.AddMessage(formatted("msgsRarErr", Reader.FileName));
     }
@@ -385,6 +411,7 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
     Scan.Progress.BeginAction(formatted("msgsAdding", source), ScanProgressTotal(Request.Folder));
     const TScanTextsGiven texts(Scan, Request.Texts);
 
+    Scan.Checksums.Enabled = Request.Checksums;
     TLibNode* volume = Scan.CreateVolume(source, Request.Title, Request.Serial);
     if (Request.VolumeCreated) {
         try {
