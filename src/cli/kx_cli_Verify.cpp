@@ -21,8 +21,8 @@ void RunVerify(TSession& Session, const QString& Library, const QString& VolumeT
     for (const TVerifyFinding& finding : report.Findings)
         Out << VerifyKindName(finding.Kind) << '\t' << FieldText(finding.Path) << '\n';
     Out.flush();
-    if (!report.AllSame())
-        throw TExitWith { 1 };
+    // The findings decide, not the message lines (a malformed checksum line is one).
+    throw TExitWith { report.AllSame() ? 0 : 1 };
 }
 
 void RunUnique(TSession& Session, const QString& Library, const QString& VolumeTitle, QTextStream& Out,

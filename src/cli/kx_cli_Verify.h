@@ -14,7 +14,7 @@ struct TExitWith
 };
 
 /// Walks Source and prints one line per finding, kind and path separated by a tab; the
-/// library is not changed. Throws TExitWith { 1 } when anything differs.
+/// library is not changed. Ends with TExitWith: 0 when all is the same, 1 when anything differs.
 void RunVerify(TSession& Session, const QString& Library, const QString& VolumeTitle, const QString& Source,
     QTextStream& Out, const TInterruptWatch& Interrupt);
 /// Prints the files of the volume that no other volume holds, each after how it was judged

@@ -10,9 +10,10 @@
 
 namespace {
 
-// Large enough that the system call per block costs nothing beside the copy, small enough
-// to stay in the cache the hash reads it from.
-constexpr size_t kBlockSize = 1 << 20;
+// Small enough that the block is still in the processor's cache when the hash reads it (1 MiB
+// blocks measured a third slower on cached files), large enough that the system call per
+// block costs nothing beside the copy.
+constexpr size_t kBlockSize = 128 << 10;
 
 struct TStateFree
 {

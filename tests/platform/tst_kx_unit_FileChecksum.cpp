@@ -46,7 +46,7 @@ void TestFileChecksum::blocksGiveTheChecksumOfTheWhole_data()
     QTest::addColumn<qint64>("size");
     QTest::newRow("empty") << qint64(0);
     QTest::newRow("small") << qint64(5);
-    QTest::newRow("one block exactly") << qint64(1 << 20);
+    QTest::newRow("whole blocks, 1 MiB") << qint64(1 << 20);
     QTest::newRow("several blocks and a rest") << qint64((3 << 20) + 4097);
 }
 
