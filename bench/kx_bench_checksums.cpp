@@ -1,4 +1,5 @@
-// kx_bench_checksums.cpp: reading files for their content checksums against cat, on the same cached files (prints figures)
+// kx_bench_checksums.cpp: reading files for their content checksums against cat, on the same cached files (prints
+// figures)
 #include "platform/kx_unit_FileChecksum.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>

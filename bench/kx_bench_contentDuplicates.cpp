@@ -81,9 +81,9 @@ int main(int argc, char** argv)
     TStatusCounter status;
     search.Progress = &status;
     search.Criteria.Duplicates = true;
-    for (const auto& [kind, what] : { std::pair { TDuplicateKind::Name, "by name" },
-             std::pair { TDuplicateKind::NameAndSize, "by name and size" },
-             std::pair { TDuplicateKind::Content, "by content" } }) {
+    for (const auto& [kind, what] :
+        { std::pair { TDuplicateKind::Name, "by name" }, std::pair { TDuplicateKind::NameAndSize, "by name and size" },
+            std::pair { TDuplicateKind::Content, "by content" } }) {
         search.Criteria.DuplicateKind = kind;
         clock.start();
         search.Run();
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
 
     clock.start();
     const TOnlyHereResult only = FindOnlyHere(GlobalData->VolumeTree, { GlobalData->VolumeTree.Child(nullptr, 0) });
-    std::printf("  only here on Volume 0          %8lld ms  %8zu files  %lld bytes\n", clock.elapsed(), only.Rows.size(),
-        static_cast<long long>(only.TotalSize));
+    std::printf("  only here on Volume 0          %8lld ms  %8zu files  %lld bytes\n", clock.elapsed(),
+        only.Rows.size(), static_cast<long long>(only.TotalSize));
     return 0;
 }

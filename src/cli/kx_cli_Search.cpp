@@ -61,7 +61,8 @@ QStringList SplitDuplicatesArgument(const QStringList& Arguments)
     QStringList result;
     for (const QString& argument : Arguments) {
         if (argument.startsWith(prefix))
-            result << QStringLiteral("--duplicates") << QStringLiteral("--duplicate-kind") << argument.mid(prefix.size());
+            result << QStringLiteral("--duplicates") << QStringLiteral("--duplicate-kind")
+                   << argument.mid(prefix.size());
         else
             result << argument;
     }
@@ -133,9 +134,10 @@ void RunSearch(TSession& Session, const QString& Library, const TCliSearchReques
     QStringList status = SearchStatusTexts(counters, Session.SizeUnit) << SearchResultsText(counters);
     if (Request.Criteria.Duplicates && Request.Criteria.DuplicateKind == TDuplicateKind::Content) {
         if (search.Results.MalformedChecksums > 0)
-            Session.AddMessage(FormatText(GetText(QStringLiteral("msgsChecksumBad")),
-                { QString::number(search.Results.MalformedChecksums) }));
-        status << FormatText(GetText(QStringLiteral("infoNoChecksum")), { QString::number(search.Results.WithoutChecksum) });
+            Session.AddMessage(FormatText(
+                GetText(QStringLiteral("msgsChecksumBad")), { QString::number(search.Results.MalformedChecksums) }));
+        status << FormatText(
+            GetText(QStringLiteral("infoNoChecksum")), { QString::number(search.Results.WithoutChecksum) });
     }
     std::fprintf(stderr, "%s\n", qUtf8Printable(status.join(u'\t')));
 }

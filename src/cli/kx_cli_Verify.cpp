@@ -3,8 +3,8 @@
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Error.h"
 #include "cli/kx_cli_Commands.h"
-#include "lang/kx_unit_Texts.h"
 #include "cli/kx_cli_Console.h"
+#include "lang/kx_unit_Texts.h"
 #include "scan/kx_unit_Verify.h"
 #include "search/kx_unit_OnlyHere.h"
 #include <QTextStream>

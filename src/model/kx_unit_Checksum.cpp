@@ -44,7 +44,8 @@ QString TChecksum::Text() const
 {
     switch (Kind) {
     case TChecksumKind::Xxh3_128:
-        return kXxh3Prefix.toString() + QStringLiteral("%1%2").arg(High, 16, 16, QChar(u'0')).arg(Low, 16, 16, QChar(u'0'));
+        return kXxh3Prefix.toString()
+            + QStringLiteral("%1%2").arg(High, 16, 16, QChar(u'0')).arg(Low, 16, 16, QChar(u'0'));
     case TChecksumKind::Crc32:
         return kCrc32Prefix.toString() + QStringLiteral("%1").arg(Low, 8, 16, QChar(u'0'));
     case TChecksumKind::None:

@@ -57,7 +57,9 @@ TFileChecksum ReadFileChecksum(const QString& Path, const TChecksumStep& Step)
         result.Status = result.Error == EINVAL ? TFileChecksum::NotRegular : TFileChecksum::Unreadable;
         return result;
     }
-    struct stat before {};
+    struct stat before
+    {
+    };
     if (fstat(fd.get(), &before) != 0) {
         result.Error = errno;
         return result;
@@ -86,7 +88,9 @@ TFileChecksum ReadFileChecksum(const QString& Path, const TChecksumStep& Step)
             return result;
         }
     }
-    struct stat after {};
+    struct stat after
+    {
+    };
     if (fstat(fd.get(), &after) != 0 || !sameFile(before, after) || total != after.st_size) {
         result.Status = TFileChecksum::Changed;
         return result;

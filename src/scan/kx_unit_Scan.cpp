@@ -316,7 +316,8 @@ void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
     try {
         if (!Library.ArchiveNode)
             return;
-        TLibFolderItem* entry = archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
+        TLibFolderItem* entry
+            = archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
         quint32 crc = 0;
         if (Checksums.Enabled && rarStoredCrc(Header, crc))
             SetEntryChecksum(*entry, TChecksum::Crc32(crc), TagCaptions);

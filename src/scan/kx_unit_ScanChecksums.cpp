@@ -64,8 +64,8 @@ bool TScanChecksums::step(const QString& Path, qint64 PositionBefore, qint64 Byt
         m_shown.start();
         const double seconds = qMax<qint64>(m_clock.elapsed(), 1) / 1000.0;
         const double done = double(m_bytes + BytesRead);
-        m_progress.ShowProgress(
-            FormatText(GetText(QStringLiteral("msgsChecksumRate")), { megabytes(done), megabytes(done / seconds), Path }),
+        m_progress.ShowProgress(FormatText(GetText(QStringLiteral("msgsChecksumRate")),
+                                    { megabytes(done), megabytes(done / seconds), Path }),
             PositionBefore + BytesRead);
     } else {
         m_progress.ProcessEvents();

@@ -100,8 +100,8 @@ private:
     {
         if (checkStop())
             return;
-        const QString path = relative(Directory) + (Directory == m_source ? QString() : QStringLiteral("/"))
-            + Record.Name;
+        const QString path
+            = relative(Directory) + (Directory == m_source ? QString() : QStringLiteral("/")) + Record.Name;
         const auto known = m_known.find(path);
         if (Record.IsDirectory()) {
             // An archive-named folder entry may be a folder after all.
@@ -124,7 +124,8 @@ private:
         m_bytes += Record.Size;
     }
 
-    void compareContent(const QString& RealPath, const QString& Path, const TLibFolderItem& Entry, const TSearchRec& Record)
+    void compareContent(
+        const QString& RealPath, const QString& Path, const TLibFolderItem& Entry, const TSearchRec& Record)
     {
         const TEntryChecksum stored = ReadEntryChecksum(Entry);
         if (stored.State == TChecksumState::Malformed)

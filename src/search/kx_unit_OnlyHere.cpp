@@ -70,7 +70,8 @@ TOnlyHereResult FindOnlyHere(const TLibTree& Tree, const std::vector<TLibNode*>&
     TOnlyHereResult result;
     std::vector<TLibNode*> volumes;
     for (TLibNode* node : Selected)
-        if (node && node->Owner() == &Tree && std::find(volumes.begin(), volumes.end(), RootNode(node)) == volumes.end())
+        if (node && node->Owner() == &Tree
+            && std::find(volumes.begin(), volumes.end(), RootNode(node)) == volumes.end())
             volumes.push_back(RootNode(node));
 
     // What the other volumes hold: contents by checksum, and for each name and size the kinds
@@ -97,9 +98,8 @@ TOnlyHereResult FindOnlyHere(const TLibTree& Tree, const std::vector<TLibNode*>&
                 return;
             const auto [first, last] = names.equal_range(TNameKey { e.Name, e.Size });
             // A file of that name and size whose checksum of the same kind differs is no copy.
-            const bool copied = std::any_of(first, last, [&](const auto& other) {
-                return !hasSum || other.second.Kind != sum.Kind;
-            });
+            const bool copied
+                = std::any_of(first, last, [&](const auto& other) { return !hasSum || other.second.Kind != sum.Kind; });
             if (copied)
                 return;
             result.Rows.push_back({ &e, hasSum });

@@ -439,9 +439,8 @@ void TestKavorexCli::badInput_data()
     QTest::newRow("verify of an unknown volume")
         << QStringList { QStringLiteral("verify"), QStringLiteral("LIB"), QStringLiteral("X"), QStringLiteral("SRC") }
         << 1;
-    QTest::newRow("unknown kind of duplicates") << QStringList { QStringLiteral("search"), QStringLiteral("LIB"),
-        QStringLiteral("--duplicates=colour") }
-                                                << 2;
+    QTest::newRow("unknown kind of duplicates")
+        << QStringList { QStringLiteral("search"), QStringLiteral("LIB"), QStringLiteral("--duplicates=colour") } << 2;
     QTest::newRow("unique without volume") << QStringList { QStringLiteral("unique"), QStringLiteral("LIB") } << 2;
 }
 
@@ -725,8 +724,9 @@ void TestKavorexCli::verifyFindsDamagedMissingAndNew()
 {
     const QString lib = path(QStringLiteral("lib.kxc"));
     const QString src = path(QStringLiteral("src"));
-    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, src, QStringLiteral("--title"), QStringLiteral("V"),
-                                  QStringLiteral("--checksums") })
+    QCOMPARE(runCli(config(),
+                 { QStringLiteral("add"), lib, src, QStringLiteral("--title"), QStringLiteral("V"),
+                     QStringLiteral("--checksums") })
                  .ExitCode,
         0);
     const TRun tags = runCli(config(), { QStringLiteral("list"), lib, QStringLiteral("--tags") });
@@ -768,21 +768,20 @@ void TestKavorexCli::duplicatesByContentAndUnique()
     for (const QString& source : { path(QStringLiteral("src")), two })
         QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, source, QStringLiteral("--checksums") }).ExitCode, 0);
 
-    const TRun content
-        = runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--duplicates=content") });
+    const TRun content = runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--duplicates=content") });
     QCOMPARE(content.ExitCode, 0);
     QStringList found;
     for (const QString& line : content.Out.split(u'\n', Qt::SkipEmptyParts))
         found << line.section(u'\t', 0, 0);
     found.sort();
     // Volumes are titled after their folders.
-    QCOMPARE(found, (QStringList { path(QStringLiteral("src")) + QStringLiteral("\\a.txt"),
-                        two + QStringLiteral("\\copy of a.txt") }));
+    QCOMPARE(found,
+        (QStringList {
+            path(QStringLiteral("src")) + QStringLiteral("\\a.txt"), two + QStringLiteral("\\copy of a.txt") }));
     // Folders have no checksum: sub/ and sub/deep/ are left out and counted.
     QVERIFY2(content.Err.contains(QStringLiteral("Without checksum: 2")), qPrintable(content.Err));
     // By name and size the two b.bin pair up, their contents notwithstanding.
-    const TRun byName
-        = runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--duplicates=name-size") });
+    const TRun byName = runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--duplicates=name-size") });
     QCOMPARE(byName.Out.count(QStringLiteral("b.bin\t1000\t")), 2);
 
     const TRun unique = runCli(config(), { QStringLiteral("unique"), lib, two });

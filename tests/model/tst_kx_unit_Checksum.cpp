@@ -54,7 +54,8 @@ void TestChecksum::entryLine()
     const TChecksum sum = TChecksum::Xxh3(0x0102030405060708ull, 0xa0b0c0d0e0f00010ull);
     SetEntryChecksum(entry, sum, nullptr);
     QCOMPARE(entry.Tags->Items,
-        (QStringList { QStringLiteral("Artist=A"), QStringLiteral("checksum=xxh3-128:0102030405060708a0b0c0d0e0f00010") }));
+        (QStringList {
+            QStringLiteral("Artist=A"), QStringLiteral("checksum=xxh3-128:0102030405060708a0b0c0d0e0f00010") }));
     const TEntryChecksum read = ReadEntryChecksum(entry);
     QCOMPARE(read.State, TChecksumState::Present);
     QCOMPARE(read.Value, sum);

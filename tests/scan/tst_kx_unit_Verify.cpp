@@ -38,7 +38,9 @@ void writeBytes(const QString& Path, const QByteArray& Bytes, time_t Time = kTim
 // Changes one byte in place and puts the time back, as rot on a disc would look.
 void flipByte(const QString& Path, qint64 At)
 {
-    struct stat before {};
+    struct stat before
+    {
+    };
     QCOMPARE(stat(QFile::encodeName(Path).constData(), &before), 0);
     QFile f(Path);
     QVERIFY(f.open(QIODevice::ReadWrite));
@@ -230,8 +232,8 @@ void TestVerify::malformedChecksumIsNotTrusted()
     TLibNode* volume = add();
     TLibFolderItem* a = volume->Folder()->Find(u"a.txt");
     // Upper-case digits, a short value, an unknown kind: none may call the file damaged.
-    a->Tags->Items.replaceInStrings(QRegularExpression(QStringLiteral("^Checksum=.*")),
-        QStringLiteral("Checksum=xxh3-128:0123"));
+    a->Tags->Items.replaceInStrings(
+        QRegularExpression(QStringLiteral("^Checksum=.*")), QStringLiteral("Checksum=xxh3-128:0123"));
     TLibFolderItem* big = volume->Folder()->Find(u"big.bin");
     big->Tags->Items.replaceInStrings(QRegularExpression(QStringLiteral("^Checksum=xxh3-128:(.*)")),
         QStringLiteral("Checksum=xxh3-128:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));

@@ -95,11 +95,10 @@ void TestContentDuplicates::duplicateKinds_data()
         << 0;
     // Copies under other names pair up; equal sizes of other contents do not; entries without a
     // checksum (folders, plain.txt, the malformed bad.bin) are left out and counted.
-    QTest::newRow("by content")
-        << int(TDuplicateKind::Content)
-        << QStringList { "Disc1\\Copy of song.mp3", "Disc1\\pack.zip\\m.txt", "Disc1\\song.mp3", "Disc2\\SONG.MP3",
-               "Disc2\\renamed.txt" }
-        << 6;
+    QTest::newRow("by content") << int(TDuplicateKind::Content)
+                                << QStringList { "Disc1\\Copy of song.mp3", "Disc1\\pack.zip\\m.txt", "Disc1\\song.mp3",
+                                       "Disc2\\SONG.MP3", "Disc2\\renamed.txt" }
+                                << 6;
 }
 
 void TestContentDuplicates::duplicateKinds()
@@ -150,14 +149,15 @@ void TestContentDuplicates::onlyHere()
     const TOnlyHereResult result = FindOnlyHere(GlobalData->VolumeTree, { node });
     QStringList found;
     for (const TOnlyHereRow& row : result.Rows)
-        found << EntryLibraryPath(row.Entry) + (row.ByChecksum ? QStringLiteral(" checksum") : QStringLiteral(" name-size"));
+        found << EntryLibraryPath(row.Entry)
+                + (row.ByChecksum ? QStringLiteral(" checksum") : QStringLiteral(" name-size"));
     found.sort();
     QCOMPARE(found, expected);
     QCOMPARE(result.TotalSize, size);
 
     // Both volumes selected: nothing is elsewhere, so every file is listed.
-    const TOnlyHereResult both
-        = FindOnlyHere(GlobalData->VolumeTree, { GlobalData->VolumeTree.Child(nullptr, 0), GlobalData->VolumeTree.Child(nullptr, 1) });
+    const TOnlyHereResult both = FindOnlyHere(
+        GlobalData->VolumeTree, { GlobalData->VolumeTree.Child(nullptr, 0), GlobalData->VolumeTree.Child(nullptr, 1) });
     QCOMPARE(both.Rows.size(), size_t(12));
 }
 

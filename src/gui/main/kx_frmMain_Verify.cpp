@@ -8,8 +8,8 @@
 
 namespace {
 
-const char* const kFindingKeys[kVerifyKinds] = { "msgsVerifyMissing", "msgsVerifyNew", "msgsVerifyChanged",
-    "msgsVerifyDamaged", "msgsVerifyUnreadable" };
+const char* const kFindingKeys[kVerifyKinds]
+    = { "msgsVerifyMissing", "msgsVerifyNew", "msgsVerifyChanged", "msgsVerifyDamaged", "msgsVerifyUnreadable" };
 
 } // namespace
 

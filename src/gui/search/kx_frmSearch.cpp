@@ -208,7 +208,8 @@ void TfrmSearch::buildPages()
     options->addRow(cbDup = named(new QCheckBox(QStringLiteral("Find &Duplicates")), "cbDup"));
     // In the order of TDuplicateKind.
     cbDupKind = named(new QComboBox, "cbDupKind");
-    cbDupKind->addItems({ QStringLiteral("by name"), QStringLiteral("by name and size"), QStringLiteral("by content") });
+    cbDupKind->addItems(
+        { QStringLiteral("by name"), QStringLiteral("by name and size"), QStringLiteral("by content") });
     options->addRow(QStringLiteral("Duplicates:"), cbDupKind);
 }
 

@@ -158,7 +158,8 @@ void TfrmSearch::reportCounters()
     // Duplicates by content leave out the entries without a checksum; the bar says how many.
     if (m_search.Criteria.Duplicates && m_search.Criteria.DuplicateKind == TDuplicateKind::Content)
         results += QStringLiteral("  ")
-            + FormatText(GetText(QStringLiteral("infoNoChecksum")), { QString::number(m_search.Results.WithoutChecksum) });
+            + FormatText(
+                GetText(QStringLiteral("infoNoChecksum")), { QString::number(m_search.Results.WithoutChecksum) });
     m_sbMainPanel->setText(results);
 }
 
