@@ -17,4 +17,4 @@ kx_install_missing() {
     fi
 }
 
-kx_install_missing build-essential cmake ninja-build qt6-base-dev libarchive-dev xvfb xauth python3
+kx_install_missing build-essential cmake ninja-build qt6-base-dev libarchive-dev libxxhash-dev xvfb xauth python3

@@ -52,6 +52,8 @@ const QStringList& IdleOnlyCommands()
         QStringLiteral("pmLVRealSource"),
         QStringLiteral("miClose"),
         QStringLiteral("tbUpdate"),
+        QStringLiteral("miVVerify"),
+        QStringLiteral("miVOnlyHere"),
         QStringLiteral("miVUpdate"),
         QStringLiteral("pmTVUpdate"),
         QStringLiteral("tbDel"),

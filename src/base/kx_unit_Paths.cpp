@@ -13,11 +13,6 @@ constexpr double kUnixDayZero = 25569; // 1970-01-01 as a TDateTime
 
 } // namespace
 
-QString NameAfterLastSlash(const QString& Text)
-{
-    return Text.mid(Text.lastIndexOf(u'/') + 1);
-}
-
 QString ParentFolder(const QString& Path, QChar Sep)
 {
     QString rest = Path.left(Path.size() - 1);

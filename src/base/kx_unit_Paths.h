@@ -4,7 +4,6 @@
 #include <QString>
 
 // Path helpers work on either kind of path: real paths use '/', library paths '\' (the default).
-QString NameAfterLastSlash(const QString& Text); // after the last '/', for ZIP member names
 QString ParentFolder(const QString& Path, QChar Sep = u'\\');
 QString LastPathPart(const QString& Path, QChar Sep = u'\\');
 QString WithTrailingSlash(const QString& Path, QChar Sep = u'\\');

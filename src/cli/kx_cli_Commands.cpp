@@ -100,6 +100,16 @@ void OpenCliLibrary(TSession& Session, const QString& FileName, const TInterrupt
     throwIfInterrupted(Interrupt);
 }
 
+TLibNode* CliVolume(TSession& Session, const QString& Title)
+{
+    for (int i = 0; i < Session.VolumeTree.TopCount(); ++i) {
+        TLibNode* node = Session.VolumeTree.Child(nullptr, i);
+        if (node->Folder() && node->Folder()->Name == Title)
+            return node;
+    }
+    throw EKavorex(QStringLiteral("Volume not found: %1").arg(Title));
+}
+
 void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out)
 {
     Out << listPath(Entry) << '\t' << Entry.Size << '\t' << dateText(Entry.Date) << '\t' << (Entry.IsFolder ? 'D' : 'F')
@@ -149,6 +159,7 @@ void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch
     request.Texts = Options.Texts;
     request.CheckSerial = Session.CheckSerial;
     request.AlphaSort = Session.AlphaSort;
+    request.Checksums = Options.Checksums;
     AddVolume(scan, request);
     throwIfInterrupted(Interrupt);
     SaveLibrary(*Session.Library, libraryInfo.absoluteFilePath(), Session);

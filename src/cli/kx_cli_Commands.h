@@ -9,6 +9,7 @@ class QFileInfo;
 class TInterruptWatch;
 class TVolumeScan;
 class TLibFolderItem;
+class TLibNode;
 class TSession;
 
 /// A wrong command line: the program ends with the usage text and exit code 2.
@@ -27,6 +28,7 @@ struct TAddOptions
     TScanTexts Texts; // the new volume's category, comments and location, and who else takes them
     quint16 Levels = 0;
     bool FoldersOnly = false;
+    bool Checksums = false;
 };
 
 /// Reads the settings and the handler list the commands use from the user's key store.
@@ -43,6 +45,8 @@ void RunList(TSession& Session, const QString& Library, const QString& VolumeTit
 
 /// Opens an existing library for a command; a missing one is an error.
 void OpenCliLibrary(TSession& Session, const QString& FileName, const TInterruptWatch& Interrupt);
+/// The volume titled Title of the open library; an error when there is none.
+TLibNode* CliVolume(TSession& Session, const QString& Title);
 /// Ends a command with "infoCancel" once SIGINT arrived.
 void throwIfInterrupted(const TInterruptWatch& Interrupt);
 /// Checked before a long scan, so a library that cannot be written fails at once.

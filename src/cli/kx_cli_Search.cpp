@@ -2,6 +2,7 @@
 #include "cli/kx_cli_Search.h"
 #include "app/kx_unit_Session.h"
 #include "cli/kx_cli_Commands.h"
+#include "lang/kx_unit_Texts.h"
 #include "search/kx_unit_Search.h"
 #include <QCommandLineParser>
 #include <QDate>
@@ -41,13 +42,38 @@ void sizeOption(const QString& Text, TSearchCriteria& Criteria)
     Criteria.SizeValue = value;
 }
 
+TDuplicateKind duplicateKind(const QString& Text)
+{
+    if (Text == QLatin1String("name"))
+        return TDuplicateKind::Name;
+    if (Text == QLatin1String("name-size"))
+        return TDuplicateKind::NameAndSize;
+    if (Text == QLatin1String("content"))
+        return TDuplicateKind::Content;
+    throw TUsageError { QStringLiteral("--duplicates takes name, name-size or content") };
+}
+
 } // namespace
+
+QStringList SplitDuplicatesArgument(const QStringList& Arguments)
+{
+    static const QString prefix = QStringLiteral("--duplicates=");
+    QStringList result;
+    for (const QString& argument : Arguments) {
+        if (argument.startsWith(prefix))
+            result << QStringLiteral("--duplicates") << QStringLiteral("--duplicate-kind")
+                   << argument.mid(prefix.size());
+        else
+            result << argument;
+    }
+    return result;
+}
 
 QList<QCommandLineOption> SearchOptions()
 {
     QList<QCommandLineOption> options;
-    for (const char* name :
-        { "name", "volume", "type", "category", "comments", "location", "from", "to", "size", "anywhere" })
+    for (const char* name : { "name", "volume", "type", "category", "comments", "location", "from", "to", "size",
+             "anywhere", "duplicate-kind" })
         options << QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("VALUE"));
     for (const char* name : { "folders-only", "match-case", "duplicates", "tags" })
         options << QCommandLineOption(QString::fromLatin1(name));
@@ -86,6 +112,8 @@ TCliSearchRequest SearchRequest(const QCommandLineParser& Parser)
     c.FoldersOnly = Parser.isSet(QStringLiteral("folders-only"));
     c.MatchCase = Parser.isSet(QStringLiteral("match-case"));
     c.Duplicates = Parser.isSet(QStringLiteral("duplicates"));
+    if (Parser.isSet(QStringLiteral("duplicate-kind")))
+        c.DuplicateKind = duplicateKind(option(Parser, "duplicate-kind"));
     request.WithTags = Parser.isSet(QStringLiteral("tags"));
     return request;
 }
@@ -103,6 +131,13 @@ void RunSearch(TSession& Session, const QString& Library, const TCliSearchReques
         PrintEntry(*row.Entry, Request.WithTags, Out);
     Out.flush();
     const TSearchCounters& counters = search.ReportedCounters();
-    std::fprintf(stderr, "%s\t%s\n", qUtf8Printable(SearchStatusTexts(counters, Session.SizeUnit).join(u'\t')),
-        qUtf8Printable(SearchResultsText(counters)));
+    QStringList status = SearchStatusTexts(counters, Session.SizeUnit) << SearchResultsText(counters);
+    if (Request.Criteria.Duplicates && Request.Criteria.DuplicateKind == TDuplicateKind::Content) {
+        if (search.Results.MalformedChecksums > 0)
+            Session.AddMessage(FormatText(
+                GetText(QStringLiteral("msgsChecksumBad")), { QString::number(search.Results.MalformedChecksums) }));
+        status << FormatText(
+            GetText(QStringLiteral("infoNoChecksum")), { QString::number(search.Results.WithoutChecksum) });
+    }
+    std::fprintf(stderr, "%s\n", qUtf8Printable(status.join(u'\t')));
 }

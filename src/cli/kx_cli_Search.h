@@ -17,6 +17,9 @@ struct TCliSearchRequest
 };
 
 QList<QCommandLineOption> SearchOptions();
+/// Arguments with "--duplicates=KIND" given as "--duplicates --duplicate-kind KIND", since
+/// "--duplicates" alone stays a switch.
+QStringList SplitDuplicatesArgument(const QStringList& Arguments);
 /// The criteria of the options; throws TUsageError for a date or size it cannot read.
 TCliSearchRequest SearchRequest(const QCommandLineParser& Parser);
 /// Prints the rows found as `list` prints entries (the duplicates with --duplicates) and the

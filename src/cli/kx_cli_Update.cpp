@@ -18,6 +18,7 @@ TUpdateOptions UpdateOptions(const QCommandLineParser& Parser)
     options.VolumeTitle = Parser.positionalArguments().at(1);
     options.Source = Parser.positionalArguments().at(2);
     options.DeleteMissing = Parser.isSet(QStringLiteral("delete-missing"));
+    options.Checksums = Parser.isSet(QStringLiteral("checksums"));
     options.Texts.Category = Parser.value(QStringLiteral("category"));
     options.Texts.Comments = Parser.value(QStringLiteral("comments"));
     options.Texts.Folders = Parser.isSet(QStringLiteral("folder-texts"));
@@ -32,14 +33,7 @@ void RunUpdate(TSession& Session, const TUpdateOptions& Options, const TInterrup
     checkWritableLibrary(libraryInfo);
     OpenCliLibrary(Session, Options.Library, Interrupt);
 
-    TLibNode* volume = nullptr;
-    for (int i = 0; i < Session.VolumeTree.TopCount() && !volume; ++i) {
-        TLibNode* node = Session.VolumeTree.Child(nullptr, i);
-        if (node->Folder() && node->Folder()->Name == Options.VolumeTitle)
-            volume = node;
-    }
-    if (!volume)
-        throw EKavorex(QStringLiteral("Volume not found: %1").arg(Options.VolumeTitle));
+    TLibNode* volume = CliVolume(Session, Options.VolumeTitle);
 
     TUpdateRequest request;
     request.Texts = Options.Texts;
@@ -47,6 +41,7 @@ void RunUpdate(TSession& Session, const TUpdateOptions& Options, const TInterrup
     request.Source = folder;
     request.RealSource = true;
     request.DeleteMissing = Options.DeleteMissing;
+    request.Checksums = Options.Checksums;
     request.Serial = VolumeText(DriveRoot(folder), 1);
     TVolumeScan scan = Session.NewScan();
     holdFirstFolder(scan, Interrupt);

@@ -13,6 +13,7 @@ struct TUpdateOptions
     QString VolumeTitle;
     QString Source;
     bool DeleteMissing = false;
+    bool Checksums = false;
     TScanTexts Texts; // the category and comments, for the folders and files met as asked
 };
 

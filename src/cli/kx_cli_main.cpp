@@ -6,6 +6,7 @@
 #include "cli/kx_cli_Exchange.h"
 #include "cli/kx_cli_Search.h"
 #include "cli/kx_cli_Update.h"
+#include "cli/kx_cli_Verify.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,13 +23,17 @@ const char* const kUsage
     = "Usage:\n"
       "  kavorex-cli add LIBRARY SOURCE [--title T] [--category C] [--comments C]\n"
       "              [--location L] [--levels N] [--folders-only] [--folder-texts] [--file-texts]\n"
+      "              [--checksums]\n"
       "  kavorex-cli info LIBRARY\n"
       "  kavorex-cli list LIBRARY [--volume TITLE] [--tags]\n"
       "  kavorex-cli search LIBRARY [--name T] [--volume T] [--type T] [--category C] [--comments T]\n"
       "              [--location T] [--from DATE] [--to DATE] [--size =N|>N|<N[KB|MB]]\n"
-      "              [--anywhere T] [--folders-only] [--match-case] [--duplicates] [--tags]\n"
+      "              [--anywhere T] [--folders-only] [--match-case] [--tags]\n"
+      "              [--duplicates | --duplicates=name|name-size|content]\n"
       "  kavorex-cli update LIBRARY VOLUME-TITLE SOURCE [--delete-missing] [--category C]\n"
-      "              [--comments C] [--folder-texts] [--file-texts]\n"
+      "              [--comments C] [--folder-texts] [--file-texts] [--checksums]\n"
+      "  kavorex-cli verify LIBRARY VOLUME-TITLE SOURCE\n"
+      "  kavorex-cli unique LIBRARY VOLUME-TITLE\n"
       "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE]\n"
       "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
@@ -69,7 +74,8 @@ QList<TCommand> commands()
     return {
         { "add", 2,
             { value("title", "T"), value("category", "C"), value("comments", "C"), value("location", "L"),
-                value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts") },
+                value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts"),
+                flag("checksums") },
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunAdd(S, addOptions(P), I);
             } },
@@ -87,9 +93,17 @@ QList<TCommand> commands()
             } },
         { "update", 3,
             { flag("delete-missing"), value("category", "C"), value("comments", "C"), flag("folder-texts"),
-                flag("file-texts") },
+                flag("file-texts"), flag("checksums") },
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunUpdate(S, UpdateOptions(P), I);
+            } },
+        { "verify", 3, {},
+            [](TSession& S, const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
+                RunVerify(S, library(P), P.positionalArguments().at(1), P.positionalArguments().at(2), Out, I);
+            } },
+        { "unique", 2, {},
+            [](TSession& S, const QCommandLineParser& P, QTextStream& Out, const TInterruptWatch& I) {
+                RunUnique(S, library(P), P.positionalArguments().at(1), Out, I);
             } },
         { "export", 2, ExportCliOptions(),
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
@@ -126,6 +140,7 @@ TAddOptions addOptions(const QCommandLineParser& Parser)
     options.FoldersOnly = Parser.isSet(QStringLiteral("folders-only"));
     options.Texts.Folders = Parser.isSet(QStringLiteral("folder-texts"));
     options.Texts.Files = Parser.isSet(QStringLiteral("file-texts"));
+    options.Checksums = Parser.isSet(QStringLiteral("checksums"));
     return options;
 }
 
@@ -157,7 +172,7 @@ int run(const QStringList& Arguments)
     parser.addOptions(command->Options);
     parser.addOption(kConfig);
     parser.addOption(kHelp);
-    QStringList rest = Arguments;
+    QStringList rest = SplitDuplicatesArgument(Arguments);
     rest.removeAt(1);
     if (!parser.parse(rest))
         throw TUsageError { parser.errorText() };
@@ -171,6 +186,8 @@ int run(const QStringList& Arguments)
         pointConfigAt(parser.value(kConfig));
     if (name == QStringLiteral("add"))
         addOptions(parser); // usage errors before the session is built
+    if (name == QStringLiteral("search"))
+        SearchRequest(parser);
 
     TSession session;
     TConsoleView view;
@@ -192,6 +209,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kavorex-cli"));
     try {
         return run(QCoreApplication::arguments());
+    } catch (const TExitWith& e) {
+        return e.Code;
     } catch (const TUsageError& e) {
         printErr(e.Message);
         std::fputs(kUsage, stderr);

@@ -7,6 +7,7 @@
 #include "base/kx_unit_SizeArith.h"
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_Checksum.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Ask.h"
@@ -48,6 +49,7 @@ TVolumeScan::TVolumeScan(
     , Progress(Progress_)
     , Handlers(Handlers_)
     , TagCaptions(TagCaptions_)
+    , Checksums(Progress_)
     , m_separator(Separator)
     , m_index(Lib.Tree)
 {
@@ -220,6 +222,12 @@ void TVolumeScan::addEntry(
     if (isNew) {
         entry = current->Add(TLibFolderItem::NewFile(Name, 0, Date, m_separator));
         setEntrySize(entry, Size, true);
+    } else {
+        TScanChecksums::Forget(*entry, Size, Date);
+    }
+    if (RegularFile) {
+        const qint64 before = Library.VolumeNode->Folder()->Size - (isNew ? Size : entry->Size);
+        Checksums.Read(path, *entry, TagCaptions, before);
     }
     if (archive) {
         entry->IsFolder = true;
@@ -305,8 +313,11 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
         for (int i = 0; i < Reader.Count(); ++i) {
             const ZipDirEntry& member = Reader.Entries(i);
             const QString name = ArchiveMemberName(member.FileName);
-            if (!name.isEmpty())
-                archiveMember(name, member.MemberTime(), member.UncompressedSize);
+            if (name.isEmpty())
+                continue;
+            TLibFolderItem* entry = archiveMember(name, member.MemberTime(), member.UncompressedSize);
+            if (Checksums.Enabled)
+                SetEntryChecksum(*entry, TChecksum::Crc32(member.CRC32), TagCaptions);
         }
     } catch (...) {
         Progress.AddMessage(formatted("msgsZipErr", Reader.ZipFilename()));
@@ -327,8 +338,12 @@ void TVolumeScan::AddListedMember(const TArchiveMember& Member, TArchiveLister& 
 void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
 {
     try {
-        if (Library.ArchiveNode)
-            archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
+        if (!Library.ArchiveNode)
+            return;
+        TLibFolderItem* entry
+            = archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
+        if (Checksums.Enabled && Header.CRCStored)
+            SetEntryChecksum(*entry, TChecksum::Crc32(Header.FileCRC), TagCaptions);
     } catch (...) {
         Progress.AddMessage(formatted("msgsRarErr", Reader.FileName));
     }
@@ -420,6 +435,7 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
     Scan.Progress.BeginAction(formatted("msgsAdding", source), ScanProgressTotal(Request.Folder));
     const TScanTextsGiven texts(Scan, Request.Texts);
 
+    Scan.Checksums.Enabled = Request.Checksums;
     TLibNode* volume = Scan.CreateVolume(source, Request.Title, Request.Serial);
     if (Request.VolumeCreated) {
         try {

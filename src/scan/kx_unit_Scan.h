@@ -7,6 +7,7 @@
 #include "model/kx_unit_ScanTexts.h"
 #include "platform/kx_comp_FileFind.h"
 #include "scan/kx_unit_FolderIndex.h"
+#include "scan/kx_unit_ScanChecksums.h"
 #include <QString>
 #include <functional>
 
@@ -45,6 +46,8 @@ public:
     TZip Zip;
     TRAR Rar;
     TArchiveLister Lister; // 7z, tar and ISO images
+    /// Off unless the add or update asked for content checksums.
+    TScanChecksums Checksums;
 
     /// A new top-level volume for SourcePath (a folder path ending in the separator).
     TLibNode* CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial);
@@ -143,6 +146,7 @@ struct TAddVolumeRequest
     bool FoldersOnly = false;
     TScanTexts Texts;
     bool CheckSerial = true; // asks before a volume of a serial the library holds is added again
+    bool Checksums = false; // every file is read once for its content checksum
     bool AlphaSort = true; // the volume tree is sorted after the add
     /// Selects a node of the volume tree: the first duplicate when the user refuses, the new
     /// volume at the end.

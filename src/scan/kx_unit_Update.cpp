@@ -178,6 +178,7 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
     }
 
     progress.BeginAction(formatted("msgsUpdating", { source }), -1);
+    Scan.Checksums.Enabled = Request.Checksums;
     TLibNode* volumeNode = RootNode(Selected);
     TLibFolder* volume = volumeNode->Folder();
     library.VolumeNode = volumeNode;

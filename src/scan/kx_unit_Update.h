@@ -32,6 +32,7 @@ struct TUpdateRequest
     QString Serial; // serial of the source's medium; fills an empty volume serial
     TScanTexts Texts;
     bool AlphaSort = true; // folders the walk adds are sorted into place
+    bool Checksums = false; // new and changed files are read for their content checksums
 };
 
 /// Updates the folder of Selected. Returns false when the source could not be read; nothing

@@ -26,16 +26,44 @@ void TSearchResults::Clear()
     ColRows.clear();
     Counters = {};
     DupCountsShown = 0;
+    WithoutChecksum = 0;
+    MalformedChecksums = 0;
 }
 
-size_t TSearch::TNameHash::operator()(const QString& Name) const
+size_t TSearch::TDupKeyHash::operator()(const TDupKey& Key) const
 {
-    return TLibEntryList::NameHash(Name);
+    const size_t name = Key.Name.isEmpty() ? 0 : TLibEntryList::NameHash(Key.Name);
+    return name ^ size_t(Key.Sum.High * 0x9E3779B97F4A7C15ull ^ Key.Sum.Low ^ quint64(Key.Size) << 1);
 }
 
-bool TSearch::TNameEqual::operator()(const QString& a, const QString& b) const
+bool TSearch::TDupKeyEqual::operator()(const TDupKey& a, const TDupKey& b) const
 {
-    return SameText(a, b);
+    return a.Size == b.Size && a.Sum == b.Sum && SameText(a.Name, b.Name);
+}
+
+bool TSearch::duplicateKey(const TLibFolderItem& Entry, TDupKey& Key)
+{
+    switch (Criteria.DuplicateKind) {
+    case TDuplicateKind::Name:
+        Key.Name = Entry.Name;
+        return true;
+    case TDuplicateKind::NameAndSize:
+        Key.Name = Entry.Name;
+        Key.Size = Entry.Size;
+        return true;
+    case TDuplicateKind::Content:
+        break;
+    }
+    const TEntryChecksum sum = IsContentEntry(Entry) ? ReadEntryChecksum(Entry) : TEntryChecksum {};
+    if (sum.State != TChecksumState::Present) {
+        ++Results.WithoutChecksum;
+        if (sum.State == TChecksumState::Malformed)
+            ++Results.MalformedChecksums;
+        return false;
+    }
+    Key.Size = Entry.Size;
+    Key.Sum = sum.Value;
+    return true;
 }
 
 TSearch::TSearch(TLibObj& Library, TProgress& Action)
@@ -60,7 +88,7 @@ bool TSearch::Run()
         return false;
     Results.Clear();
     m_groups.clear();
-    m_groupOfName.clear();
+    m_groupOfKey.clear();
     if (ConfirmReplace && (Criteria.ReplaceCategory || Criteria.ReplaceComments)
         && !Confirm(GetText(QStringLiteral("confFindReplace"))))
         return false;
@@ -228,11 +256,14 @@ void TSearch::addCollectionRow(TLibNode* Node)
 
 void TSearch::lookUpDuplicates()
 {
-    // A hashed look-up of the name among the entries found: the second entry of a name brings
+    // A hashed look-up of the key among the entries found: the second entry of a key brings
     // the first one and itself into the duplicates, every later one only itself.
     const qint32 row = qint32(Results.Rows.size() - 1);
     TSearchRow& found = Results.Rows.back();
-    const auto [it, isNew] = m_groupOfName.try_emplace(found.Entry->Name, qint32(m_groups.size()));
+    TDupKey key;
+    if (!duplicateKey(*found.Entry, key))
+        return;
+    const auto [it, isNew] = m_groupOfKey.try_emplace(std::move(key), qint32(m_groups.size()));
     found.Group = it->second;
     if (isNew) {
         m_groups.push_back({ row, 1 });
@@ -270,7 +301,7 @@ void TSearch::DropResults()
 {
     Results.Clear();
     m_groups.clear();
-    m_groupOfName.clear();
+    m_groupOfKey.clear();
 }
 
 void TSearch::watch(TLibObj& Library)

@@ -1,5 +1,6 @@
 // kx_unit_Search.h: the library and collections search, duplicates and replacement, without widgets
 #pragma once
+#include "model/kx_unit_Checksum.h"
 #include "model/kx_unit_LibTree.h"
 #include "search/kx_unit_SearchCriteria.h"
 #include <QElapsedTimer>
@@ -44,6 +45,10 @@ struct TSearchResults
     std::array<TSearchCounters, 2> Counters; // 0 for Rows, 1 for DupRows
     /// Rows of DupRows, from the first, whose count the final pass has shown; the rest show none.
     size_t DupCountsShown = 0;
+    /// Duplicates by content: entries found that were left out for want of a checksum, and
+    /// how many of them had a checksum line that could not be trusted.
+    qint64 WithoutChecksum = 0;
+    qint64 MalformedChecksums = 0;
     void Clear();
 };
 
@@ -114,20 +119,30 @@ private:
     void unwatch();
     void libraryChanging();
 
-    struct TNameHash
+    /// What a duplicate group shares: the name (any case), the name and size, or the size
+    /// and checksum, as the kind of the search says.
+    struct TDupKey
     {
-        size_t operator()(const QString& Name) const;
+        QString Name; // empty by content
+        qint64 Size = 0; // by name: 0
+        TChecksum Sum;
     };
-    struct TNameEqual
+    struct TDupKeyHash
     {
-        bool operator()(const QString& a, const QString& b) const;
+        size_t operator()(const TDupKey& Key) const;
     };
+    struct TDupKeyEqual
+    {
+        bool operator()(const TDupKey& a, const TDupKey& b) const;
+    };
+    /// The key of Entry for the kind of the search; false when by content it has no checksum.
+    bool duplicateKey(const TLibFolderItem& Entry, TDupKey& Key);
     struct TDupGroup
     {
         qint32 FirstRow; // in Rows
         qint32 Count;
     };
-    std::unordered_map<QString, qint32, TNameHash, TNameEqual> m_groupOfName; // name -> index in m_groups
+    std::unordered_map<TDupKey, qint32, TDupKeyHash, TDupKeyEqual> m_groupOfKey; // key -> index in m_groups
     std::vector<TDupGroup> m_groups;
     TLibObj& m_library;
     TProgress& m_action;

@@ -16,6 +16,13 @@ enum class TSearchKind {
     Collections // the collections tree, by caption, URL and memo
 };
 
+/// What makes two entries duplicates of each other.
+enum class TDuplicateKind {
+    Name, // the same name, without regard to case
+    NameAndSize, // the same name and the same size
+    Content, // the same size and stored checksum; entries without one are left out
+};
+
 enum TSizeSign { ssEqual = 0, ssGreater = 1, ssLess = 2 };
 enum TSizeUnit { suBytes = 0, suKB = 1, suMB = 2 };
 
@@ -54,6 +61,7 @@ struct TSearchCriteria
     bool FoldersOnly = false;
     bool MatchCase = false;
     bool Duplicates = false;
+    TDuplicateKind DuplicateKind = TDuplicateKind::Name;
 };
 
 /// The text unchanged with MatchCase; otherwise with the ASCII letters a to z in upper case

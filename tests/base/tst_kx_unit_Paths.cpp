@@ -8,8 +8,6 @@ class TestPaths : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void nameAfterLastSlash_data();
-    void nameAfterLastSlash();
     void parentFolder_data();
     void parentFolder();
     void lastPathPart_data();
@@ -29,29 +27,6 @@ void TestPaths::initTestCase()
     // A zone far from UTC, so a conversion to local time would show.
     qputenv("TZ", "America/New_York");
     tzset();
-}
-
-void TestPaths::nameAfterLastSlash_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("member in folders") << "a/b/c.txt"
-                                       << "c.txt";
-    QTest::newRow("no slash") << "name.txt"
-                              << "name.txt";
-    QTest::newRow("folder member") << "docs/"
-                                   << "";
-    QTest::newRow("backslash is no separator") << "a\\b.txt"
-                                               << "a\\b.txt";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void TestPaths::nameAfterLastSlash()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QCOMPARE(NameAfterLastSlash(text), expected);
 }
 
 void TestPaths::parentFolder_data()

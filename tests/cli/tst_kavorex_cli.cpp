@@ -151,6 +151,9 @@ private slots:
     void linksStayInsideTheSource();
     void unreadableFolderIsReported();
     void treeDeeperThanPathMaxIsWhole();
+    void verifyFindsDamagedMissingAndNew();
+    void duplicatesByContentAndUnique();
+    void unreadableFileKeepsNoChecksum();
 };
 
 void TestKavorexCli::makeTree(const QString& Root)
@@ -431,6 +434,14 @@ void TestKavorexCli::badInput_data()
     QTest::newRow("update without source") << QStringList { update, QStringLiteral("LIB"), QStringLiteral("SRC") } << 2;
     QTest::newRow("option of another command")
         << QStringList { QStringLiteral("info"), QStringLiteral("LIB"), QStringLiteral("--tags") } << 2;
+    QTest::newRow("verify without source")
+        << QStringList { QStringLiteral("verify"), QStringLiteral("LIB"), QStringLiteral("SRC") } << 2;
+    QTest::newRow("verify of an unknown volume")
+        << QStringList { QStringLiteral("verify"), QStringLiteral("LIB"), QStringLiteral("X"), QStringLiteral("SRC") }
+        << 1;
+    QTest::newRow("unknown kind of duplicates")
+        << QStringList { QStringLiteral("search"), QStringLiteral("LIB"), QStringLiteral("--duplicates=colour") } << 2;
+    QTest::newRow("unique without volume") << QStringList { QStringLiteral("unique"), QStringLiteral("LIB") } << 2;
 }
 
 void TestKavorexCli::badInput()
@@ -705,6 +716,102 @@ void TestKavorexCli::treeDeeperThanPathMaxIsWhole()
     QCOMPARE(globals.VolumeTree.Count(), 1 + kDepth);
     QCOMPARE(globals.Library->FileCount, 1);
     QCOMPARE(globals.Library->TotalSize, 5);
+}
+
+// The verify of the whole process: add with checksums, one byte flipped with size and date
+// kept, one file deleted, one added.
+void TestKavorexCli::verifyFindsDamagedMissingAndNew()
+{
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const QString src = path(QStringLiteral("src"));
+    QCOMPARE(runCli(config(),
+                 { QStringLiteral("add"), lib, src, QStringLiteral("--title"), QStringLiteral("V"),
+                     QStringLiteral("--checksums") })
+                 .ExitCode,
+        0);
+    const TRun tags = runCli(config(), { QStringLiteral("list"), lib, QStringLiteral("--tags") });
+    QCOMPARE(tags.Out.count(QRegularExpression(QStringLiteral("\tChecksum=xxh3-128:[0-9a-f]{32}\n"))), 3);
+    const QByteArray library = ReadFileBytes(lib);
+
+    const QDateTime when = QFileInfo(path(QStringLiteral("src/sub/b.bin"))).lastModified().toUTC();
+    QByteArray bytes = ReadFileBytes(path(QStringLiteral("src/sub/b.bin")));
+    bytes[500] = 'y';
+    writeFile(path(QStringLiteral("src/sub/b.bin")), bytes, when);
+    QVERIFY(QFile::remove(path(QStringLiteral("src/a.txt"))));
+    writeFile(path(QStringLiteral("src/sub/deep/new.txt")), "new");
+
+    const TRun verify = runCli(config(), { QStringLiteral("verify"), lib, QStringLiteral("V"), src });
+    QCOMPARE(verify.ExitCode, 1);
+    QStringList lines = verify.Out.split(u'\n', Qt::SkipEmptyParts);
+    lines.sort();
+    QCOMPARE(lines,
+        (QStringList { QStringLiteral("damaged\tsub/b.bin"), QStringLiteral("missing\ta.txt"),
+            QStringLiteral("new\tsub/deep/new.txt") }));
+    QCOMPARE(ReadFileBytes(lib), library); // verify changes nothing
+
+    bytes[500] = 'x';
+    writeFile(path(QStringLiteral("src/sub/b.bin")), bytes, when);
+    writeFile(path(QStringLiteral("src/a.txt")), "abc", QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC));
+    QVERIFY(QFile::remove(path(QStringLiteral("src/sub/deep/new.txt"))));
+    const TRun same = runCli(config(), { QStringLiteral("verify"), lib, QStringLiteral("V"), src });
+    QVERIFY2(same.ExitCode == 0, qPrintable(same.Out + same.Err));
+    QCOMPARE(same.Out, QString());
+}
+
+void TestKavorexCli::duplicatesByContentAndUnique()
+{
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    // Disc 2 holds a.txt's bytes under another name, and 1000 other bytes in a file named as b.bin.
+    const QString two = path(QStringLiteral("two"));
+    writeFile(two + QStringLiteral("/copy of a.txt"), "abc");
+    writeFile(two + QStringLiteral("/b.bin"), QByteArray(1000, 'z'));
+    for (const QString& source : { path(QStringLiteral("src")), two })
+        QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, source, QStringLiteral("--checksums") }).ExitCode, 0);
+
+    const TRun content = runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--duplicates=content") });
+    QCOMPARE(content.ExitCode, 0);
+    QStringList found;
+    for (const QString& line : content.Out.split(u'\n', Qt::SkipEmptyParts))
+        found << line.section(u'\t', 0, 0);
+    found.sort();
+    // Volumes are titled after their folders.
+    QCOMPARE(found,
+        (QStringList {
+            path(QStringLiteral("src")) + QStringLiteral("\\a.txt"), two + QStringLiteral("\\copy of a.txt") }));
+    // Folders have no checksum: sub/ and sub/deep/ are left out and counted.
+    QVERIFY2(content.Err.contains(QStringLiteral("Without checksum: 2")), qPrintable(content.Err));
+    // By name and size the two b.bin pair up, their contents notwithstanding.
+    const TRun byName = runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--duplicates=name-size") });
+    QCOMPARE(byName.Out.count(QStringLiteral("b.bin\t1000\t")), 2);
+
+    const TRun unique = runCli(config(), { QStringLiteral("unique"), lib, two });
+    QCOMPARE(unique.ExitCode, 0);
+    QCOMPARE(unique.Out.split(u'\n', Qt::SkipEmptyParts).size(), 1);
+    QVERIFY2(unique.Out.startsWith(QStringLiteral("checksum\t") + two + QStringLiteral("\\b.bin\t1000\t")),
+        qPrintable(unique.Out));
+    QVERIFY2(unique.Err.contains(QStringLiteral("Files\t1\tSize\t1000")), qPrintable(unique.Err));
+}
+
+// A file the user may not read is one message line; the add goes on and saves (exit 3).
+void TestKavorexCli::unreadableFileKeepsNoChecksum()
+{
+    writeFile(path(QStringLiteral("src/secret.txt")), "s");
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("src/secret.txt")), QFileDevice::WriteOwner));
+    QVERIFY(QDir().mkpath(config()));
+    for (const QString& folder : { m_dir.path(), config() })
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const TRun add = runCli(config(),
+        { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V"),
+            QStringLiteral("--checksums") },
+        true);
+    QVERIFY2(add.ExitCode == 3, qPrintable(QString::number(add.ExitCode) + add.Err));
+    const QStringList problems = add.Err.split(u'\n').filter(QStringLiteral("Checksum not read"));
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(QStringLiteral("secret.txt")), qPrintable(add.Err));
+    const TRun list = runCli(config(), { QStringLiteral("list"), lib, QStringLiteral("--tags") });
+    QVERIFY(list.Out.contains(QStringLiteral("V\\secret.txt\t1\t")));
+    QCOMPARE(list.Out.count(QStringLiteral("Checksum=")), 3);
 }
 
 QTEST_GUILESS_MAIN(TestKavorexCli)

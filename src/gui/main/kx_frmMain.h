@@ -11,6 +11,7 @@
 //                               what they show in the volume tree and the file list first
 //   kx_frmMain_Scan.cpp         adding a volume (tbAddClick)
 //   kx_frmMain_Update.cpp       updating a volume (miVUpdateClick)
+//   kx_frmMain_Verify.cpp       verifying a volume, the files only a volume holds
 //   kx_frmMain_Collections.cpp  the collections pop-up commands (miCol*Click)
 //   kx_frmMain_Search.cpp       find, search by, duplicates
 //   kx_frmMain_Exchange.cpp     text export and import
@@ -223,6 +224,8 @@ public slots:
     // Scanning and update.
     void tbAddClick();
     void miVUpdateClick();
+    void miVVerifyClick();
+    void miVOnlyHereClick();
     // Print.
     void tbPrintClick();
     // Search.

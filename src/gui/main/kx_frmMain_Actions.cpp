@@ -115,6 +115,8 @@ void TfrmMain::createActions()
         { "miVProperties", "&Properties..", &T::pmLVPropertiesClick },
         { "miVAdd", "&Add", &T::tbAddClick },
         { "miVUpdate", "&Update", &T::miVUpdateClick },
+        { "miVVerify", "&Verify Against Medium..", &T::miVVerifyClick },
+        { "miVOnlyHere", "Files &Only Here", &T::miVOnlyHereClick },
         { "miVDelete", "&Delete", &T::tbDelClick },
         { "miVPrint", "&Print Cover", &T::tbPrintClick },
         { "miVExport", "&Export..", &T::AsText1Click },
@@ -349,8 +351,9 @@ void TfrmMain::createMenus()
 
     QMenu* volume = topMenu("miVolume", "Volume");
     add(volume,
-        { "miVProperties", nullptr, "miVAdd", "miVUpdate", "miVDelete", nullptr, "miVPrint", nullptr, "miVExport",
-            nullptr, "miVExploreReal", nullptr, "miVSearch", nullptr, "miVStopProcess" });
+        { "miVProperties", nullptr, "miVAdd", "miVUpdate", "miVDelete", nullptr, "miVVerify", "miVOnlyHere", nullptr,
+            "miVPrint", nullptr, "miVExport", nullptr, "miVExploreReal", nullptr, "miVSearch", nullptr,
+            "miVStopProcess" });
 
     QMenu* files = topMenu("Files1", "&Files");
     add(files, { "miFProperties", "miFDelete", nullptr, "miFSelectAll", "miFInvertSelection", nullptr });

@@ -49,6 +49,7 @@ void TfrmMain::tbAddClick()
         request.Texts = dialog->ChosenTexts;
         request.CheckSerial = Session.CheckSerial;
         request.AlphaSort = Session.AlphaSort;
+        request.Checksums = dialog->cbChecksums->isChecked();
         request.SelectNode = [this](TLibNode* Node) { SelectNode(Node); };
         request.VolumeCreated = [this, dialog](TLibNode* Volume) {
             if (TLibNode* collection = dialog->ChosenCollection()) {

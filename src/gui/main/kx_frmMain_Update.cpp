@@ -51,6 +51,7 @@ void TfrmMain::miVUpdateClick()
     request.Serial = dialog->edser->text();
     request.Texts = dialog->ChosenTexts;
     request.AlphaSort = Session.AlphaSort;
+    request.Checksums = dialog->cbChecksums->isChecked();
     updateButton->setEnabled(false);
     TVolumeScan scan = Session.NewScan();
     UpdateVolume(scan, selected, request);

@@ -132,6 +132,7 @@ void TfrmNewVolume::buildVolumePage(QWidget* Page)
     cbFoldersOnly = NamedControl<QCheckBox>(Page, "cbFoldersOnly");
     cbFoldersOnly->setText(QStringLiteral("Folders &Only"));
     form->addRow(cbFoldersOnly);
+    cbChecksums = BuildChecksumBox(Page, form);
 }
 
 void TfrmNewVolume::buildPropertiesPage(QWidget* Page)

@@ -67,6 +67,7 @@ public:
     QLineEdit* edser = nullptr;
     QSpinBox* edLevels = nullptr;
     QCheckBox* cbFoldersOnly = nullptr;
+    QCheckBox* cbChecksums = nullptr; // off by default: reading every file takes as long as the medium
     TScanTextControls Texts; // filecat, tbCat, filecom, cbAddFolders, cbAddFiles
     QComboBox* volLoc = nullptr;
     QToolButton* tbLoc = nullptr;

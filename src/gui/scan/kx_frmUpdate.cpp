@@ -76,6 +76,7 @@ void TfrmUpdate::buildSourcePage(QWidget* Page)
     cbFoldersOnly = NamedControl<QCheckBox>(Page, "cbFoldersOnly");
     cbFoldersOnly->setText(QStringLiteral("Folders &Only"));
     form->addRow(cbFoldersOnly);
+    cbChecksums = BuildChecksumBox(Page, form);
 }
 
 void TfrmUpdate::showEvent(QShowEvent* Event)
@@ -96,6 +97,7 @@ void TfrmUpdate::FormShow()
     Texts.cbAddFiles->setChecked(false);
     cbDel->setChecked(false);
     cbReal->setChecked(false);
+    cbChecksums->setChecked(false);
     cbFoldersOnly->setChecked(m_session.FoldersOnly);
     FillListCombo(Texts.filecat, m_session.Categories);
     cbRealClick();
@@ -114,7 +116,7 @@ void TfrmUpdate::cbRealClick()
 {
     const bool real = cbReal->isChecked();
     for (QWidget* control : { static_cast<QWidget*>(edFolder), static_cast<QWidget*>(SpeedButton1),
-             static_cast<QWidget*>(cbDel), static_cast<QWidget*>(edser) })
+             static_cast<QWidget*>(cbDel), static_cast<QWidget*>(edser), static_cast<QWidget*>(cbChecksums) })
         control->setEnabled(real);
     edFolderChange();
 }

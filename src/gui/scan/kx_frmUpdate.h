@@ -39,6 +39,7 @@ public:
     QCheckBox* cbReal = nullptr;
     QCheckBox* cbDel = nullptr;
     QCheckBox* cbFoldersOnly = nullptr;
+    QCheckBox* cbChecksums = nullptr; // off by default: reading every file takes as long as the medium
     QTreeWidget* lv_Ext = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

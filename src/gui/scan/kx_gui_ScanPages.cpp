@@ -119,3 +119,11 @@ void BindFunctionKeys(QDialog* Dialog, std::initializer_list<int> Keys, std::fun
         QObject::connect(shortcut, &QShortcut::activated, Dialog, [KeyDown, key] { KeyDown(key); });
     }
 }
+
+QCheckBox* BuildChecksumBox(QWidget* Page, QFormLayout* Layout)
+{
+    auto* box = NamedControl<QCheckBox>(Page, "cbChecksums");
+    box->setText(QStringLiteral("Content &checksums"));
+    Layout->addRow(box);
+    return box;
+}

@@ -47,6 +47,10 @@ struct TScanTextControls
     TScanTexts Chosen() const;
 };
 
+/// The check box cbChecksums ("read every file for its content checksum"), unchecked, as a
+/// row of Layout.
+QCheckBox* BuildChecksumBox(QWidget* Page, QFormLayout* Layout);
+
 /// An editable combo box whose drop-down lists List; the typed text stays.
 void FillListCombo(QComboBox* Combo, const TStringList& List);
 

@@ -206,6 +206,11 @@ void TfrmSearch::buildPages()
     options->addRow(cbFoldersOnly = named(new QCheckBox(QStringLiteral("Folders &Only")), "cbFoldersOnly"));
     options->addRow(cbCase = named(new QCheckBox(QStringLiteral("&Match Case")), "cbCase"));
     options->addRow(cbDup = named(new QCheckBox(QStringLiteral("Find &Duplicates")), "cbDup"));
+    // In the order of TDuplicateKind.
+    cbDupKind = named(new QComboBox, "cbDupKind");
+    cbDupKind->addItems(
+        { QStringLiteral("by name"), QStringLiteral("by name and size"), QStringLiteral("by content") });
+    options->addRow(QStringLiteral("Duplicates:"), cbDupKind);
 }
 
 void TfrmSearch::buildResults()

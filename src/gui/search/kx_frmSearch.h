@@ -105,6 +105,7 @@ private:
     QLineEdit *edSearch, *edVol, *edType, *edCom, *edAny, *edrepCom, *edcolCaption, *edcolUrl, *edcolCom;
     QComboBox *cbCat, *edLoc, *edrepCat, *cbSign, *cbK;
     QCheckBox *cbDate1, *cbDate2, *cbSize, *cbrepcat, *cbrepcom, *cbSel, *cbFoldersOnly, *cbCase, *cbDup;
+    QComboBox* cbDupKind; // what makes duplicates: name, name and size, or content
     QDateEdit *edDate1, *edDate2;
     QSpinBox* edSize;
     QToolButton *tbFind, *tbNew, *tbLoad, *tbSave, *tbExport, *tbStop, *tbSelected, *tbDuplicates, *tbMatchCase,

@@ -3,6 +3,7 @@
 #include "base/kx_unit_Error.h"
 #include "gui/search/kx_frmSearch.h"
 #include "gui/search/kx_gui_SearchHost.h"
+#include "lang/kx_unit_Texts.h"
 #include "platform/kx_unit_Ask.h"
 #include "search/kx_unit_SavedSearch.h"
 #include <QCheckBox>
@@ -71,6 +72,7 @@ TSearchCriteria TfrmSearch::Criteria() const
     c.FoldersOnly = cbFoldersOnly->isChecked();
     c.MatchCase = cbCase->isChecked();
     c.Duplicates = cbDup->isChecked();
+    c.DuplicateKind = TDuplicateKind(cbDupKind->currentIndex());
     return c;
 }
 
@@ -102,6 +104,7 @@ void TfrmSearch::SetCriteria(const TSearchCriteria& c)
     cbFoldersOnly->setChecked(c.FoldersOnly);
     cbCase->setChecked(c.MatchCase);
     cbDup->setChecked(c.Duplicates);
+    cbDupKind->setCurrentIndex(int(c.DuplicateKind));
     updateEnabledStates();
     syncMirrors();
 }
@@ -151,7 +154,13 @@ void TfrmSearch::reportCounters()
     const QStringList texts = SearchStatusTexts(counters, m_session.SizeUnit);
     for (int i = 0; i < m_sbPanels.size() && i < texts.size(); ++i)
         m_sbPanels[i]->setText(texts[i]);
-    m_sbMainPanel->setText(SearchResultsText(counters));
+    QString results = SearchResultsText(counters);
+    // Duplicates by content leave out the entries without a checksum; the bar says how many.
+    if (m_search.Criteria.Duplicates && m_search.Criteria.DuplicateKind == TDuplicateKind::Content)
+        results += QStringLiteral("  ")
+            + FormatText(
+                GetText(QStringLiteral("infoNoChecksum")), { QString::number(m_search.Results.WithoutChecksum) });
+    m_sbMainPanel->setText(results);
 }
 
 void TfrmSearch::refreshLists()
