@@ -128,6 +128,9 @@ static const char* const kBuiltInTexts[] = {
     "txtzipmsg12=UnzDllExec function not found in UNZDLL.DLL",
     "txtzipmsg13=GetZipDllVersion function not found in UNZDLL.DLL",
     "txtzipmsg14=UNZDLL.DLL not found",
+    "",
+    "errNoBrowser=No program could be started to show %s.",
+    "infoUnseenErrors=Problems: %s (click to show the messages)",
 };
 
 QStringList TBuiltInTexts::DefaultLines()

@@ -56,11 +56,11 @@ TVolumeScan::TVolumeScan(
     Finder.OnIdle = [this] { Progress.ProcessEvents(); };
     Zip.OnDirUpdate = [this](TZip& Reader) { AddZipMembers(Reader); };
     Zip.OnMessage = [this](TZip&, int32_t Code, const QString& Text) {
-        Progress.AddMessage(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
+        Progress.AddError(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
     };
     Rar.OnFileProcessing = [this](TRAR& Reader, const RarHeaderInfo& Header, int32_t) { AddRarMember(Header, Reader); };
     Rar.OnError
-        = [this](TRAR&, const QString& Key, int32_t) { Progress.AddMessage(formatted("msgsRarErr", GetText(Key))); };
+        = [this](TRAR&, const QString& Key, int32_t) { Progress.AddError(formatted("msgsRarErr", GetText(Key))); };
 }
 
 TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial)
@@ -165,7 +165,7 @@ void TVolumeScan::EntryCallback(const QString& Directory, const TSearchRec& Reco
 
 void TVolumeScan::ErrorCallback(const QString& Path, const QString& Reason)
 {
-    Progress.AddMessage(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
+    Progress.AddError(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
 }
 
 void TVolumeScan::AddEntry(const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory,
@@ -179,7 +179,7 @@ void TVolumeScan::AddEntry(const QString& Directory, const QString& Name, qint64
         if (ReportProgress && Library.VolumeNode)
             Progress.ShowProgress(QString(), Library.VolumeNode->Folder()->Size);
     } catch (...) {
-        Progress.AddMessage(formatted("msgsFileErr", Directory + Name));
+        Progress.AddError(formatted("msgsFileErr", Directory + Name));
         Progress.ShowProgress(QString(), -1);
     }
 }
@@ -252,7 +252,7 @@ void TVolumeScan::listArchive(const QString& Path, bool IsRar)
             Zip.SetZipFilename(Path);
         }
     } catch (...) {
-        Progress.AddMessage(formatted(IsRar ? "msgsRarErr" : "msgsZipErr", Path));
+        Progress.AddError(formatted(IsRar ? "msgsRarErr" : "msgsZipErr", Path));
     }
 }
 
@@ -285,7 +285,7 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
             archiveMember(NameAfterLastSlash(member.FileName), member.MemberTime(), member.UncompressedSize);
         }
     } catch (...) {
-        Progress.AddMessage(formatted("msgsZipErr", Reader.ZipFilename()));
+        Progress.AddError(formatted("msgsZipErr", Reader.ZipFilename()));
     }
 }
 
@@ -295,7 +295,7 @@ void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
         if (Library.ArchiveNode)
             archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
     } catch (...) {
-        Progress.AddMessage(formatted("msgsRarErr", Reader.FileName));
+        Progress.AddError(formatted("msgsRarErr", Reader.FileName));
     }
 }
 

@@ -125,6 +125,7 @@ private slots:
     void failures_data();
     void failures();
     void failedWriteKeepsTheOldFile();
+    void spreadsheetPreset();
     void csvReaderReadsTheFile();
 
 private:
@@ -322,6 +323,29 @@ void TestExport::failedWriteKeepsTheOldFile()
     QVERIFY(
         RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
     QVERIFY(ReadFileBytes(file).size() > 16384);
+}
+
+// A header row, plain bytes, ISO dates, quotes only where RFC 4180 needs them, whatever the
+// dialog's unit, separator, qualifier and indent were.
+void TestExport::spreadsheetPreset()
+{
+    TExportOptions options = optionsFor({ "Name", "Size", "Date", "Category", "Comments", "Volume" });
+    options.SizeUnit = 2;
+    options.Separator = QStringLiteral(";");
+    options.Qualifier = QStringLiteral("'");
+    options.Indent = true;
+    SpreadsheetOptions(options);
+    addFile(m_lib->CD2, QStringLiteral("caf\u00e9 \u65e5.txt"), 3000000000LL);
+    const QString file = m_dir->filePath(QStringLiteral("out.csv"));
+    QVERIFY(RunExport(*GlobalData, options, file, { TExportKind::Library, &m_global->VolumeTree }));
+    const QByteArray bytes = ReadFileBytes(file);
+    const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(0), QStringLiteral("Name,Size,Date,Category,Comments,Volume"));
+    QCOMPARE(lines.value(1), QStringLiteral("a.txt,12345,2021-03-04T05:06:07,\"Doc, \"\"old\"\"\",one;two,CD1"));
+    QVERIFY(lines.contains(QStringLiteral("deep.mp3,100,2021-03-04T05:06:07,,,CD1"))); // not indented
+    QVERIFY(lines.contains(QStringLiteral("\"b,c.txt\",7,2021-03-04T05:06:07,,,CD2")));
+    QVERIFY(bytes.contains("caf\xC3\xA9 \xE6\x97\xA5.txt,3000000000,")); // UTF-8, never grouped
+    QCOMPARE(lines.last(), QString()); // every line, the last too, ends in CR LF
 }
 
 void TestExport::csvReaderReadsTheFile()
