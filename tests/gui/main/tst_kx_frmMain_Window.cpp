@@ -108,15 +108,15 @@ void TestFrmMainWindow::tagColumnsComeFromTheHeaderMenuAndStay()
     TFileListModel* model = m_window->ListModel();
     QTreeView* lv = m_window->lv;
 
-    std::unique_ptr<QMenu> menu(m_window->ColumnMenu());
+    QMenu* menu = m_window->ColumnMenu(); // the window's child, as every menu it shows
     // Every common tag key is offered before the library has met it; the name column never hides.
     for (const char* key :
         { "Artist", "Title", "Album", "Year", "Track", "DurationSec", "BitRateKBS", "SampleRateHZ", "Channels" })
-        QVERIFY2(menuItem(menu.get(), QString::fromLatin1(key)), key);
-    QVERIFY(!menuItem(menu.get(), QStringLiteral("Name")));
-    menuItem(menu.get(), QStringLiteral("Artist"))->trigger();
-    menuItem(menu.get(), QStringLiteral("DurationSec"))->trigger();
-    menuItem(menu.get(), QStringLiteral("Type"))->trigger();
+        QVERIFY2(menuItem(menu, QString::fromLatin1(key)), key);
+    QVERIFY(!menuItem(menu, QStringLiteral("Name")));
+    menuItem(menu, QStringLiteral("Artist"))->trigger();
+    menuItem(menu, QStringLiteral("DurationSec"))->trigger();
+    menuItem(menu, QStringLiteral("Type"))->trigger();
     QCOMPARE(model->columnCount(), flcCount + 2);
     QCOMPARE(model->headerData(flcCount, Qt::Horizontal).toString(), QStringLiteral("Artist"));
     QVERIFY(lv->isColumnHidden(flcType));
@@ -133,6 +133,7 @@ void TestFrmMainWindow::tagColumnsComeFromTheHeaderMenuAndStay()
 
     // The choice, the widths and the sort column come back with the next start.
     lv->setColumnWidth(flcCount, 123);
+    m_window->SaveSettings();
     m_window->SavePositions();
     m_window.reset();
     m_window = NewMainWindow();
@@ -145,8 +146,7 @@ void TestFrmMainWindow::tagColumnsComeFromTheHeaderMenuAndStay()
     QCOMPARE(column(model, flcName), QStringList({ "a.mp3", "b.mp3" }));
 
     // Taking away the column the list is sorted by leaves it sorted by name.
-    std::unique_ptr<QMenu> again2(m_window->ColumnMenu());
-    menuItem(again2.get(), QStringLiteral("DurationSec"))->trigger();
+    menuItem(m_window->ColumnMenu(), QStringLiteral("DurationSec"))->trigger();
     QCOMPARE(model->columnCount(), flcCount + 1);
     QCOMPARE(int(GlobalData->SortColumn), int(flcName));
 }
