@@ -27,12 +27,13 @@ void TestBuiltInTexts::tableLayout()
         QVERIFY2(lines[i].indexOf(u'=') > 0, qPrintable(lines[i]));
         keys << lines[i].section(u'=', 0, 0);
     }
-    QCOMPARE(keys.size(), 118);
+    QCOMPARE(keys.size(), 120);
     QCOMPARE(keys.removeDuplicates(), 0);
     QCOMPARE(afterBlank,
-        QStringList({ "errAssigned", "expCaptRes", "confFindReplace", "msgsMp3err", "txtRarMSG1", "txtzipmsg1" }));
+        QStringList({ "errAssigned", "expCaptRes", "confFindReplace", "msgsMp3err", "txtRarMSG1", "txtzipmsg1",
+            "errNoBrowser" }));
     QCOMPARE(keys.first(), QStringLiteral("infoRun"));
-    QCOMPARE(keys.last(), QStringLiteral("txtzipmsg14"));
+    QCOMPARE(keys.last(), QStringLiteral("infoUnseenErrors"));
     // Texts are verbatim, trailing blank included.
     QVERIFY(lines.contains(QStringLiteral("txtRarMSG3=Used Pass is: ")));
     QVERIFY(lines.contains(QStringLiteral("confSerDup=\"Found Volumes with Serial \"\"%s\"\":\"")));
