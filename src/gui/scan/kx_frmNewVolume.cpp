@@ -171,6 +171,8 @@ QString TfrmNewVolume::PickerPath() const
 
 void TfrmNewVolume::SetPickerPath(const QString& Path)
 {
+    // index() finds only folders the model has read; making the path its root reads it now.
+    m_folders->setRootPath(Path);
     const QModelIndex index = m_folders->index(Path);
     if (!index.isValid())
         return;
