@@ -1,6 +1,7 @@
-// kx_bench_filelist.cpp: filling and sorting the file list with a folder of 100 000 entries, and
-// opening the volume tree of a library with 1 000 000 entries
+// kx_bench_filelist.cpp: filling and sorting the file list with a folder of 100 000 entries (with
+// and without tag columns), and opening the volume tree of a library with 1 000 000 entries
 #include "gui/main/kx_frmMain.h"
+#include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Ask.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,12 @@ std::unique_ptr<TLibFolderItem> makeEntry(int i)
     auto e = i % 10 == 0 ? TLibFolderItem::NewFolder(name, 40000 + i % 1000)
                          : TLibFolderItem::NewFile(name, qint64(i) * 37 % 1000003, 40000 + i % 1000);
     e->Category = QStringLiteral("cat %1").arg(i % 17);
+    if (i % 3 == 0) {
+        // A third carry tags, as the audio files of a music folder do.
+        e->Tags = std::make_unique<TTagInfo>(nullptr);
+        e->Tags->Items = { QStringLiteral("Artist=Artist %1").arg(i % 997), QStringLiteral("Title=Song %1").arg(i),
+            QStringLiteral("DurationSec=%1").arg(i % 600), QStringLiteral("BitRateKBS=%1").arg(128 + i % 3 * 64) };
+    }
     return e;
 }
 
@@ -62,6 +69,21 @@ int main(int argc, char* argv[])
         std::printf("sort 100000 entries by column %d: %.1f ms\n", column, ms(t));
     }
     std::printf("select folder of 100000 entries (fill, sort by name, bars, paint): %.1f ms\n", fill);
+
+    // The same folder with three tag columns shown.
+    window.SetTagColumns({ QStringLiteral("Artist"), QStringLiteral("DurationSec"), QStringLiteral("BitRateKBS") });
+    window.lvColumnClick(flcName);
+    window.SelectNode(nullptr);
+    QApplication::processEvents();
+    t.restart();
+    window.SelectNode(big);
+    QApplication::processEvents();
+    std::printf("select folder of 100000 entries with 3 tag columns (fill, sort, bars, paint): %.1f ms\n", ms(t));
+    for (int column : { flcCount, flcCount + 1, flcCount + 2 }) {
+        window.lvColumnClick(column);
+        QApplication::processEvents();
+        std::printf("sort 100000 entries by tag column %d: %.1f ms\n", column, ms(t));
+    }
 
     // A library of 1 000 000 entries in 20 000 folders, opened in the tree.
     tree.Clear();

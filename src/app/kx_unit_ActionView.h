@@ -23,6 +23,8 @@ public:
     virtual QString PanelText(const QString& StatusBar, int Panel) const = 0;
     /// Appends a line to the messages pane "msgs" and scrolls it into view.
     virtual void AppendMessage(const QString& Line) = 0;
+    /// The line just appended tells of a problem; a view whose messages pane is closed says so.
+    virtual void ErrorLineAdded() { }
     virtual void SetControlEnabled(const QString& ObjectName, bool Enabled) = 0;
     /// Number of items of a menu ("miReopen", "miLanguages").
     virtual int MenuItemCount(const QString& ObjectName) const = 0;

@@ -65,6 +65,13 @@ void TSession::AddMessage(const QString& Line)
         View->AppendMessage(Line);
 }
 
+void TSession::AddError(const QString& Line)
+{
+    AddMessage(Line);
+    if (View)
+        View->ErrorLineAdded();
+}
+
 void TSession::EndAction(const QString& Text)
 {
     finishAction();

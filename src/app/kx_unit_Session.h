@@ -61,9 +61,12 @@ public:
     bool MultiApps = true;
     bool LoadLast = true;
     bool SaveSettingsOnExit = true;
+    bool NaturalOrder = false; // names with numbers by value ("a2" before "a10")
     quint8 SizeUnit = 0; // 0 bytes, 1 KB, 2 MB
     quint8 SortColumn = 0;
-    std::array<quint8, 6> SortDirections {}; // 0 not chosen, 1 descending, 2 ascending
+    // One per column of the file list, its tag columns included: 0 not chosen, 1 descending,
+    // 2 ascending.
+    std::array<quint8, 64> SortDirections {};
     bool LocateMain = true;
     bool ConfirmDeleteFile = true;
     bool ConfirmDeleteFolder = true;
@@ -151,6 +154,7 @@ public:
     void ShowProgress(const QString& StatusText, qint64 Position) override;
     void ShowStatus(const QString& StatusText, const QString& MessageLine, bool AddLine) override;
     void AddMessage(const QString& Line) override;
+    void AddError(const QString& Line) override;
     /// Ends the action with Text followed by the library's counts after a recount and the
     /// elapsed time.
     void EndAction(const QString& Text) override;

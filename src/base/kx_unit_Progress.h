@@ -20,6 +20,8 @@ public:
     /// Shows StatusText; with AddLine also adds MessageLine (StatusText when it is empty).
     virtual void ShowStatus(const QString& StatusText, const QString& MessageLine, bool AddLine) = 0;
     virtual void AddMessage(const QString& Line) = 0;
+    /// A line about something left out or gone wrong, which the user must not miss.
+    virtual void AddError(const QString& Line) { AddMessage(Line); }
     /// Ends the action with Text followed by the library's counts and the elapsed time.
     virtual void EndAction(const QString& Text) = 0;
     /// Ends an action that failed, without a summary: its caller reports the failure.

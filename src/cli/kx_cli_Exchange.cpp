@@ -70,6 +70,15 @@ TExportOptions exportOptions(const QCommandLineParser& Parser)
     options.SizeUnit = int(units.indexOf(option(Parser, "unit", units.front()), 0));
     if (options.SizeUnit < 0)
         throw TUsageError { QStringLiteral("--unit takes Bytes, KB or MB") };
+    if (Parser.isSet(QStringLiteral("preset"))) {
+        if (Parser.value(QStringLiteral("preset")) != u"csv")
+            throw TUsageError { QStringLiteral("--preset takes csv") };
+        for (const char* fixed : { "separator", "qualifier", "unit" }) {
+            if (Parser.isSet(QString::fromLatin1(fixed)))
+                throw TUsageError { QStringLiteral("--preset csv sets --%1 itself").arg(QString::fromLatin1(fixed)) };
+        }
+        SpreadsheetOptions(options);
+    }
     return options;
 }
 
@@ -104,7 +113,7 @@ QList<QCommandLineOption> ExportCliOptions()
 {
     return lineOptions()
         + QList<QCommandLineOption> { valueOption("unit", "U"), valueOption("kind", "K"),
-              valueOption("volume", "TITLE") };
+              valueOption("volume", "TITLE"), valueOption("preset", "csv") };
 }
 
 QList<QCommandLineOption> ImportCliOptions()

@@ -35,7 +35,7 @@ const char* const kUsage
       "  kavorex-cli verify LIBRARY VOLUME-TITLE SOURCE\n"
       "  kavorex-cli unique LIBRARY VOLUME-TITLE\n"
       "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
-      "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE]\n"
+      "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE] [--preset csv]\n"
       "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n";
 

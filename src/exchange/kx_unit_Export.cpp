@@ -37,6 +37,15 @@ const QStringList& ExportFieldNames()
     return names;
 }
 
+void SpreadsheetOptions(TExportOptions& Options)
+{
+    Options.Spreadsheet = true;
+    Options.Separator = QStringLiteral(",");
+    Options.Qualifier = QStringLiteral("\"");
+    Options.SizeUnit = 0;
+    Options.Indent = false;
+}
+
 TTextExport::TTextExport(const TExportOptions& Options, const QString& FileName, TProgress& Progress)
     : m_options(Options)
     , m_file(std::make_unique<QSaveFile>(FileName))
@@ -45,6 +54,25 @@ TTextExport::TTextExport(const TExportOptions& Options, const QString& FileName,
     if (FileName.isEmpty())
         throw EKavorex(GetText(QStringLiteral("errFileEmpty")));
     if (!m_file->open(QIODevice::WriteOnly))
+        throw EKavorex(m_file->errorString());
+    if (m_options.Spreadsheet)
+        writeLine(HeaderLine());
+}
+
+QString TTextExport::HeaderLine() const
+{
+    QStringList names;
+    for (const TExportField& field : m_options.Fields) {
+        if (field.Checked && ExportFieldNames().contains(field.Name))
+            names << field.Name;
+    }
+    return names.join(m_options.Separator);
+}
+
+void TTextExport::writeLine(const QString& Line)
+{
+    const QByteArray bytes = EncodeText8(Line + QStringLiteral("\r\n"));
+    if (m_file->write(bytes) != bytes.size())
         throw EKavorex(m_file->errorString());
 }
 
@@ -67,10 +95,13 @@ QString TTextExport::fieldValue(const QString& Field, const TLibFolderItem* Entr
             const TLibFolder* folder = EntryFolder(Entry);
             size = folder ? folder->Size : 0;
         }
-        return SizeText(m_options.SizeUnit, double(size));
+        return m_options.Spreadsheet ? QString::number(size) : SizeText(m_options.SizeUnit, double(size));
     }
-    if (Field == u"Date")
+    if (Field == u"Date") {
+        if (m_options.Spreadsheet)
+            return IsoDateText(Entry->Date);
         return DateText(Entry->Date, QLocale::system()); // read back by the import: the system's names
+    }
     if (Field == u"Category")
         return Entry->Category;
     if (Field == u"Comments")
@@ -96,13 +127,13 @@ QString TTextExport::EntryLine(const TLibFolderItem* Entry) const
     }
 
     QString line;
-    if (o.Indent && level >= 2)
+    if (o.Indent && !o.Spreadsheet && level >= 2)
         line = o.Separator.repeated(level - 1);
     for (const TExportField& field : o.Fields) {
         if (!field.Checked || !ExportFieldNames().contains(field.Name))
             continue;
-        line += FieldValue(fieldValue(field.Name, Entry), alwaysQualified(field.Name), o.Separator, o.Qualifier)
-            + o.Separator;
+        const bool qualified = !o.Spreadsheet && alwaysQualified(field.Name);
+        line += FieldValue(fieldValue(field.Name, Entry), qualified, o.Separator, o.Qualifier) + o.Separator;
     }
     if (!o.Separator.isEmpty() && line.endsWith(o.Separator))
         line.chop(o.Separator.size());
@@ -114,12 +145,10 @@ void TTextExport::WriteEntryLine(const TLibFolderItem* Entry)
     const QString line = EntryLine(Entry);
     if (line.isEmpty())
         return;
-    const QByteArray bytes = EncodeText8(line + QStringLiteral("\r\n"));
-    if (m_file->write(bytes) != bytes.size())
-        throw EKavorex(m_file->errorString());
+    writeLine(line);
     // "\" separates the folders of a library path, so the import would split such a name.
     if (Entry->Name.contains(u'\\'))
-        m_progress.AddMessage(formatted("msgsExpBackslash", EntryLibraryPath(Entry)));
+        m_progress.AddError(formatted("msgsExpBackslash", EntryLibraryPath(Entry)));
 }
 
 void TTextExport::ExportNode(TLibNode* Node)

@@ -13,7 +13,7 @@ class TLibTree;
 
 enum class TExportKind { Library = 0, Volume = 1, Results = 2 };
 
-/// The export's field names in their default order.
+/// The export's field names in their default order (also the spreadsheet preset's header).
 const QStringList& ExportFieldNames();
 
 struct TExportField
@@ -36,7 +36,14 @@ struct TExportOptions
     bool FolderTotals = false;
     bool Indent = false;
     QString CommentNewLine = QStringLiteral(";"); // joins the lines of a multi-line comment
+    /// For spreadsheets and scripts: a first row of the field names, sizes in plain bytes,
+    /// dates in ISO 8601, a value enclosed only where RFC 4180 needs it, no indent; with the
+    /// comma and the double quote (SpreadsheetOptions).
+    bool Spreadsheet = false;
 };
+
+/// Options turned into the spreadsheet preset: comma, double quote, bytes, no indent.
+void SpreadsheetOptions(TExportOptions& Options);
 
 /// What one export writes: the whole volume tree, the given nodes with everything below
 /// them, or the given entries (search results).
@@ -63,6 +70,8 @@ public:
     TTextExport(const TTextExport&) = delete;
     TTextExport& operator=(const TTextExport&) = delete;
 
+    /// The first row of the spreadsheet preset: the names of the written fields.
+    QString HeaderLine() const;
     /// The line of Entry without its line end; empty when the options give it no line.
     QString EntryLine(const TLibFolderItem* Entry) const;
     /// Writes EntryLine and CR LF unless the line is empty; a written name holding "\\" is
@@ -75,6 +84,7 @@ public:
     void Commit();
 
 private:
+    void writeLine(const QString& Line);
     QString fieldValue(const QString& Field, const TLibFolderItem* Entry) const;
 
     TExportOptions m_options;

@@ -4,6 +4,7 @@
 #include "base/kx_unit_Paths.h"
 #include "base/kx_unit_Progress.h"
 #include "base/kx_unit_TextCompare.h"
+#include "exchange/kx_unit_Export.h"
 #include "exchange/kx_unit_TextFormat.h"
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "lang/kx_unit_Texts.h"
@@ -226,11 +227,32 @@ TImportObj ImportRow(const QString& Line, const TImportOptions& Options)
     return row;
 }
 
+QStringList HeaderFields(const QString& Record, const TImportOptions& Options)
+{
+    QStringList names;
+    for (const QString& field : SplitFields(Record, Options.Separator, Options.Qualifier))
+        names << StripQualifier(field, Options.Qualifier).trimmed();
+    // Every export field name at most once, and at least the name of the file: a row of data
+    // never looks like that, as its name and its volume would be field names.
+    const bool header = names.contains(QStringLiteral("Name")) && names.removeDuplicates() == 0
+        && std::all_of(names.cbegin(), names.cend(), [](const QString& n) { return ExportFieldNames().contains(n); });
+    return header ? names : QStringList();
+}
+
 std::vector<TImportObj> ImportRows(const QString& Text, const TImportOptions& Options)
 {
     std::vector<TImportObj> rows;
-    for (const QString& record : SplitRecords(Text, Options.Qualifier))
-        rows.push_back(ImportRow(record, Options));
+    QStringList records = SplitRecords(Text, Options.Qualifier);
+    TImportOptions options = Options;
+    // A first row of field names (the spreadsheet export writes one) says the order of the fields.
+    if (!records.isEmpty()) {
+        if (const QStringList header = HeaderFields(records.first(), Options); !header.isEmpty()) {
+            options.Fields = header;
+            records.removeFirst();
+        }
+    }
+    for (const QString& record : records)
+        rows.push_back(ImportRow(record, options));
     std::stable_sort(rows.begin(), rows.end(),
         [](const TImportObj& a, const TImportObj& b) { return CompareText(a.EntryKey, b.EntryKey) < 0; });
     rows.erase(std::unique(rows.begin(), rows.end(),
@@ -257,7 +279,7 @@ TImportResult RunImport(TLibObj& Library, TProgress& Progress, const TImportOpti
             const TImportObj& row = rows[i];
             if (!row.Failure.isEmpty()) {
                 ++result.FailedRows;
-                Progress.AddMessage(row.Failure);
+                Progress.AddError(row.Failure);
                 continue;
             }
             try {
@@ -265,11 +287,11 @@ TImportResult RunImport(TLibObj& Library, TProgress& Progress, const TImportOpti
                 ++result.ImportedRows;
             } catch (...) {
                 ++result.FailedRows;
-                Progress.AddMessage(formatted("msgsImpErr", row.EntryKey));
+                Progress.AddError(formatted("msgsImpErr", row.EntryKey));
             }
         }
         if (result.ImportedRows == 0) {
-            Progress.AddMessage(formatted("msgsImpNoRows", FileName));
+            Progress.AddError(formatted("msgsImpNoRows", FileName));
             fail("msgsImpNoRows");
         }
         result.Succeeded = true;

@@ -144,6 +144,11 @@ std::optional<qint64> ReadSizeText(const QString& Text)
     return ok ? std::optional<qint64>(size) : std::nullopt;
 }
 
+QString IsoDateText(TDateTime Date)
+{
+    return ToQDateTime(Date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
 std::optional<TDateTime> ReadDateText(const QString& Text)
 {
     return ReadDateText(Text, QLocale::system());

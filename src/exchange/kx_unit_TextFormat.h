@@ -40,4 +40,6 @@ std::optional<qint64> ReadSizeText(const QString& Text);
 /// A date as the program writes it (short date with four-digit year, optionally the long
 /// time), or an ISO 8601 date or date-time; 0 for an empty text, nothing when it cannot be read.
 std::optional<TDateTime> ReadDateText(const QString& Text);
+/// A date as ISO 8601 without a zone ("2024-05-01T13:45:00"), as stored; empty when invalid.
+QString IsoDateText(TDateTime Date);
 std::optional<TDateTime> ReadDateText(const QString& Text, const QLocale& Locale);

@@ -148,6 +148,8 @@ static const char* const kBuiltInTexts[] = {
     "msgsOnlyHereChecksum=by checksum",
     "msgsOnlyHereNameSize=by name and size",
     "infoNoChecksum=Without checksum: %s",
+    "errNoBrowser=No program could be started to show %s.",
+    "infoUnseenErrors=Problems: %s (click to show the messages)",
 };
 
 QStringList TBuiltInTexts::DefaultLines()

@@ -1,5 +1,6 @@
 // kx_unit_LibTree.cpp: the node tree behind the volume and collections views
 #include "model/kx_unit_LibTree.h"
+#include "base/kx_unit_NaturalCompare.h"
 #include "base/kx_unit_TextCompare.h"
 #include <algorithm>
 
@@ -319,8 +320,9 @@ void TLibTree::Sort(TLibNode* Parent, bool Recurse)
 {
     if (m_updating == 0)
         notify([](TTreeObserver* o) { o->BeforeLayoutChange(); });
-    const auto byText = [](const std::unique_ptr<TLibNode>& a, const std::unique_ptr<TLibNode>& b) {
-        return CompareText(a->m_text, b->m_text) < 0;
+    const auto compare = NaturalOrder ? CompareNatural : CompareText;
+    const auto byText = [compare](const std::unique_ptr<TLibNode>& a, const std::unique_ptr<TLibNode>& b) {
+        return compare(a->m_text, b->m_text) < 0;
     };
     std::vector<TLibNode*> pending { Parent ? Parent : &m_root };
     while (!pending.empty()) {

@@ -133,6 +133,8 @@ public:
     /// Sorts the children of Parent (all top-level nodes when nullptr) by text with CompareText;
     /// equal texts keep their order. Recurse sorts every level below as well.
     void Sort(TLibNode* Parent = nullptr, bool Recurse = true);
+    /// With NaturalOrder, Sort compares texts with CompareNatural ("a2" before "a10").
+    bool NaturalOrder = false;
 
     /// Many changes in a row (loading a library, adding a volume): one reset for all of them
     /// instead of a notification per node. Brackets nest.

@@ -27,7 +27,10 @@ TIconHandle TShellService::IconFromFile(const QString&, int)
     return NoIcon;
 }
 
-void TShellService::Open(const QUrl&) { }
+bool TShellService::Open(const QUrl&)
+{
+    return false;
+}
 
 TShellService& Shell()
 {
@@ -71,10 +74,9 @@ TIconHandle IconFromFile(const QString& FileName, int Index)
     return Shell().IconFromFile(FileName, Index);
 }
 
-void OpenWithShell(const QString& FileName)
+bool OpenWithShell(const QString& FileName)
 {
-    if (!FileName.isEmpty())
-        Shell().Open(QUrl::fromLocalFile(FileName));
+    return !FileName.isEmpty() && Shell().Open(QUrl::fromLocalFile(FileName));
 }
 
 void OpenLink(const QString& Text)

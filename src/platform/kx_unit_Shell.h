@@ -20,8 +20,8 @@ public:
     virtual TIconHandle ShellIcon(int Index);
     // Image Index of a picture file (an .ico may hold several).
     virtual TIconHandle IconFromFile(const QString& FileName, int Index);
-    // Hands Url to the desktop's default program; the outcome is not reported.
-    virtual void Open(const QUrl& Url);
+    // Hands Url to the desktop's default program; false when no program could be started.
+    virtual bool Open(const QUrl& Url);
 };
 
 TShellService& Shell();
@@ -38,5 +38,5 @@ void OpenLink(const QString& Text);
 TIconHandle FileTypeIcon(const QString& FileName);
 TIconHandle ShellIcon(int Index);
 TIconHandle IconFromFile(const QString& FileName, int Index);
-// Opens a file or folder (a real path) with its default program.
-void OpenWithShell(const QString& FileName);
+// Opens a file or folder (a real path) with its default program; false when none started.
+bool OpenWithShell(const QString& FileName);

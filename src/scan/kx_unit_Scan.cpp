@@ -59,12 +59,12 @@ TVolumeScan::TVolumeScan(
     Finder.OnIdle = [this] { Progress.ProcessEvents(); };
     Zip.OnDirUpdate = [this](TZip& Reader) { AddZipMembers(Reader); };
     Zip.OnMessage = [this](TZip&, int32_t Code, const QString& Text) {
-        Progress.AddMessage(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
+        Progress.AddError(FormatText(GetText(QStringLiteral("msgsZipMsg")), { QString::number(Code), Text }));
     };
     Lister.OnMember = [this](TArchiveLister& Reader, const TArchiveMember& Member) { AddListedMember(Member, Reader); };
     Rar.OnFileProcessing = [this](TRAR& Reader, const RarHeaderInfo& Header, int32_t) { AddRarMember(Header, Reader); };
     Rar.OnError
-        = [this](TRAR&, const QString& Key, int32_t) { Progress.AddMessage(formatted("msgsRarErr", GetText(Key))); };
+        = [this](TRAR&, const QString& Key, int32_t) { Progress.AddError(formatted("msgsRarErr", GetText(Key))); };
 }
 
 TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial)
@@ -169,7 +169,7 @@ void TVolumeScan::EntryCallback(const QString& Directory, const TSearchRec& Reco
 
 void TVolumeScan::ErrorCallback(const QString& Path, const QString& Reason)
 {
-    Progress.AddMessage(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
+    Progress.AddError(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
 }
 
 void TVolumeScan::AddEntry(const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory,
@@ -183,7 +183,7 @@ void TVolumeScan::AddEntry(const QString& Directory, const QString& Name, qint64
         if (ReportProgress && Library.VolumeNode)
             Progress.ShowProgress(QString(), Library.VolumeNode->Folder()->Size);
     } catch (...) {
-        Progress.AddMessage(formatted("msgsFileErr", Directory + Name));
+        Progress.AddError(formatted("msgsFileErr", Directory + Name));
         Progress.ShowProgress(QString(), -1);
     }
 }
@@ -277,10 +277,10 @@ void TVolumeScan::listArchive(const QString& Path, TArchiveKind Kind)
         } else if (Kind == TArchiveKind::Zip) {
             Zip.SetZipFilename(Path);
         } else if (!Lister.List(Path, &Progress) && !Lister.Stopped) {
-            Progress.AddMessage(formatted(errorKey, Path + QStringLiteral(": ") + Lister.ErrorText));
+            Progress.AddError(formatted(errorKey, Path + QStringLiteral(": ") + Lister.ErrorText));
         }
     } catch (...) {
-        Progress.AddMessage(formatted(errorKey, Path));
+        Progress.AddError(formatted(errorKey, Path));
     }
 }
 
@@ -320,7 +320,7 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
                 SetEntryChecksum(*entry, TChecksum::Crc32(member.CRC32), TagCaptions);
         }
     } catch (...) {
-        Progress.AddMessage(formatted("msgsZipErr", Reader.ZipFilename()));
+        Progress.AddError(formatted("msgsZipErr", Reader.ZipFilename()));
     }
 }
 
@@ -331,7 +331,7 @@ void TVolumeScan::AddListedMember(const TArchiveMember& Member, TArchiveLister& 
         if (Library.ArchiveNode && !name.isEmpty())
             archiveMember(name, Member.Time, Member.Size);
     } catch (...) {
-        Progress.AddMessage(formatted("msgsArchiveErr", Reader.FileName));
+        Progress.AddError(formatted("msgsArchiveErr", Reader.FileName));
     }
 }
 
@@ -345,7 +345,7 @@ void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
         if (Checksums.Enabled && Header.CRCStored)
             SetEntryChecksum(*entry, TChecksum::Crc32(Header.FileCRC), TagCaptions);
     } catch (...) {
-        Progress.AddMessage(formatted("msgsRarErr", Reader.FileName));
+        Progress.AddError(formatted("msgsRarErr", Reader.FileName));
     }
 }
 

@@ -36,14 +36,14 @@ void TScanChecksums::Read(const QString& Path, TLibFolderItem& Entry, TStringLis
         SetEntryChecksum(Entry, TChecksum::Xxh3(sum.High, sum.Low), Captions);
         return;
     case TFileChecksum::Unreadable:
-        m_progress.AddMessage(FormatText(GetText(QStringLiteral("msgsChecksumErr")),
+        m_progress.AddError(FormatText(GetText(QStringLiteral("msgsChecksumErr")),
             { Path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(sum.Error)) }));
         break;
     case TFileChecksum::NotRegular:
-        m_progress.AddMessage(FormatText(GetText(QStringLiteral("msgsChecksumSpecial")), { Path }));
+        m_progress.AddError(FormatText(GetText(QStringLiteral("msgsChecksumSpecial")), { Path }));
         break;
     case TFileChecksum::Changed:
-        m_progress.AddMessage(FormatText(GetText(QStringLiteral("msgsChecksumChanged")), { Path }));
+        m_progress.AddError(FormatText(GetText(QStringLiteral("msgsChecksumChanged")), { Path }));
         // The file is not what any stored checksum describes.
         RemoveEntryChecksum(Entry);
         break;

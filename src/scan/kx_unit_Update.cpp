@@ -173,7 +173,7 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
     }
     // A source that is gone must never empty the volume.
     if (!readableFolder(source)) {
-        progress.AddMessage(formatted("msgsNoSource", { source }));
+        progress.AddError(formatted("msgsNoSource", { source }));
         return false;
     }
 
@@ -185,7 +185,7 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
     const bool otherMedium = !volume->Serial.isEmpty() && !Request.Serial.isEmpty() && volume->Serial != Request.Serial;
     const bool deleting = Request.DeleteMissing && !otherMedium;
     if (otherMedium)
-        progress.AddMessage(formatted("msgsOtherMedium", { source, Request.Serial }));
+        progress.AddError(formatted("msgsOtherMedium", { source, Request.Serial }));
     if (deleting) {
         progress.AddMessage(formatted("msgsAnalyzing", { source }));
         const int cleared = ClearSeen(Selected, false, progress);

@@ -1,4 +1,5 @@
 // tst_kavorex_cli_exchange.cpp: export and import through the built kavorex-cli
+#include "exchange/kx_unit_Export.h"
 #include "kx_testSupport.h"
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@ private slots:
     void exportChosenFields();
     void exportOfOneVolume();
     void importGivesTheSameListing();
+    void spreadsheetPresetImportsBack();
     void importReportsBadRows();
     void refusals_data();
     void refusals();
@@ -124,6 +126,26 @@ void TestCliExchange::importGivesTheSameListing()
     QCOMPARE(imported.Out, original.Out);
 }
 
+void TestCliExchange::spreadsheetPresetImportsBack()
+{
+    const QString out = path(QStringLiteral("all.csv"));
+    QCOMPARE(
+        cli({ QStringLiteral("export"), m_library, out, QStringLiteral("--preset"), QStringLiteral("csv") }).ExitCode,
+        0);
+    const QStringList lines = QString::fromUtf8(ReadFileBytes(out)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(0), ExportFieldNames().join(u','));
+    QVERIFY2(lines.value(1).startsWith(QStringLiteral("Disc 1,")), qPrintable(lines.value(1)));
+    QVERIFY2(lines.value(1).endsWith(
+                 QStringLiteral(",Disc 1\\,a.txt,3,2021-03-04T05:06:07,,,\"Shelf, 2\",txt,Disc 1\\a.txt")),
+        qPrintable(lines.value(1)));
+    // The import takes the header row for what it is, whatever fields it was told.
+    const QString copy = path(QStringLiteral("csv.kxc"));
+    const TRun import
+        = cli({ QStringLiteral("import"), copy, out, QStringLiteral("--fields"), QStringLiteral("Name,Volume,Path") });
+    QCOMPARE(import.ExitCode, 0);
+    QCOMPARE(cli({ QStringLiteral("list"), copy }).Out, cli({ QStringLiteral("list"), m_library }).Out);
+}
+
 void TestCliExchange::importReportsBadRows()
 {
     const QString in = path(QStringLiteral("bad.txt"));
@@ -146,6 +168,10 @@ void TestCliExchange::refusals_data()
     QTest::newRow("unknown field") << QStringList { "export", "LIB", "OUT", "--fields", "Name,Sise" }
                                    << "unknown field: Sise" << 2;
     QTest::newRow("unknown unit") << QStringList { "export", "LIB", "OUT", "--unit", "GB" } << "--unit" << 2;
+    QTest::newRow("unknown preset") << QStringList { "export", "LIB", "OUT", "--preset", "xls" } << "--preset" << 2;
+    QTest::newRow("preset with its own separator")
+        << QStringList { "export", "LIB", "OUT", "--preset", "csv", "--separator", "Tab" }
+        << "--preset csv sets --separator" << 2;
     QTest::newRow("unknown kind") << QStringList { "export", "LIB", "OUT", "--kind", "disc" } << "--kind" << 2;
     QTest::newRow("unknown volume") << QStringList { "export", "LIB", "OUT", "--kind", "volume", "--volume", "Nope" }
                                     << "Volume not found: Nope" << 1;

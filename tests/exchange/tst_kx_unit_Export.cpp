@@ -125,6 +125,7 @@ private slots:
     void failures_data();
     void failures();
     void failedWriteKeepsTheOldFile();
+    void spreadsheetPreset();
     void csvReaderReadsTheFile();
 
 private:
@@ -322,6 +323,32 @@ void TestExport::failedWriteKeepsTheOldFile()
     QVERIFY(
         RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));
     QVERIFY(ReadFileBytes(file).size() > 16384);
+}
+
+// A header row, plain bytes, ISO dates, quotes only where RFC 4180 needs them, whatever the
+// dialog's unit, separator, qualifier and indent were.
+void TestExport::spreadsheetPreset()
+{
+    TExportOptions options = optionsFor({ "Name", "Size", "Date", "Category", "Comments", "Volume" });
+    options.SizeUnit = 2;
+    options.Separator = QStringLiteral(";");
+    options.Qualifier = QStringLiteral("'");
+    options.Indent = true;
+    SpreadsheetOptions(options);
+    TLibFolderItem* odd = addFile(m_lib->CD2, QStringLiteral("caf\u00e9 \u65e5.txt"), 3000000000LL);
+    odd->Date = FromQDateTime(QDateTime(QDate(2024, 5, 1), QTime(13, 45, 0), Qt::UTC));
+    const QString file = m_dir->filePath(QStringLiteral("out.csv"));
+    QVERIFY(RunExport(*GlobalData, options, file, { TExportKind::Library, &m_global->VolumeTree }));
+    const QByteArray bytes = ReadFileBytes(file);
+    const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(0), QStringLiteral("Name,Size,Date,Category,Comments,Volume"));
+    // The fixture's other dates are one and the same: the middle of each line is that date.
+    const QString date = lines.value(1).section(u',', 2, 2);
+    QCOMPARE(lines.value(1), QStringLiteral("a.txt,12345,%1,\"Doc, \"\"old\"\"\",one;two,CD1").arg(date));
+    QVERIFY(lines.contains(QStringLiteral("deep.mp3,100,%1,,,CD1").arg(date))); // not indented
+    QVERIFY(lines.contains(QStringLiteral("\"b,c.txt\",7,%1,,,CD2").arg(date)));
+    QVERIFY(bytes.contains("caf\xC3\xA9 \xE6\x97\xA5.txt,3000000000,2024-05-01T13:45:00,,,CD2\r\n"));
+    QCOMPARE(lines.last(), QString()); // every line, the last too, ends in CR LF
 }
 
 void TestExport::csvReaderReadsTheFile()

@@ -91,7 +91,10 @@ private slots:
     void stopKeepsTheRowsDone();
     void fileThatCannotBeRead_data();
     void fileThatCannotBeRead();
+    void roundTripOfAScannedTree_data();
     void roundTripOfAScannedTree();
+    void headerRow_data();
+    void headerRow();
     void byteOrderMarks_data();
     void byteOrderMarks();
     void deepPathIsLinear();
@@ -355,8 +358,17 @@ void TestImport::fileThatCannotBeRead()
 
 // A scanned folder with awkward names, exported with every field and imported into an empty
 // library, keeps every entry and value; exporting the import gives the same text again.
+void TestImport::roundTripOfAScannedTree_data()
+{
+    QTest::addColumn<bool>("spreadsheet");
+    QTest::newRow("the program's own format") << false;
+    // The header row, not the import's fields (given here in another order), names the columns.
+    QTest::newRow("for spreadsheets and scripts") << true;
+}
+
 void TestImport::roundTripOfAScannedTree()
 {
+    QFETCH(bool, spreadsheet);
     const QString source = m_dir->filePath(QStringLiteral("src"));
     const QStringList folders { "sub, dir", "sub, dir/say \"hi\"", "\u00fcml\u00e4ut" };
     for (const QString& folder : folders)
@@ -396,14 +408,18 @@ void TestImport::roundTripOfAScannedTree()
     TExportOptions all;
     for (const QString& name : ExportFieldNames())
         all.Fields.push_back({ name, true });
+    if (spreadsheet)
+        SpreadsheetOptions(all);
     const QString exported = m_dir->filePath(QStringLiteral("first.txt"));
     QVERIFY(RunExport(*GlobalData, all, exported, { TExportKind::Library, &m_global->VolumeTree }));
     const QStringList before = fullListing(m_global->VolumeTree);
     QCOMPARE(before.size(), files.size() + folders.size() + 1);
 
     newGlobals();
-    const TImportResult result
-        = RunImport(*m_global->Library, *GlobalData, optionsFor(ExportFieldNames().mid(0, 9)), exported);
+    QStringList fields = ExportFieldNames().mid(0, 9);
+    if (spreadsheet)
+        std::reverse(fields.begin(), fields.end());
+    const TImportResult result = RunImport(*m_global->Library, *GlobalData, optionsFor(fields), exported);
     QVERIFY(result.Succeeded);
     QCOMPARE(result.FailedRows, 0);
     QCOMPARE(fullListing(m_global->VolumeTree), before);
@@ -412,6 +428,30 @@ void TestImport::roundTripOfAScannedTree()
     const QString again = m_dir->filePath(QStringLiteral("second.txt"));
     QVERIFY(RunExport(*GlobalData, all, again, { TExportKind::Library, &m_global->VolumeTree }));
     QCOMPARE(QString::fromUtf8(ReadFileBytes(again)), QString::fromUtf8(ReadFileBytes(exported)));
+}
+
+void TestImport::headerRow_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("header names the order")
+        << QByteArray("Size,Name,Volume\r\n5,a.txt,CD\r\n") << QStringList { "CD\\a.txt=5" };
+    QTest::newRow("header in qualifiers, Type and FilePath read past")
+        << QByteArray("\"Volume\",\"Name\",\"Type\",\"FilePath\",\"Size\"\r\nCD,a.txt,txt,CD\\a.txt,5\r\n")
+        << QStringList { "CD\\a.txt=5" };
+    // Rows whose every field is a field name are data when a name is missing or repeated.
+    QTest::newRow("no Name: a row") << QByteArray("Volume,Path\r\n") << QStringList { "Volume\\Path=0" };
+    QTest::newRow("a name twice: a row") << QByteArray("Volume,Name,Name\r\n") << QStringList { "Volume\\Name=0" };
+}
+
+void TestImport::headerRow()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, entries);
+    const TImportResult result = import(content, optionsFor({ "Volume", "Name" }));
+    QVERIFY(result.Succeeded);
+    QCOMPARE(result.FailedRows, 0);
+    QCOMPARE(entryList(m_global->VolumeTree), entries);
 }
 
 void TestImport::byteOrderMarks_data()

@@ -27,13 +27,13 @@ void TestBuiltInTexts::tableLayout()
         QVERIFY2(lines[i].indexOf(u'=') > 0, qPrintable(lines[i]));
         keys << lines[i].section(u'=', 0, 0);
     }
-    QCOMPARE(keys.size(), 137); // the original 118, the archive error and the checksum, verify and "only here" texts
+    QCOMPARE(keys.size(), 139); // the original 118, the archive error, the checksum, verify and "only here" texts, the window's
     QCOMPARE(keys.removeDuplicates(), 0);
     QCOMPARE(afterBlank,
         QStringList({ "errAssigned", "expCaptRes", "confFindReplace", "msgsMp3err", "txtRarMSG1", "txtzipmsg1",
             "msgsChecksumRate" }));
     QCOMPARE(keys.first(), QStringLiteral("infoRun"));
-    QCOMPARE(keys.last(), QStringLiteral("infoNoChecksum"));
+    QCOMPARE(keys.last(), QStringLiteral("infoUnseenErrors"));
     // Texts are verbatim, trailing blank included.
     QVERIFY(lines.contains(QStringLiteral("txtRarMSG3=Used Pass is: ")));
     QVERIFY(lines.contains(QStringLiteral("confSerDup=\"Found Volumes with Serial \"\"%s\"\":\"")));

@@ -7,20 +7,26 @@ namespace {
 class TRecordingShell final : public TShellService
 {
 public:
-    explicit TRecordingShell(QList<QUrl>* Opened)
+    TRecordingShell(QList<QUrl>* Opened, const bool* Starts)
         : m_opened(Opened)
+        , m_starts(Starts)
     {
     }
-    void Open(const QUrl& Url) override { *m_opened << Url; }
+    bool Open(const QUrl& Url) override
+    {
+        *m_opened << Url;
+        return *m_starts;
+    }
 
 private:
     QList<QUrl>* m_opened;
+    const bool* m_starts;
 };
 
 } // namespace
 
 TShellScope::TShellScope()
-    : m_previous(SetShell(std::make_unique<TRecordingShell>(&Opened)))
+    : m_previous(SetShell(std::make_unique<TRecordingShell>(&Opened, &ProgramStarts)))
 {
 }
 

@@ -17,6 +17,8 @@ public:
     TShellScope& operator=(const TShellScope&) = delete;
 
     QList<QUrl> Opened;
+    /// What the desktop answers: false plays a desktop without a program for the URL.
+    bool ProgramStarts = true;
 
 private:
     std::unique_ptr<TShellService> m_previous;

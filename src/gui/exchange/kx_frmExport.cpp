@@ -39,13 +39,14 @@ TfrmExport::TfrmExport(TSession& Session, QWidget* Parent)
     cbOnlyFld = checkBox(page, "cbOnlyFld", QStringLiteral("&Only Foders"));
     cbFldProp = checkBox(page, "cbFldProp", QStringLiteral("Show &Total Properties"));
     cbIndent = checkBox(page, "cbIndent", QStringLiteral("&Indent subitems"));
+    cbSpreadsheet = checkBox(page, "cbSpreadsheet", QStringLiteral("For &spreadsheets and scripts (CSV)"));
     auto* levels = new QHBoxLayout;
     levels->addWidget(cbLev);
     levels->addWidget(seLev);
     levels->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(levels);
-    for (QCheckBox* box : { cbArch, cbFolders, cbOnlyFld, cbFldProp, cbIndent })
+    for (QCheckBox* box : { cbArch, cbFolders, cbOnlyFld, cbFldProp, cbIndent, cbSpreadsheet })
         layout->addWidget(box);
     layout->addStretch();
     pc->addTab(page, QStringLiteral("&Options"));
@@ -85,6 +86,8 @@ TExportOptions TfrmExport::Options() const
     o.FolderTotals = cbFldProp->isChecked();
     o.Indent = cbIndent->isChecked();
     o.CommentNewLine = m_session.CommentNewLine;
+    if (cbSpreadsheet->isChecked())
+        SpreadsheetOptions(o);
     return o;
 }
 
@@ -108,6 +111,7 @@ void TfrmExport::loadSettings()
     load(cbOnlyFld, "Folders Only");
     load(cbFldProp, "Folders Totals");
     load(cbIndent, "Indent");
+    load(cbSpreadsheet, "Spreadsheet");
 }
 
 void TfrmExport::storeSettings()
@@ -123,6 +127,7 @@ void TfrmExport::storeSettings()
     store(cbOnlyFld, "Folders Only");
     store(cbFldProp, "Folders Totals");
     store(cbIndent, "Indent");
+    store(cbSpreadsheet, "Spreadsheet");
 }
 
 QString TfrmExport::browseFileName()

@@ -27,6 +27,7 @@ public:
     QCheckBox* cbOnlyFld;
     QCheckBox* cbFldProp;
     QCheckBox* cbIndent;
+    QCheckBox* cbSpreadsheet; // the preset for spreadsheets and scripts
 
 protected:
     void showEvent(QShowEvent* Event) override;

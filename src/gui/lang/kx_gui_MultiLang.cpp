@@ -207,7 +207,10 @@ QList<TTextSlot> widgetSlots(const QString& FormName, QWidget* Widget)
                 key, i, bar->tabText(i), true, [bar, i](const QString& t) { bar->setTabText(i, t); }, bar);
     } else if (auto* view = qobject_cast<QTreeView*>(Widget); view && isListView(view)) {
         QAbstractItemModel* model = view->model();
-        for (int i = 0; i < model->columnCount(); ++i)
+        // A view may carry columns of the user's own making after the ones its texts name.
+        const QVariant named = view->property("translatedColumns");
+        const int count = named.isValid() ? std::min(named.toInt(), model->columnCount()) : model->columnCount();
+        for (int i = 0; i < count; ++i)
             found << indexedSlot(
                 key, i, model->headerData(i, Qt::Horizontal).toString(), false,
                 [model, i](const QString& t) { model->setHeaderData(i, Qt::Horizontal, t); }, view);
@@ -222,6 +225,11 @@ QList<TTextSlot> widgetSlots(const QString& FormName, QWidget* Widget)
 QList<TTextSlot> componentSlots(QWidget* Form, QObject* Component)
 {
     const QString formName = Form->objectName();
+    // A form whose title shows more than its caption keeps the caption in "baseCaption".
+    if (Component == Form && Form->property("baseCaption").isValid())
+        return { singleSlot(
+            formName + u'.' + formName, formName, Form->property("baseCaption").toString(),
+            [Form](const QString& t) { Form->setProperty("baseCaption", t); }, Form) };
     if (Component == Form)
         return { singleSlot(
             formName + u'.' + formName, formName, Form->windowTitle(),

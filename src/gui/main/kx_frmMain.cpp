@@ -79,6 +79,7 @@ void TfrmMain::FormCreate()
     LoadPositions();
     ApplyView();
     Session.EnableCommands();
+    watchWindowTitle();
 }
 
 bool TfrmMain::acquireInstanceLock()

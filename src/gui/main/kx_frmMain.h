@@ -52,8 +52,10 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QToolBar;
+class QToolButton;
 class QTreeView;
 class TMultiLang;
+class TEmptyLibraryView;
 class TPanelBar;
 class TfrmPrintCover;
 class TfrmNewVolume;
@@ -132,6 +134,26 @@ public:
     /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
     void ExportSearchRows(const std::vector<TSearchRow>& Rows);
 
+    // Columns of the file list (kx_frmMain_Columns.cpp): the fixed ones can be hidden, tag
+    // columns shown; both choices and the widths are kept with the window layout.
+    /// The header's pop-up menu (pmLVColumns), made anew at each show.
+    QMenu* ColumnMenu();
+    void ShowTagColumn(const QString& Key, bool Show);
+    void SetTagColumns(const QStringList& Keys);
+    void LoadListColumns();
+    void SaveListColumns();
+    /// Gives the trees and the list the name order of the setting "Natural Order".
+    void ApplyNaturalOrder();
+
+    /// The title names the library file and marks unsaved changes: "name.kxc* — Kavorex".
+    void UpdateWindowTitle(); // kx_frmMain_Title.cpp
+
+    // Ways to begin (kx_frmMain_Start.cpp).
+    /// Shows the empty library's view over the file list exactly while no volume is listed.
+    void UpdateEmptyLibraryView();
+    /// The add-volume command with Folder in place of the last source.
+    void AddVolumeFrom(const QString& Folder);
+
     void FillList(TLibNode* Node, bool UpdateBars);
     void SortList(int Column, bool Toggle);
     void ShowInfo();
@@ -197,6 +219,7 @@ public:
     void SetPanelText(const QString& StatusBar, int Panel, const QString& Text) override;
     QString PanelText(const QString& StatusBar, int Panel) const override;
     void AppendMessage(const QString& Line) override;
+    void ErrorLineAdded() override; // kx_frmMain_Messages.cpp
     void SetControlEnabled(const QString& ObjectName, bool Enabled) override;
     int MenuItemCount(const QString& ObjectName) const override;
     void Beep() override;
@@ -275,6 +298,8 @@ public slots:
     void CollapseNodeAllLevels2Click();
     void miViewToolbarClick();
     void miInfobarClick();
+    void miNaturalOrderClick();
+    void sbMessagesClick();
 
     // Events of the trees and the list.
     void tvNodesChange();
@@ -291,6 +316,9 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    bool event(QEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     void FormCreate();
@@ -299,7 +327,13 @@ private:
     void createMenus();
     void createToolBar();
     void createClient(); // kx_frmMain_Layout.cpp
+    void watchWindowTitle(); // kx_frmMain_Title.cpp
+    void createUnseenErrorsButton(); // kx_frmMain_Messages.cpp
+    void createEmptyLibraryView(); // kx_frmMain_Start.cpp
+    void forgetUnseenErrors();
     void connectViews();
+    void connectColumnMenu(); // kx_frmMain_Columns.cpp
+    void showColumnMenu(const QPoint& Pos);
     void connectCollections(); // kx_frmMain_Collections.cpp
     void limitSelectionToSiblings(QTreeView* Tree, const QItemSelection& Selected);
     TLibNode* addOwnItem(TLibNode* Parent, const QString& Caption);
@@ -389,6 +423,8 @@ public:
     QTreeView* lv = nullptr;
     QListView* lvIcons = nullptr;
     TPanelBar* sb = nullptr;
+    TEmptyLibraryView* lvEmpty = nullptr; // over lvStack while the library holds no volume
+    QToolButton* sbMessages = nullptr; // in sb_main: problems written while the pane is closed
 
     /// The language engine.
     std::unique_ptr<TMultiLang> MultiLang;
@@ -411,5 +447,7 @@ private:
     TfrmExport* m_frmExport = nullptr; // owned by this window (QObject child)
     TfrmImport* m_frmImport = nullptr;
     std::unique_ptr<TMainSearchHost> m_searchHost;
+    int m_unseenErrors = 0; // problem lines written since the messages pane was last open
+    QString m_shownTitle; // the last title set, so an unchanged state sets nothing
     TfrmSearch* frmSearch = nullptr; // QObject child of this window
 };

@@ -136,6 +136,7 @@ void TfrmMain::createActions()
         { "miViewMessages", "&Messages", &T::miViewToolbarClick },
         { "miInfobar", "&Information Bar", &T::miInfobarClick },
         { "miAutoResizeColumns", "&Auto Resize Columns", &T::miAutoResizeColumnsClick },
+        { "miNaturalOrder", "&Natural Order of Names", &T::miNaturalOrderClick },
         { "miRefresh", "&Refresh", &T::tbRefreshClick },
         // Favorites menu.
         { "miAddFavorites", "Add &to Favorites", &T::miAddFavoritesClick },
@@ -193,7 +194,7 @@ void TfrmMain::createActions()
         addAction(QString::fromLatin1(d.Name), QString::fromLatin1(d.Caption), d.Handler);
 
     for (const char* name :
-        { "miViewToolbar", "miViewStatusbar", "miViewMessages", "miInfobar", "miAutoResizeColumns" })
+        { "miViewToolbar", "miViewStatusbar", "miViewMessages", "miInfobar", "miAutoResizeColumns", "miNaturalOrder" })
         Action(QString::fromLatin1(name))->setCheckable(true);
     for (const char* name : { "miViewToolbar", "miViewStatusbar", "miInfobar" })
         Action(QString::fromLatin1(name))->setChecked(true);
@@ -269,6 +270,13 @@ void TfrmMain::createActions()
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), this), &QShortcut::activated, this,
         &TfrmMain::pmLVSearchDuplicatesClick);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TfrmMain::miExitClick);
+    // The keys of Linux desktops, beside the ones above: Ctrl+Q quits and F10 opens the menu bar.
+    QAction* exit = Action(QStringLiteral("miExit"));
+    exit->setShortcuts({ exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q) });
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        MainMenu->setFocus(Qt::ShortcutFocusReason);
+        MainMenu->setActiveAction(MainMenu->actions().value(0));
+    });
 }
 
 namespace {
@@ -364,7 +372,7 @@ void TfrmMain::createMenus()
     QMenu* view = topMenu("miView", "&View");
     add(view,
         { "miViewToolbar", "miViewStatusbar", "miViewMessages", nullptr, "miInfobar", nullptr, "miAutoResizeColumns",
-            nullptr, "miRefresh" });
+            "miNaturalOrder", nullptr, "miRefresh" });
 
     miFavorites = topMenu("miFavorites", "F&avorites");
     add(miFavorites, { "miAddFavorites", "miOrganizeFavorites", nullptr });

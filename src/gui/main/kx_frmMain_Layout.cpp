@@ -235,6 +235,7 @@ void TfrmMain::createClient()
     sb_main = new TPanelBar(QStringLiteral("sb_main"), { 300, 0 }, central);
     sb_main->SetElidePaths(true);
     centralLayout->addWidget(sb_main);
+    createUnseenErrorsButton();
 
     m_treeModel = new TLibTreeModel(&Session.VolumeTree, &lv_Standard, &TfrmMain::VolumeNodeImage, this);
     m_colModel = new TLibTreeModel(&Session.CollectionTree, &lv_StandardCol, &TfrmMain::CollectionNodeImage, this);
@@ -247,6 +248,8 @@ void TfrmMain::createClient()
     // The column widths that have no stored value yet.
     for (int i = 0; i < flcCount; ++i)
         lv->setColumnWidth(i, DefaultColumnWidth(i));
+    connectColumnMenu();
+    createEmptyLibraryView();
 }
 
 void TfrmMain::ApplyView()
@@ -256,6 +259,8 @@ void TfrmMain::ApplyView()
     panInfo->setVisible(Action(QStringLiteral("miInfobar"))->isChecked());
     // The splitter bar of the messages pane shows and hides with the pane.
     panMessages->setVisible(Action(QStringLiteral("miViewMessages"))->isChecked());
+    if (Action(QStringLiteral("miViewMessages"))->isChecked())
+        forgetUnseenErrors();
     Action(QStringLiteral("tbStop"))->setEnabled(!Session.Stopped);
     for (const QString& name : IdleOnlyMenus())
         Action(name)->setEnabled(MenuItemCount(name) > 0 && Session.Stopped);
@@ -317,14 +322,15 @@ void TfrmMain::LoadPositions()
         setSecondSize(spltMsgs, p->Normal.height());
     if (const auto p = ReadWindowPlacement(kPosKey + QStringLiteral("\\Info")))
         setSecondSize(Splitter1, p->Normal.height());
-    for (int i = 0; i < flcCount; ++i) {
+    LoadListColumns();
+    for (int i = 0; i < m_listModel->columnCount(); ++i) {
         const QString key = kPosKey + QStringLiteral("\\LV\\") + QString::number(i);
         lv->setColumnWidth(i, std::max(ReadRegValue(key, QStringLiteral("Width"), lv->columnWidth(i)), 0));
     }
     LoadRecentList();
     const int sortColumn
         = ReadRegValue(SettingsRoot + QStringLiteral("frmMain"), QStringLiteral("LVSortIndex"), int(g.SortColumn));
-    g.SortColumn = quint8(std::clamp(sortColumn, 0, flcCount - 1));
+    g.SortColumn = quint8(std::clamp(sortColumn, 0, m_listModel->columnCount() - 1));
     g.SortDirections[g.SortColumn] = 2;
     SortList(g.SortColumn, false);
     setArrangeChecks(g.SortColumn);
@@ -346,12 +352,13 @@ void TfrmMain::SavePositions()
     SaveWindowPlacement(panMessages, kPosKey + QStringLiteral("\\Msg"));
     SaveWindowPlacement(panInfo, kPosKey + QStringLiteral("\\Info"));
     if (!Action(QStringLiteral("miAutoResizeColumns"))->isChecked()) {
-        for (int i = 0; i < flcCount; ++i) {
+        for (int i = 0; i < m_listModel->columnCount(); ++i) {
             if (lv->columnWidth(i) > 0)
                 WriteRegValue(kPosKey + QStringLiteral("\\LV\\") + QString::number(i), QStringLiteral("Width"),
                     lv->columnWidth(i));
         }
     }
+    SaveListColumns();
     SaveRecentList();
     WriteRegValue(SettingsRoot + QStringLiteral("frmMain"), QStringLiteral("LVSortIndex"), int(g.SortColumn));
 }

@@ -87,7 +87,7 @@ void TfrmMain::retranslateTexts()
 void TfrmMain::SortList(int Column, bool Toggle)
 {
     TSession& g = Session;
-    if (Column < 0 || Column >= flcCount)
+    if (Column < 0 || Column >= m_listModel->columnCount() || size_t(Column) >= g.SortDirections.size())
         return;
     if (Toggle) {
         g.SortDirections[size_t(Column)] = g.SortDirections[size_t(Column)] == 1 ? 2 : 1;
@@ -111,6 +111,9 @@ void TfrmMain::miFCommentsClick(int Column)
 void TfrmMain::setArrangeChecks(int Column)
 {
     static const char* const names[] = { "Name", "Type", "Size", "Date", "Category", "Comments" };
+    // Tag columns have no arrange item: the last fixed column's check stays.
+    if (Column >= flcCount)
+        return;
     for (const char* prefix : { "miFArrange", "pmLVArrange" })
         Action(QString::fromLatin1(prefix) + QString::fromLatin1(names[Column]))->setChecked(true);
 }
@@ -149,13 +152,13 @@ int TfrmMain::DefaultColumnWidth(int Column)
 {
     // Wide enough for a date with its time and a size in the millions.
     static constexpr int widths[flcCount] = { 200, 60, 90, 160, 100, 200 };
-    return Column >= 0 && Column < flcCount ? widths[Column] : 50;
+    return Column >= 0 && Column < flcCount ? widths[Column] : 100;
 }
 
 void TfrmMain::ApplyColumnWidths(const QString& Key, bool Force)
 {
     const bool autoResize = Action(QStringLiteral("miAutoResizeColumns"))->isChecked();
-    for (int i = 0; i < flcCount; ++i) {
+    for (int i = 0; i < m_listModel->columnCount(); ++i) {
         if (!autoResize || Force) {
             const int byDefault = DefaultColumnWidth(i);
             lv->setColumnWidth(i,
@@ -187,7 +190,7 @@ void TfrmMain::InvertSelection2Click()
     const int rows = m_listModel->rowCount();
     if (rows == 0)
         return;
-    const QItemSelection all(m_listModel->index(0, 0), m_listModel->index(rows - 1, flcCount - 1));
+    const QItemSelection all(m_listModel->index(0, 0), m_listModel->index(rows - 1, m_listModel->columnCount() - 1));
     lv->selectionModel()->select(all, QItemSelectionModel::Toggle);
 }
 

@@ -88,6 +88,7 @@ void TfrmMain::LoadSettings()
         g.Handlers.LoadDefaultHandlers();
     }
     g.LoadLists();
+    ApplyNaturalOrder();
 }
 
 void TfrmMain::SaveSettings()
@@ -163,6 +164,7 @@ void TfrmMain::LoadRecentList()
         if (!file.isEmpty())
             miReopen->addAction(newRecentItem(file, n + 1));
     }
+    UpdateEmptyLibraryView();
 }
 
 void TfrmMain::SaveRecentList()
@@ -194,6 +196,7 @@ void TfrmMain::AddRecent(const QString& FileName)
     for (int i = 0; i < items.size(); ++i)
         items[i]->setText(recentCaption(i + 1, items[i]->data().toString()));
     Action(QStringLiteral("miReopen"))->setEnabled(Session.Stopped);
+    UpdateEmptyLibraryView();
 }
 
 // The list editors

@@ -1,7 +1,9 @@
-// kx_gui_FileListModel.cpp: the entries of one folder as the six columns of the file list
+// kx_gui_FileListModel.cpp: the entries of one folder as the columns of the file list
 #include "gui/main/kx_gui_FileListModel.h"
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_NaturalCompare.h"
 #include "gui/main/kx_gui_NodeDrag.h"
+#include "gui/main/kx_gui_TagColumns.h"
 #include "model/kx_unit_LibClasses.h"
 #include <algorithm>
 
@@ -65,6 +67,7 @@ void TFileListModel::SetFolder(TLibNode* Node)
     beginResetModel();
     m_rows.clear();
     m_imageIndex.clear();
+    m_folderSizes.clear();
     m_libraryPath.clear();
     m_node = Node && Node->Folder() ? Node : nullptr;
     if (m_node) {
@@ -74,7 +77,42 @@ void TFileListModel::SetFolder(TLibNode* Node)
             m_rows.push_back(folder->Items(i));
         m_imageIndex.assign(m_rows.size(), kUnknownImage);
         m_libraryPath = LibraryPath(folder);
+        collectFolderSizes();
     }
+    endResetModel();
+}
+
+void TFileListModel::collectFolderSizes()
+{
+    // A subfolder entry records no size of its own; its folder's panel total is what the user
+    // means by it. Child nodes by name, first one winning as EntryFolder finds them.
+    QHash<QStringView, const TLibFolder*> children;
+    for (int i = 0; i < m_node->Count(); ++i) {
+        const TLibFolder* child = m_node->Item(i)->Folder();
+        if (child && !children.contains(child->Name))
+            children.insert(child->Name, child);
+    }
+    if (children.isEmpty())
+        return;
+    for (const TLibFolderItem* e : m_rows) {
+        if (!e->IsFolder)
+            continue;
+        if (const TLibFolder* sub = children.value(QStringView(e->Name), nullptr))
+            m_folderSizes.insert(e, FolderDisplaySize(sub));
+    }
+}
+
+qint64 TFileListModel::ShownSize(const TLibFolderItem* Entry) const
+{
+    return Entry->IsFolder ? m_folderSizes.value(Entry, Entry->Size) : Entry->Size;
+}
+
+void TFileListModel::SetTagColumns(const QStringList& Keys)
+{
+    if (Keys == m_tagKeys)
+        return;
+    beginResetModel();
+    m_tagKeys = Keys;
     endResetModel();
 }
 
@@ -100,19 +138,22 @@ int TFileListModel::CompareEntries(const TLibFolderItem* A, const TLibFolderItem
     case flcName:
         if (const int g = threeWay(nameGroup(A), nameGroup(B)))
             return g;
-        return compareUpperAscii(A->Name, B->Name);
+        return m_natural ? CompareNatural(A->Name, B->Name) : compareUpperAscii(A->Name, B->Name);
     case flcSize:
-        return threeWay(A->Size, B->Size);
+        return threeWay(ShownSize(A), ShownSize(B));
     case flcDate:
         return threeWay(A->Date, B->Date);
     default:
+        if (Column >= flcCount)
+            return CompareTagSortKeys(
+                MakeTagSortKey(TagValue(A, tagKey(Column))), MakeTagSortKey(TagValue(B, tagKey(Column))));
         return threeWay(CellText(A, Column), CellText(B, Column));
     }
 }
 
 void TFileListModel::Sort(int Column, int Direction)
 {
-    if (Column < 0 || Column >= flcCount || m_rows.size() < 2)
+    if (Column < 0 || Column >= columnCount() || m_rows.size() < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();
@@ -126,7 +167,13 @@ void TFileListModel::Sort(int Column, int Direction)
         order[i] = int(i);
     const bool descending = Direction == 1;
     auto ordered = [descending](int c) { return descending ? c > 0 : c < 0; };
-    if (Column == flcType || Column == flcCategory || Column == flcComments) {
+    if (Column >= flcCount) {
+        std::vector<TTagSortKey> keys(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            keys[i] = MakeTagSortKey(TagValue(m_rows[i], tagKey(Column)));
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return ordered(CompareTagSortKeys(keys[size_t(a)], keys[size_t(b)])); });
+    } else if (Column == flcType || Column == flcCategory || Column == flcComments) {
         std::vector<QString> keys(m_rows.size());
         for (size_t i = 0; i < m_rows.size(); ++i)
             keys[i] = CellText(m_rows[i], Column);
@@ -160,7 +207,7 @@ QString TFileListModel::CellText(const TLibFolderItem* Entry, int Column) const
     case flcType:
         return EntryTypeText(Entry);
     case flcSize:
-        return SizeText(m_session ? m_session->SizeUnit : 0, double(Entry->Size));
+        return SizeText(m_session ? m_session->SizeUnit : 0, double(ShownSize(Entry)));
     case flcDate:
         return DateText(Entry->Date);
     case flcCategory:
@@ -168,6 +215,8 @@ QString TFileListModel::CellText(const TLibFolderItem* Entry, int Column) const
     case flcComments:
         return CommentLine(Entry->Comments, m_session ? m_session->CommentNewLine : QStringLiteral(";"));
     default:
+        if (Column >= flcCount && Column < columnCount())
+            return TagCellText(tagKey(Column), TagValue(Entry, tagKey(Column)));
         return QString();
     }
 }
@@ -194,13 +243,13 @@ int TFileListModel::rowCount(const QModelIndex& Parent) const
 
 int TFileListModel::columnCount(const QModelIndex& Parent) const
 {
-    return Parent.isValid() ? 0 : flcCount;
+    return Parent.isValid() ? 0 : flcCount + int(m_tagKeys.size());
 }
 
 QVariant TFileListModel::data(const QModelIndex& Index, int Role) const
 {
     const TLibFolderItem* e = Entry(Index.row());
-    if (!e || Index.column() < 0 || Index.column() >= flcCount)
+    if (!e || Index.column() < 0 || Index.column() >= columnCount())
         return QVariant();
     switch (Role) {
     case Qt::DisplayRole:
@@ -220,8 +269,16 @@ QVariant TFileListModel::data(const QModelIndex& Index, int Role) const
 
 QVariant TFileListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
 {
-    if (Orientation != Qt::Horizontal || Section < 0 || Section >= flcCount)
+    if (Orientation != Qt::Horizontal || Section < 0 || Section >= columnCount())
         return QVariant();
+    if (Section >= flcCount) {
+        if (Role != Qt::DisplayRole)
+            return QVariant();
+        // The user's caption of the key when the tag list has one.
+        const QString key = tagKey(Section);
+        const QString caption = m_session ? m_session->Tags.Values(key) : QString();
+        return caption.isEmpty() ? key : caption;
+    }
     if (Role == Qt::DisplayRole)
         return m_titles.Title(Section);
     if (Role == Qt::TextAlignmentRole && (Section == flcSize || Section == flcDate))
@@ -256,6 +313,7 @@ void TFileListModel::BeforeEntryRemove(const TLibFolderItem* Entry)
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
     m_imageIndex.erase(m_imageIndex.begin() + row);
+    m_folderSizes.remove(Entry);
     endRemoveRows();
 }
 

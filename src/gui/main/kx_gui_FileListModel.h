@@ -1,9 +1,11 @@
-// kx_gui_FileListModel.h: the entries of one folder as the six columns of the file list
+// kx_gui_FileListModel.h: the entries of one folder as the six columns of the file list and
+// the tag columns the user chose
 #pragma once
 #include "gui/main/kx_gui_ImageList.h"
 #include "lang/kx_unit_ColumnTitles.h"
 #include "model/kx_unit_LibTree.h"
 #include <QAbstractTableModel>
+#include <QHash>
 #include <vector>
 
 class TLibFolder;
@@ -14,7 +16,8 @@ enum TFileListColumn { flcName = 0, flcType, flcSize, flcDate, flcCategory, flcC
 
 /// A row per entry of the shown folder, in the order of the last sort. Rows hold pointers to the
 /// folder's entries, nothing else: a folder of 100 000 entries fills with one vector, and texts
-/// and pictures are made only for the rows drawn.
+/// and pictures are made only for the rows drawn. After the six fixed columns come the tag
+/// columns, one per chosen tag key (flcCount + n is the key TagColumns()[n]).
 class TFileListModel final : public QAbstractTableModel, public TTreeObserver
 {
     Q_OBJECT
@@ -34,6 +37,14 @@ public:
     TLibFolderItem* Entry(int Row) const;
     /// -1 when the entry is not shown.
     int RowOf(const TLibFolderItem* Entry) const;
+
+    /// The tag keys shown as columns after the fixed ones, in this order.
+    void SetTagColumns(const QStringList& Keys);
+    const QStringList& TagColumns() const { return m_tagKeys; }
+    /// Names compare with CompareNatural instead of letter by letter.
+    void SetNaturalOrder(bool Natural) { m_natural = Natural; }
+    /// The size a row shows: for a subfolder entry the total of its folder's panel.
+    qint64 ShownSize(const TLibFolderItem* Entry) const;
 
     /// Stable sort by Column; Direction 1 puts larger keys first, 2 (and 0) smaller keys first.
     void Sort(int Column, int Direction);
@@ -60,6 +71,9 @@ public:
     void TreeDestroyed(TLibTree* Tree) override;
 
 private:
+    void collectFolderSizes();
+    QString tagKey(int Column) const { return m_tagKeys.value(Column - flcCount); }
+
     TLibTree* m_tree; // not owned; nullptr once the tree is gone
     const TImageList* m_images; // not owned
     TSession* m_session; // not owned
@@ -68,5 +82,10 @@ private:
     // Not owned: the folder's entries; an entry leaves its row before it is freed.
     std::vector<TLibFolderItem*> m_rows;
     mutable std::vector<int> m_imageIndex; // per row, -2 until first drawn; follows m_rows
+    // Subfolder entries of the shown folder that have a folder node: the size its panel shows.
+    // Made at SetFolder; an entry leaves it with its row.
+    QHash<const TLibFolderItem*, qint64> m_folderSizes;
+    QStringList m_tagKeys;
+    bool m_natural = false;
     TColumnTitles m_titles; // the language engine may replace them
 };

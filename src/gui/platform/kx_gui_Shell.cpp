@@ -42,9 +42,9 @@ TIconHandle TGuiShellService::IconFromFile(const QString& FileName, int Index)
     return image.isNull() ? NoIcon : Keep(QIcon(QPixmap::fromImage(image)));
 }
 
-void TGuiShellService::Open(const QUrl& Url)
+bool TGuiShellService::Open(const QUrl& Url)
 {
-    QDesktopServices::openUrl(Url);
+    return QDesktopServices::openUrl(Url);
 }
 
 QIcon TGuiShellService::Icon(TIconHandle Handle) const

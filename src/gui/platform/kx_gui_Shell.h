@@ -11,7 +11,7 @@ public:
     TIconHandle FileTypeIcon(const QString& FileName) override;
     TIconHandle ShellIcon(int Index) override;
     TIconHandle IconFromFile(const QString& FileName, int Index) override;
-    void Open(const QUrl& Url) override;
+    bool Open(const QUrl& Url) override;
     // The picture of a handle this service gave; a null icon for any other number.
     QIcon Icon(TIconHandle Handle) const;
 

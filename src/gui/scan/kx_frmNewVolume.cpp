@@ -2,6 +2,7 @@
 #include "gui/scan/kx_frmNewVolume.h"
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Paths.h"
+#include "gui/scan/kx_gui_FolderPathEdit.h"
 #include "platform/kx_unit_Ask.h"
 #include "platform/kx_unit_Registry.h"
 #include "platform/kx_unit_Shell.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFormLayout>
@@ -26,6 +28,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -110,6 +113,7 @@ void TfrmNewVolume::buildVolumePage(QWidget* Page)
         cbDr->hideColumn(column);
     connect(cbDr->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmNewVolume::cbDrChange);
     form->addRow(cbDr);
+    AttachFolderPathEdit(edFolder, [this](const QString& Path) { SetPickerPath(Path); });
 
     btnBrowse = NamedControl<QPushButton>(Page, "btnBrowse");
     btnBrowse->setText(QStringLiteral("Browse (F4)"));
@@ -168,6 +172,8 @@ QString TfrmNewVolume::PickerPath() const
 
 void TfrmNewVolume::SetPickerPath(const QString& Path)
 {
+    // index() finds only folders the model has read; making the path its root reads it now.
+    m_folders->setRootPath(Path);
     const QModelIndex index = m_folders->index(Path);
     if (!index.isValid())
         return;
@@ -200,6 +206,13 @@ void TfrmNewVolume::FormShow()
         ChosenTitle.clear();
     ChosenTexts = {};
     readRegistry();
+    // A folder handed over (dropped on the main window) wins; without any, the tree opens at home.
+    if (!GivenFolder.isEmpty()) {
+        edFolder->setText(std::exchange(GivenFolder, QString()));
+        SetPickerPath(edFolder->text());
+    } else if (edFolder->text().isEmpty()) {
+        SetPickerPath(QDir::homePath());
+    }
     LoadHandlerPage(lv_Ext, m_session.Handlers);
     if (edFolder->text().isEmpty() || edFolder->text() == PickerPath())
         cbDrChange();

@@ -26,6 +26,10 @@ public:
     /// Where the dialog keeps its values in the key store.
     static const QString RegistryKey;
 
+    /// Set before a show: the folder to add in place of the last source (a folder dropped on
+    /// the main window); the show takes it and empties it.
+    QString GivenFolder;
+
     // Results of the last OK.
     QString ChosenFolder;
     QString ChosenTitle;

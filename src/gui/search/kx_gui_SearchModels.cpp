@@ -1,12 +1,23 @@
 // kx_gui_SearchModels.cpp: item models over the search results
 #include "gui/search/kx_gui_SearchModels.h"
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_TextCompare.h"
 #include "gui/search/kx_gui_SearchHost.h"
 #include "model/kx_unit_LibClasses.h"
+#include <QGuiApplication>
+#include <QPalette>
 #include <algorithm>
 #include <numeric>
 
 namespace {
+
+// Rows of one duplicate group: the search's group when it gave one, else the same name.
+bool sameGroup(const TSearchRow& A, const TSearchRow& B)
+{
+    if (A.Group >= 0 || B.Group >= 0)
+        return A.Group == B.Group;
+    return SameText(A.Entry->Name, B.Entry->Name);
+}
 
 const QStringList kColumnTitles
     = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"), QStringLiteral("Path"),
@@ -30,6 +41,8 @@ void TSearchListModel::Refresh()
     beginResetModel();
     m_order.resize(sourceCount());
     std::iota(m_order.begin(), m_order.end(), 0);
+    arrange(m_order);
+    orderChanged();
     endResetModel();
 }
 
@@ -41,6 +54,7 @@ void TSearchListModel::Grow()
     beginInsertRows({}, int(m_order.size()), int(count) - 1);
     while (m_order.size() < count)
         m_order.push_back(int(m_order.size()));
+    orderChanged();
     endInsertRows();
 }
 
@@ -50,6 +64,7 @@ template <typename Key> void TSearchListModel::sortByKeys(const std::vector<Key>
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
         return Descending ? Keys[size_t(b)] < Keys[size_t(a)] : Keys[size_t(a)] < Keys[size_t(b)];
     });
+    orderChanged();
     endResetModel();
 }
 
@@ -112,6 +127,51 @@ QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
     }
 }
 
+void TSearchResultModel::arrange(std::vector<int>& Order) const
+{
+    if (!m_duplicates)
+        return;
+    const std::vector<TSearchRow>& all = rows();
+    // Keys once per row, not per comparison.
+    std::vector<QString> paths(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        paths[i] = LibraryPath(all[i].Entry->Parent);
+    std::stable_sort(Order.begin(), Order.end(), [&](int a, int b) {
+        const TSearchRow& x = all[size_t(a)];
+        const TSearchRow& y = all[size_t(b)];
+        if (const int c = CompareText(x.Entry->Name, y.Entry->Name))
+            return c < 0;
+        if (x.Group != y.Group)
+            return x.Group < y.Group;
+        const QString& vx = x.Volume ? x.Volume->Name : QString();
+        const QString& vy = y.Volume ? y.Volume->Name : QString();
+        if (const int c = CompareText(vx, vy))
+            return c < 0;
+        return CompareText(paths[size_t(a)], paths[size_t(b)]) < 0;
+    });
+}
+
+void TSearchResultModel::orderChanged()
+{
+    m_shaded.clear();
+    if (!m_duplicates)
+        return;
+    const std::vector<TSearchRow>& all = rows();
+    const int count = rowCount();
+    m_shaded.reserve(size_t(count));
+    bool shade = false;
+    for (int r = 0; r < count; ++r) {
+        if (r > 0 && !sameGroup(all[size_t(sourceRow(r))], all[size_t(sourceRow(r - 1))]))
+            shade = !shade;
+        m_shaded.push_back(shade);
+    }
+}
+
+bool TSearchResultModel::Shaded(int Row) const
+{
+    return Row >= 0 && size_t(Row) < m_shaded.size() && m_shaded[size_t(Row)];
+}
+
 int TSearchResultModel::iconIndex(const TSearchRow& Row) const
 {
     if (IsArchiveName(Row.Entry->Name))
@@ -137,6 +197,10 @@ QVariant TSearchResultModel::data(const QModelIndex& Index, int Role) const
     case Qt::TextAlignmentRole:
         if (Index.column() == colSize || Index.column() == colDate)
             return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case Qt::BackgroundRole:
+        if (Shaded(Index.row()))
+            return QGuiApplication::palette().alternateBase();
         return {};
     default:
         return {};

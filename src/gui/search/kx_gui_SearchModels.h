@@ -36,6 +36,10 @@ public:
 
 protected:
     virtual size_t sourceCount() const = 0;
+    /// The order a refresh shows the rows in; by default the search's own.
+    virtual void arrange(std::vector<int>& Order) const { Q_UNUSED(Order); }
+    /// The display order changed (a refresh, new rows, a sort).
+    virtual void orderChanged() { }
     /// Sorts the display order by Keys (one per source row); ascending puts the smaller first.
     template <typename Key> void sortByKeys(const std::vector<Key>& Keys, bool Descending);
     /// Index into the search's rows for a display row, or -1.
@@ -78,9 +82,15 @@ public:
     /// Sorts the rows' display order by Column (the results keep theirs).
     void SortBy(int Column, bool Descending);
     const TSearchRow* Row(int Row) const;
+    /// Duplicates: whether the row's group is one of the shaded ones (every second group).
+    bool Shaded(int Row) const;
 
 private:
     size_t sourceCount() const override { return rows().size(); }
+    // Duplicates come grouped: by name, then the group, then volume and path, so the copies
+    // of one file stand together.
+    void arrange(std::vector<int>& Order) const override;
+    void orderChanged() override;
     const std::vector<TSearchRow>& rows() const;
     QString text(const TSearchRow& Row, int Column) const;
     int iconIndex(const TSearchRow& Row) const;
@@ -89,6 +99,7 @@ private:
     bool m_duplicates;
     TSession& m_session;
     TSearchHost* m_host = nullptr; // not owned
+    std::vector<bool> m_shaded; // per display row of a duplicate list; follows the order
 };
 
 /// The collections result list ("lvCol"): one column, the nodes' texts and images.

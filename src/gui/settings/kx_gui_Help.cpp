@@ -16,5 +16,6 @@ void ShowHelpContents()
         ShowErrorText(FormatText(GetText(QStringLiteral("errFNF")), { HelpFolders().value(0) + HelpStartPage }));
         return;
     }
-    OpenWithShell(file);
+    if (!OpenWithShell(file))
+        ShowErrorText(FormatText(GetText(QStringLiteral("errNoBrowser")), { file }));
 }

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -80,6 +81,7 @@ private slots:
     void chosenCollectionDeletedBeforeTheScan();
     void handlerRowOpensTheExtensionDialog();
     void folderTreeFillsFolderTitleAndSerial();
+    void typedPathIsCompletedAndFollowed();
 
 private:
     QString src(const char* Relative) const { return m_source + u'/' + QLatin1String(Relative); }
@@ -381,6 +383,33 @@ void TestFrmNewVolume::folderTreeFillsFolderTitleAndSerial()
     const TLibFolder* root = GlobalData->VolumeTree.FirstNode()->Folder();
     QCOMPARE(root->SourcePath, src("sub/"));
     QCOMPARE(root->Size, qint64(10));
+}
+
+// The tree opens at home the first time and at the last source afterwards; the typed path has a
+// completer and the tree follows it without rewriting the text.
+void TestFrmNewVolume::typedPathIsCompletedAndFollowed()
+{
+    TDialogAnswers answers("TfrmNewVolume");
+    answers.Add([&](QDialog* Dialog) {
+        TfrmNewVolume* form = asNewVolume(Dialog);
+        QCOMPARE(form->PickerPath(), QDir::homePath());
+        QCompleter* completer = form->edFolder->completer();
+        QVERIFY(completer);
+        form->edFolder->clear();
+        QTest::keyClicks(form->edFolder, src("sub/"));
+        QCOMPARE(form->PickerPath(), src("sub"));
+        QCOMPARE(form->edFolder->text(), src("sub/"));
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+    });
+    answers.Add([&](QDialog* Dialog) {
+        TfrmNewVolume* form = asNewVolume(Dialog);
+        QCOMPARE(form->PickerPath(), src("sub"));
+        Dialog->reject();
+    });
+    m_window->Action(QStringLiteral("tbAdd"))->trigger();
+    m_window->Action(QStringLiteral("tbAdd"))->trigger();
+    QCOMPARE(answers.Left(), 0);
+    QCOMPARE(GlobalData->VolumeTree.FirstNode()->Folder()->SourcePath, src("sub/"));
 }
 
 QTEST_MAIN(TestFrmNewVolume)

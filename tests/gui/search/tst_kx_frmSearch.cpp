@@ -200,8 +200,15 @@ private Q_SLOTS:
         QTreeView* dup = child<QTreeView>("slvdup");
         QVERIFY(dup->isVisible());
         QVERIFY(!child<QTreeView>("slv")->isVisible());
-        QCOMPARE(column(dup, 0), QStringList({ "a.mp3", "A.MP3", "Music", "music", "a.Mp3" }));
-        QCOMPARE(column(dup, 8), QStringList({ "3", "3", "2", "2", "3" }));
+        // The copies of one file stand together: by name, then by volume and path, and every
+        // second group is shaded.
+        QCOMPARE(column(dup, 0), QStringList({ "A.MP3", "a.Mp3", "a.mp3", "music", "Music" }));
+        QCOMPARE(column(dup, 2), QStringList({ "Backup", "Backup", "CD1", "Backup", "CD1" }));
+        QCOMPARE(column(dup, 8), QStringList({ "3", "3", "3", "2", "2" }));
+        QList<bool> shaded;
+        for (int r = 0; r < dup->model()->rowCount(); ++r)
+            shaded << dup->model()->index(r, 0).data(Qt::BackgroundRole).isValid();
+        QCOMPARE(shaded, QList<bool>({ false, false, false, true, true }));
         QCOMPARE(m_form->PanelText("sb_main", 0), "Results: 5");
 
         // A header click sorts (texts with case, byte order); the second click reverses.

@@ -1,0 +1,74 @@
+// kx_gui_TagColumns.cpp: tag keys as columns of the file list: their texts and their order
+#include "gui/main/kx_gui_TagColumns.h"
+#include "base/kx_unit_StringList.h"
+#include "base/kx_unit_TextCompare.h"
+#include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_TagClasses.h"
+#include <cmath>
+
+const QStringList& CommonTagKeys()
+{
+    static const QStringList keys { QStringLiteral("Artist"), QStringLiteral("Title"), QStringLiteral("Album"),
+        QStringLiteral("Year"), QStringLiteral("Track"), QStringLiteral("DurationSec"), QStringLiteral("BitRateKBS"),
+        QStringLiteral("SampleRateHZ"), QStringLiteral("Channels") };
+    return keys;
+}
+
+QStringList OfferedTagKeys(const TStringList& Captions)
+{
+    QStringList keys = CommonTagKeys();
+    for (int i = 0; i < Captions.Count(); ++i) {
+        const QString key = TStringList::NameOf(Captions[i]);
+        if (!key.isEmpty() && !keys.contains(key, Qt::CaseInsensitive))
+            keys << key;
+    }
+    return keys;
+}
+
+QString TagValue(const TLibFolderItem* Entry, QStringView Key)
+{
+    if (!Entry->Tags)
+        return QString();
+    // Records hold a handful of lines: a scan beats building a map per entry.
+    for (const QString& line : Entry->Tags->Items) {
+        if (line.size() > Key.size() && line[Key.size()] == u'=' && SameText(QStringView(line).first(Key.size()), Key))
+            return line.mid(Key.size() + 1);
+    }
+    return QString();
+}
+
+QString TagCellText(QStringView Key, const QString& Value)
+{
+    if (Key == u"DurationSec") {
+        bool ok = false;
+        const double seconds = Value.toDouble(&ok);
+        if (ok && seconds >= 0 && seconds < 1e9) {
+            const qint64 whole = qint64(std::llround(seconds));
+            return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+        }
+    }
+    return Value;
+}
+
+TTagSortKey MakeTagSortKey(const QString& Value)
+{
+    TTagSortKey key;
+    if (Value.isEmpty())
+        return key;
+    bool ok = false;
+    key.Number = Value.toDouble(&ok);
+    key.Kind = ok && std::isfinite(key.Number) ? 0 : 1;
+    if (key.Kind == 1)
+        key.Text = Value;
+    return key;
+}
+
+int CompareTagSortKeys(const TTagSortKey& A, const TTagSortKey& B)
+{
+    if (A.Kind != B.Kind)
+        return A.Kind < B.Kind ? -1 : 1;
+    if (A.Kind == 0)
+        return A.Number < B.Number ? -1 : (B.Number < A.Number ? 1 : 0);
+    const int c = CompareText(A.Text, B.Text);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
