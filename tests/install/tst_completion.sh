@@ -31,15 +31,20 @@ offered() {
 [ -z "$(offered kavorex-cli add lib.kxc src --title '')" ] || fail "a free text value offered words"
 
 # Every option of the usage text, per command, is offered.
-"$cli" --help | awk '
+usage=$("$cli" --help) || fail "$cli --help failed"
+pairs=$(printf '%s\n' "$usage" | awk '
     /^  kavorex-cli [a-z]/ { command = $2 }
     /^  kavorex-cli --/ { command = "" }
     /^Every/ { command = "" }
     command != "" { for (i = 1; i <= NF; i++) if (match($i, /--[a-z-]+/)) print command, substr($i, RSTART, RLENGTH) }
-' | sort -u | while read -r command option; do
+' | sort -u)
+[ "$(printf '%s\n' "$pairs" | grep -c .)" -gt 10 ] || fail "too few options read from the usage text: $pairs"
+while read -r command option; do
     case " $(offered kavorex-cli "$command" --) " in
     *" $option "*) ;;
     *) fail "$command $option is not completed" ;;
     esac
-done
+done <<EOF_PAIRS
+$pairs
+EOF_PAIRS
 echo "completion offers every command and option of the usage text"
