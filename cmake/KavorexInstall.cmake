@@ -15,7 +15,7 @@ endif()
 # What the programs read at run time: <prefix>/share/kavorex beside <prefix>/bin.
 install(FILES ${KX_LANGUAGE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kavorex/languages)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/doc/help DESTINATION ${CMAKE_INSTALL_DATADIR}/kavorex)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavorex)
 
 # Desktop integration: launchers, the library file type, AppStream data and icons.
 install(FILES ${KX_DATA}/${KX_APP_ID}.desktop ${KX_DATA}/${KX_TOOL_ID}.desktop
