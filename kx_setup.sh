@@ -1,6 +1,8 @@
 # kx_setup.sh: installs the Debian packages Kavorex needs, only those that are missing.
 # Sourced by run.sh, test.sh and fuzz/build.sh.
 # python3 runs the tests' independent readers of the library and export files.
+# dpkg-dev and file let CPack compute the Debian package's dependencies; desktop-file-utils,
+# appstream and shared-mime-info validate the desktop entries, AppStream data and MIME type.
 
 # Installs those of the packages named as arguments that are not installed yet.
 kx_install_missing() {
@@ -18,3 +20,4 @@ kx_install_missing() {
 }
 
 kx_install_missing build-essential cmake ninja-build qt6-base-dev libarchive-dev libxxhash-dev xvfb xauth python3
+kx_install_missing dpkg-dev file desktop-file-utils appstream shared-mime-info

@@ -63,7 +63,7 @@ void TSession::ResetSettings()
     ConfirmDeleteFile = ConfirmDeleteFolder = ConfirmDeleteVolume = ConfirmDeleteCollection = true;
     ConfirmReplace = ConfirmNew = ConfirmSaveChanges = ConfirmExit = ConfirmReload = ConfirmClose = true;
     AddTagsToGlobals = AddLocationsToGlobals = AddCategoriesToGlobals = true;
-    FoldersOnly = NaturalOrder = false;
+    FoldersOnly = NaturalOrder = OfferNewMedia = false;
     SizeUnit = 0;
     SortColumn = 0;
     CommentNewLine = QStringLiteral(";");

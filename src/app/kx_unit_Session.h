@@ -58,6 +58,7 @@ public:
     bool ActionEndBeep = true;
     bool CheckSerial = true;
     bool FoldersOnly = false; // not persisted
+    bool OfferNewMedia = false; // ask to add a medium inserted while the window is open
     bool MultiApps = true;
     bool LoadLast = true;
     bool SaveSettingsOnExit = true;

@@ -45,6 +45,7 @@ std::vector<TSettingValue> MainSettings(TSession& g)
         d("Add2Globals Locs", &g.AddLocationsToGlobals),
         d("Add2Globals Cats", &g.AddCategoriesToGlobals),
         d("Natural Order", &g.NaturalOrder),
+        d("Offer Media", &g.OfferNewMedia),
         c("Confirm Delete file", &g.ConfirmDeleteFile),
         c("Confirm Delete folder", &g.ConfirmDeleteFolder),
         c("Confirm Delete volume", &g.ConfirmDeleteVolume),

@@ -37,6 +37,7 @@ const char* const kUsage
       "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE] [--preset csv]\n"
       "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
+      "  kavorex-cli --version\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n";
 
 void printErr(const QString& Line)
@@ -159,6 +160,10 @@ int run(const QStringList& Arguments)
     const QString name = Arguments.at(1);
     if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) {
         std::fputs(kUsage, stdout);
+        return ecSuccess;
+    }
+    if (name == QStringLiteral("--version")) {
+        std::fputs("kavorex-cli " KX_VERSION "\n", stdout);
         return ecSuccess;
     }
     const QList<TCommand> all = commands();

@@ -49,6 +49,7 @@ static const char* const kBuiltInTexts[] = {
     "confAddFav=\"Add \"\"%s\"\" to favorites?\"",
     "confCreate=Create New?",
     "confDelete=Delete %s",
+    "confAddMedium=Add the inserted medium %s (%s) as a new volume?",
     "",
     "msgsMp3err=Mp3 extract error: %s : %s",
     "msgsAdded=Added %s",

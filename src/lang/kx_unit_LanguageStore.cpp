@@ -2,6 +2,7 @@
 #include "lang/kx_unit_LanguageStore.h"
 #include "lang/kx_unit_BuiltInTexts.h"
 #include "platform/kx_comp_FileFind.h"
+#include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_HelpFile.h"
 #include "platform/kx_unit_Text8.h"
 #include <QCoreApplication>
@@ -165,8 +166,13 @@ bool TLanguageStore::LoadLanguageFile(const QString& Path, QString* Error)
         return false;
     }
     SetCurrentLanguage(splitLines(DecodeText8(bytes)));
-    if (CurrentLanguage.size() >= 2 && CurrentLanguage[1].startsWith(kHelpFilePrefix))
-        LanguageHelpFile = ProgramFolder() + CurrentLanguage[1].mid(kHelpFilePrefix.size());
+    if (CurrentLanguage.size() >= 2 && CurrentLanguage[1].startsWith(kHelpFilePrefix)) {
+        // Relative to the program's folder, which an installed copy splits into bin/ and share/.
+        const QString name = CurrentLanguage[1].mid(kHelpFilePrefix.size());
+        LanguageHelpFile = name.isEmpty() ? QString() : ShippedFile(name);
+        if (LanguageHelpFile.isEmpty())
+            LanguageHelpFile = ProgramFolder() + name;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/kx_unit_AppPaths.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -42,14 +43,31 @@ QString UserLanguageFolder()
     return DataFolder() + QStringLiteral("languages/");
 }
 
+QStringList ShippedFolders(const QString& ProgramFolder)
+{
+    const QString folder = QDir::cleanPath(ProgramFolder);
+    return { folder + u'/', QDir::cleanPath(folder + QStringLiteral("/../share/kavorex")) + u'/' };
+}
+
+QStringList ShippedFolders()
+{
+    return QCoreApplication::instance() ? ShippedFolders(QCoreApplication::applicationDirPath()) : QStringList();
+}
+
+QString ShippedFile(const QString& Relative)
+{
+    for (const QString& folder : ShippedFolders()) {
+        if (QFileInfo::exists(folder + Relative))
+            return folder + Relative;
+    }
+    return {};
+}
+
 QStringList LanguageFolders()
 {
     QStringList folders { UserLanguageFolder() };
-    if (QCoreApplication::instance()) {
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        folders << exeDir + QStringLiteral("/languages/");
-        folders << QDir::cleanPath(exeDir + QStringLiteral("/../share/kavorex/languages")) + u'/';
-    }
+    for (const QString& folder : ShippedFolders())
+        folders << folder + QStringLiteral("languages/");
     return folders;
 }
 

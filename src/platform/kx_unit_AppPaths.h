@@ -15,8 +15,17 @@ QString KeyStoreFile();
 QString DataFolder();
 /// The languages folder below DataFolder(), where the original-language file is written.
 QString UserLanguageFolder();
-/// Where language files are looked for, in this order: the user's folder, the languages
-/// folder beside the executable, and <prefix>/share/kavorex/languages of an installed copy.
+/// Where the files shipped with the program (languages, manual) are, in this order: the
+/// folder of the executable (a build tree), then <prefix>/share/kavorex/ of a copy installed
+/// in <prefix>/bin. ProgramFolder is the executable's folder. Each ends with "/".
+QStringList ShippedFolders(const QString& ProgramFolder);
+/// ShippedFolders of the running program; empty without an application object.
+QStringList ShippedFolders();
+/// Relative (a path below a shipped folder) in the first shipped folder that has it; empty
+/// when none does.
+QString ShippedFile(const QString& Relative);
+/// Where language files are looked for, in this order: the user's folder, then the languages
+/// folder of each shipped folder.
 QStringList LanguageFolders();
 /// $XDG_RUNTIME_DIR, else the temporary folder; holds the single-instance lock file.
 QString RuntimeFolder();

@@ -1,16 +1,14 @@
 // kx_unit_HelpFile.cpp: where the program's HTML manual is
 #include "platform/kx_unit_HelpFile.h"
-#include <QCoreApplication>
-#include <QDir>
+#include "platform/kx_unit_AppPaths.h"
 #include <QFileInfo>
 
 QStringList HelpFolders()
 {
-    if (!QCoreApplication::instance())
-        return {};
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    return { exeDir + QStringLiteral("/help/"),
-        QDir::cleanPath(exeDir + QStringLiteral("/../share/kavorex/help")) + u'/' };
+    QStringList folders;
+    for (const QString& folder : ShippedFolders())
+        folders << folder + QStringLiteral("help/");
+    return folders;
 }
 
 QString HelpFileName()

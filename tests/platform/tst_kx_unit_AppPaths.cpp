@@ -12,6 +12,8 @@ private slots:
     void foldersFollowTheVariables();
     void relativeOrEmptyVariablesFallBackToHome_data();
     void relativeOrEmptyVariablesFallBackToHome();
+    void shippedFilesOfABuildTreeAndAnInstalledCopy_data();
+    void shippedFilesOfABuildTreeAndAnInstalledCopy();
 };
 
 void TestAppPaths::foldersFollowTheVariables()
@@ -45,6 +47,28 @@ void TestAppPaths::relativeOrEmptyVariablesFallBackToHome()
     QCOMPARE(ConfigFolder(), QDir::homePath() + QStringLiteral("/.config/Orvandel/Kavorex/"));
     qputenv("XDG_RUNTIME_DIR", value);
     QCOMPARE(RuntimeFolder(), QDir::tempPath() + u'/');
+}
+
+void TestAppPaths::shippedFilesOfABuildTreeAndAnInstalledCopy_data()
+{
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("installed in a prefix")
+        << QStringLiteral("/opt/kx/usr/bin") << QStringList { "/opt/kx/usr/bin/", "/opt/kx/usr/share/kavorex/" };
+    QTest::newRow("build tree, trailing slash")
+        << QStringLiteral("/src/build/") << QStringList { "/src/build/", "/src/share/kavorex/" };
+}
+
+// The installed copy's own files sit in <prefix>/share/kavorex, where the install rules put them.
+void TestAppPaths::shippedFilesOfABuildTreeAndAnInstalledCopy()
+{
+    QFETCH(QString, programFolder);
+    QFETCH(QStringList, expected);
+    QCOMPARE(ShippedFolders(programFolder), expected);
+    const QStringList languages = LanguageFolders();
+    QCOMPARE(languages.size(), 3);
+    QCOMPARE(languages.value(1), QCoreApplication::applicationDirPath() + QStringLiteral("/languages/"));
+    QVERIFY(languages.value(2).endsWith(QStringLiteral("/share/kavorex/languages/")));
 }
 
 QTEST_GUILESS_MAIN(TestAppPaths)

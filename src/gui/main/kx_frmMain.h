@@ -246,6 +246,8 @@ public slots:
     void AsText1Click();
     // Scanning and update.
     void tbAddClick();
+    /// The add command with the medium at MountPoint chosen as its source.
+    void AddMediumVolume(const QString& MountPoint);
     void miVUpdateClick();
     void miVVerifyClick();
     void miVOnlyHereClick();

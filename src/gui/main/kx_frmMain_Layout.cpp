@@ -1,5 +1,6 @@
 // kx_frmMain_Layout.cpp: the client area, the view switches, the tabs and the stored layout
 #include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_FirstStartSize.h"
 #include "gui/main/kx_gui_PanelBar.h"
 #include "gui/settings/kx_gui_FormPosition.h"
 #include "platform/kx_unit_KeyStore.h"
@@ -307,8 +308,10 @@ void TfrmMain::LoadPositions()
 {
     TSession& g = Session;
     if (g.FirstRun) {
-        if (const QScreen* s = screen())
+        if (const QScreen* s = screen()) {
+            resize(FirstStartSize(s->availableGeometry().size()));
             move(s->availableGeometry().center() - rect().center());
+        }
     }
     g.TreeWidth = ReadRegValue(kPosKey, QStringLiteral("TV"), g.TreeWidth);
     g.CollectionWidth = ReadRegValue(kPosKey, QStringLiteral("Collection"), g.CollectionWidth);

@@ -2,6 +2,7 @@
 #include "base/kx_unit_Error.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/scan/kx_frmNewVolume.h"
+#include "gui/scan/kx_gui_MediaList.h"
 #include "platform/kx_unit_Ask.h"
 #include "scan/kx_unit_Scan.h"
 #include <QAction>
@@ -67,4 +68,10 @@ void TfrmMain::tbAddClick()
         }
         setScanCommands(true);
     } while (dialog->cbNew->isChecked());
+}
+
+void TfrmMain::AddMediumVolume(const QString& MountPoint)
+{
+    NewVolumeDialog()->lvMedia->ChooseWhenListed(MountPoint);
+    tbAddClick();
 }

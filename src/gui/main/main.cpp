@@ -3,9 +3,12 @@
 #include "gui/lang/kx_gui_MultiLang.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/platform/kx_gui_Ask.h"
+#include "gui/scan/kx_gui_MediaOffer.h"
+#include "platform/kx_unit_MediaWatch.h"
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +26,11 @@ bool hasDisplay()
 
 int main(int argc, char* argv[])
 {
+    // Answered before any display is needed, so package scripts and users on a console can ask.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("kavorex " KX_VERSION "\n", stdout);
+        return 0;
+    }
     // Without any display Qt aborts while making the application object; say so plainly instead.
     if (!hasDisplay()) {
         std::fprintf(stderr, "kavorex: no display found (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)\n");
@@ -40,6 +48,9 @@ int main(int argc, char* argv[])
     if (window.InstanceRefused())
         return 0;
     window.MultiLang->StartLanguage();
+    new TMediaOffer(
+        TMediaWatch::ForDesktop(&window), [&session] { return session.OfferNewMedia && session.Stopped; },
+        [&window](const TMedium& Medium) { window.AddMediumVolume(Medium.MountPoint); }, &window);
     window.show();
     window.OpenStartupLibrary(app.arguments().mid(1));
     return app.exec();

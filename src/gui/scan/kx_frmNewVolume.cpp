@@ -3,7 +3,9 @@
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Paths.h"
 #include "gui/scan/kx_gui_FolderPathEdit.h"
+#include "gui/scan/kx_gui_MediaList.h"
 #include "platform/kx_unit_Ask.h"
+#include "platform/kx_unit_MediaWatch.h"
 #include "platform/kx_unit_Registry.h"
 #include "platform/kx_unit_Shell.h"
 #include "platform/kx_unit_Volumes.h"
@@ -101,6 +103,11 @@ void TfrmNewVolume::buildVolumePage(QWidget* Page)
     edFolder = NamedControl<QLineEdit>(Page, "edFolder");
     form->addRow(QStringLiteral("Folder:"), edFolder);
     connect(edFolder, &QLineEdit::textChanged, this, &TfrmNewVolume::edFolderChange);
+
+    lvMedia = new TMediaList(Page, TMediaWatch::ForDesktop(this));
+    lvMedia->setMaximumHeight(lvMedia->fontMetrics().height() * 8); // a few rows: media are few
+    connect(lvMedia, &TMediaList::MediumChosen, this, &TfrmNewVolume::lvMediaChosen);
+    form->addRow(lvMedia);
 
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -216,6 +223,7 @@ void TfrmNewVolume::FormShow()
     LoadHandlerPage(lv_Ext, m_session.Handlers);
     if (edFolder->text().isEmpty() || edFolder->text() == PickerPath())
         cbDrChange();
+    lvMedia->Fill();
 }
 
 TfrmNewVolume::~TfrmNewVolume()
@@ -349,6 +357,15 @@ void TfrmNewVolume::tbLocClick()
         EditLocations();
     // The list just edited, which is also the one shown when the dialog opens.
     FillListCombo(volLoc, m_session.Locations);
+}
+
+void TfrmNewVolume::lvMediaChosen(const TMedium& Medium)
+{
+    const QString folder = QDir::cleanPath(Medium.MountPoint);
+    SetPickerPath(folder);
+    edFolder->setText(folder);
+    if (!cbIncr->isChecked())
+        edTitle->setText(Medium.Label);
 }
 
 bool TfrmNewVolume::FormKeyDown(int Key)

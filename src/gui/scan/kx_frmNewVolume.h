@@ -2,9 +2,11 @@
 #pragma once
 #include "gui/scan/kx_gui_ScanPages.h"
 #include "model/kx_unit_LibTree.h"
+#include "platform/kx_unit_Media.h"
 #include <QDialog>
 #include <functional>
 
+class TMediaList;
 class TSession;
 class QFileSystemModel;
 class QIcon;
@@ -58,6 +60,8 @@ public:
     void btnBrowseClick();
     void btnOpenClick();
     void tbLocClick();
+    /// A medium chosen in lvMedia becomes the source, titled with its label.
+    void lvMediaChosen(const TMedium& Medium);
     /// F2, F3, F4 and F6; false for any other key.
     bool FormKeyDown(int Key);
 
@@ -65,6 +69,7 @@ public:
     QTabWidget* pc = nullptr;
     QLineEdit* edTitle = nullptr;
     QLineEdit* edFolder = nullptr;
+    TMediaList* lvMedia = nullptr; // the mounted removable media
     QTreeView* cbDr = nullptr;
     QPushButton* btnBrowse = nullptr;
     QPushButton* btnOpen = nullptr;

@@ -75,6 +75,7 @@ TfrmOptions::TfrmOptions(TSession& Session, QWidget* Parent)
     QWidget* volumes = page(pcOptions, "tsVolumes", QStringLiteral("New &Volumes"));
     cbSer = checkBox(volumes, "cbSer", QStringLiteral("&Check for duplicate Serials"));
     cbFoldersOnly = checkBox(volumes, "cbFoldersOnly", QStringLiteral("&Folders Only"));
+    cbOfferMedia = checkBox(volumes, "cbOfferMedia", QStringLiteral("Offer to &Add Inserted Media"));
     endPage(volumes);
 
     // A file-name box with its browse button; the button's tag names the box.
@@ -167,7 +168,7 @@ std::vector<TfrmOptions::TBoolBinding> TfrmOptions::boolBindings() const
         { cb_confDelfolder, &g.ConfirmDeleteFolder }, { cb_confDelvol, &g.ConfirmDeleteVolume },
         { cb_confSave, &g.ConfirmSaveChanges }, { cb_confExit, &g.ConfirmExit }, { cb_confNew, &g.ConfirmNew },
         { cb_confRep, &g.ConfirmReplace }, { cb_confReload, &g.ConfirmReload }, { cb_confClose, &g.ConfirmClose },
-        { cb_confDelCol, &g.ConfirmDeleteCollection } };
+        { cb_confDelCol, &g.ConfirmDeleteCollection }, { cbOfferMedia, &g.OfferNewMedia } };
 }
 
 QLineEdit* TfrmOptions::fileBox(int Tag) const

@@ -45,6 +45,7 @@ public:
     // New volumes
     QCheckBox* cbSer = nullptr;
     QCheckBox* cbFoldersOnly = nullptr;
+    QCheckBox* cbOfferMedia = nullptr;
     // View
     QCheckBox* cbShow = nullptr;
     QCheckBox* cbSort = nullptr;

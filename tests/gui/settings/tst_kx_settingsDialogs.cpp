@@ -112,7 +112,7 @@ void TestSettingsDialogs::optionsShowAndTakeEveryMember()
     // Every check box is bound to its own member: flip them all, and each member flips.
     // Showing refills the controls, so the changes are made while the dialog is open.
     const QList<QCheckBox*> boxes = d.findChildren<QCheckBox*>();
-    QCOMPARE(boxes.size(), 23);
+    QCOMPARE(boxes.size(), 24);
     onModal([&](QWidget*) {
         for (QCheckBox* b : boxes)
             b->setChecked(!b->isChecked());
