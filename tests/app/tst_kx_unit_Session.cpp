@@ -139,7 +139,7 @@ void TestGlobals::resetSettingsKeepsFileNamesImagesAndPrinting()
     QVERIFY(!g.FoldersOnly);
     QCOMPARE(g.SizeUnit, 0);
     QCOMPARE(g.SortColumn, 0);
-    QCOMPARE(g.SortDirections, (std::array<quint8, 6> {}));
+    QCOMPARE(g.SortDirections, (std::array<quint8, 64> {}));
     QCOMPARE(g.CommentNewLine, QStringLiteral(";"));
     QCOMPARE(g.RecentMax, 5);
 }
