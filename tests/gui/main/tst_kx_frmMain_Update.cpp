@@ -3,22 +3,28 @@
 #include "gui/main/kx_frmMain.h"
 #include "kx_testMainWindow.h"
 #include "kx_testScan.h"
+#include "kx_testSupport.h"
 #include "model/kx_unit_LibClasses.h"
 #include "scan/kx_unit_Scan.h"
 #include "scan/kx_unit_Update.h"
+#include <QAction>
 #include <QDir>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
+#include <sys/stat.h>
+#include <utime.h>
 
 class TestFrmMainUpdate : public QObject
 {
     Q_OBJECT
 private slots:
     void listAndInfoDropWhatAnUpdateDeletes();
+    void verifyAndOnlyHereFromTheVolumeMenu();
 };
 
 // The update runs as the engine, without the command's refill at the end: the list is painted
@@ -66,6 +72,64 @@ void TestFrmMainUpdate::listAndInfoDropWhatAnUpdateDeletes()
         view->grab();
     QCOMPARE(window->SelectedEntry(), nullptr);
     QVERIFY(window->infomemo->toPlainText().isEmpty());
+}
+
+// The two Volume menu checks write their findings to the messages pane and change nothing.
+void TestFrmMainUpdate::verifyAndOnlyHereFromTheVolumeMenu()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.path() + QStringLiteral("/src");
+    const QString copy = dir.path() + QStringLiteral("/copy");
+    QVERIFY(QDir().mkpath(source) && QDir().mkpath(copy));
+    QVERIFY(WriteFileBytes(source + QStringLiteral("/a.txt"), "alpha"));
+    QVERIFY(WriteFileBytes(source + QStringLiteral("/b.txt"), "bravo"));
+    QVERIFY(WriteFileBytes(copy + QStringLiteral("/other name.txt"), "alpha"));
+    TTestMainWindow window = NewTestMainWindow();
+    GlobalData->Handlers.LoadDefaultHandlers();
+    TVolumeScan scan(*GlobalData->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
+    TAddVolumeRequest add;
+    add.Folder = source;
+    add.Title = QStringLiteral("Disc");
+    add.Checksums = true;
+    TLibNode* volume = AddVolume(scan, add);
+    add.Folder = copy;
+    add.Title = QStringLiteral("Copy");
+    QVERIFY(volume && AddVolume(scan, add));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    // "b.txt" has no copy elsewhere; "a.txt" has one under another name.
+    window->SelectNode(volume);
+    window->msgs->clear();
+    window->Action(QStringLiteral("miVOnlyHere"))->trigger();
+    QString shown = window->msgs->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("Only here (by checksum): ")) && shown.contains(QStringLiteral("b.txt")),
+        qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("a.txt")), qPrintable(shown));
+
+    // One byte of a.txt rots (size and date kept), b.txt goes.
+    struct stat before
+    {
+    };
+    QVERIFY(stat(QFile::encodeName(source + QStringLiteral("/a.txt")).constData(), &before) == 0);
+    QVERIFY(WriteFileBytes(source + QStringLiteral("/a.txt"), "alphx"));
+    const struct utimbuf times { before.st_atime, before.st_mtime };
+    QVERIFY(utime(QFile::encodeName(source + QStringLiteral("/a.txt")).constData(), &times) == 0);
+    QVERIFY(QFile::remove(source + QStringLiteral("/b.txt")));
+    GlobalData->Library->Modified = false;
+    TAskScope ask;
+    ask->FileNames.push_back(source);
+    window->msgs->clear();
+    window->Action(QStringLiteral("miVVerify"))->trigger();
+    shown = window->msgs->toPlainText();
+    QCOMPARE(ask->FileRequests.size(), 1);
+    QCOMPARE(ask->FileRequests.first().Start, volume->Folder()->SourcePath);
+    QVERIFY2(shown.contains(QStringLiteral("Damaged: ")) && shown.contains(QStringLiteral("Missing: ")),
+        qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("New: ")), qPrintable(shown));
+    QVERIFY(!GlobalData->Library->Modified);
+    QVERIFY(volume->Folder()->Find(QStringLiteral("b.txt")));
 }
 
 QTEST_MAIN(TestFrmMainUpdate)
