@@ -27,7 +27,8 @@ void TestBuiltInTexts::tableLayout()
         QVERIFY2(lines[i].indexOf(u'=') > 0, qPrintable(lines[i]));
         keys << lines[i].section(u'=', 0, 0);
     }
-    QCOMPARE(keys.size(), 140); // the original 118, the archive error, the checksum, verify and "only here" texts, the window's, the media offer
+    QCOMPARE(keys.size(), 140); // the original 118, the archive error, the checksum, verify and "only here" texts, the
+                                // window's, the media offer
     QCOMPARE(keys.removeDuplicates(), 0);
     QCOMPARE(afterBlank,
         QStringList({ "errAssigned", "expCaptRes", "confFindReplace", "msgsMp3err", "txtRarMSG1", "txtzipmsg1",

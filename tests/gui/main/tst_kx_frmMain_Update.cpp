@@ -114,7 +114,10 @@ void TestFrmMainUpdate::verifyAndOnlyHereFromTheVolumeMenu()
     };
     QVERIFY(stat(QFile::encodeName(source + QStringLiteral("/a.txt")).constData(), &before) == 0);
     QVERIFY(WriteFileBytes(source + QStringLiteral("/a.txt"), "alphx"));
-    const struct utimbuf times { before.st_atime, before.st_mtime };
+    const struct utimbuf times
+    {
+        before.st_atime, before.st_mtime
+    };
     QVERIFY(utime(QFile::encodeName(source + QStringLiteral("/a.txt")).constData(), &times) == 0);
     QVERIFY(QFile::remove(source + QStringLiteral("/b.txt")));
     GlobalData->Library->Modified = false;
@@ -125,8 +128,8 @@ void TestFrmMainUpdate::verifyAndOnlyHereFromTheVolumeMenu()
     shown = window->msgs->toPlainText();
     QCOMPARE(ask->FileRequests.size(), 1);
     QCOMPARE(ask->FileRequests.first().Start, volume->Folder()->SourcePath);
-    QVERIFY2(shown.contains(QStringLiteral("Damaged: ")) && shown.contains(QStringLiteral("Missing: ")),
-        qPrintable(shown));
+    QVERIFY2(
+        shown.contains(QStringLiteral("Damaged: ")) && shown.contains(QStringLiteral("Missing: ")), qPrintable(shown));
     QVERIFY2(!shown.contains(QStringLiteral("New: ")), qPrintable(shown));
     QVERIFY(!GlobalData->Library->Modified);
     QVERIFY(volume->Folder()->Find(QStringLiteral("b.txt")));
