@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     window.SelectNode(big);
     QApplication::processEvents();
     std::printf("select folder of 100000 entries with 3 tag columns (fill, sort, bars, paint): %.1f ms\n", ms(t));
-    for (int column : { flcCount, flcCount + 1, flcCount + 2 }) {
+    for (const int column : { int(flcCount), int(flcCount) + 1, int(flcCount) + 2 }) {
         window.lvColumnClick(column);
         QApplication::processEvents();
         std::printf("sort 100000 entries by tag column %d: %.1f ms\n", column, ms(t));
