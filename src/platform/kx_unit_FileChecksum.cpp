@@ -7,6 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library picks the widest vector unit of this processor (AVX2 where there is one), twice
+// the speed of the plain SSE2 build on cached files.
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace {
 
