@@ -20,11 +20,10 @@ std::unique_ptr<TLibFolderItem> makeEntry(int i)
               .arg(i % 3 == 0 ? QStringLiteral("mp3") : (i % 3 == 1 ? QStringLiteral("txt") : QStringLiteral("zip")));
     auto e = i % 10 == 0 ? TLibFolderItem::NewFolder(name, 40000 + i % 1000)
                          : TLibFolderItem::NewFile(name, qint64(i) * 37 % 1000003, 40000 + i % 1000);
-    e->Category = QStringLiteral("cat %1").arg(i % 17);
+    e->SetCategory(QStringLiteral("cat %1").arg(i % 17));
     if (i % 3 == 0) {
         // A third carry tags, as the audio files of a music folder do.
-        e->Tags = std::make_unique<TTagInfo>(nullptr);
-        e->Tags->Items = { QStringLiteral("Artist=Artist %1").arg(i % 997), QStringLiteral("Title=Song %1").arg(i),
+        EntryTags(*e).Items = { QStringLiteral("Artist=Artist %1").arg(i % 997), QStringLiteral("Title=Song %1").arg(i),
             QStringLiteral("DurationSec=%1").arg(i % 600), QStringLiteral("BitRateKBS=%1").arg(128 + i % 3 * 64) };
     }
     return e;

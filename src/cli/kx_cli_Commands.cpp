@@ -113,9 +113,9 @@ TLibNode* CliVolume(TSession& Session, const QString& Title)
 void PrintEntry(const TLibFolderItem& Entry, bool WithTags, QTextStream& Out)
 {
     Out << listPath(Entry) << '\t' << Entry.Size << '\t' << dateText(Entry.Date) << '\t' << (Entry.IsFolder ? 'D' : 'F')
-        << '\t' << FieldText(Entry.Category) << '\t' << FieldText(Entry.Comments) << '\n';
-    if (WithTags && Entry.Tags) {
-        for (const QString& line : Entry.Tags->Items)
+        << '\t' << FieldText(Entry.Category()) << '\t' << FieldText(Entry.Comments()) << '\n';
+    if (WithTags && Entry.Tags()) {
+        for (const QString& line : Entry.Tags()->Items)
             Out << '\t' << FieldText(line) << '\n';
     }
 }

@@ -103,9 +103,9 @@ QString TTextExport::fieldValue(const QString& Field, const TLibFolderItem* Entr
         return DateText(Entry->Date, QLocale::system()); // read back by the import: the system's names
     }
     if (Field == u"Category")
-        return Entry->Category;
+        return Entry->Category();
     if (Field == u"Comments")
-        return CommentLine(Entry->Comments, m_options.CommentNewLine);
+        return CommentLine(Entry->Comments(), m_options.CommentNewLine);
     if (Field == u"Location")
         return volume ? volume->Location : QString();
     if (Field == u"Type")

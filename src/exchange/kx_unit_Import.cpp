@@ -124,8 +124,8 @@ void TImportRun::Add(const TImportObj& Row)
     TLibFolderItem* entry = folder->Find(Row.Name);
     if (!entry)
         throw TRowFailure();
-    entry->Category = Row.Category;
-    entry->Comments = Row.Comments;
+    entry->SetCategory(Row.Category);
+    entry->SetComments(Row.Comments);
 }
 
 void TImportRun::makeVolume(const TImportObj& Row)

@@ -25,9 +25,9 @@ bool parseHex(QStringView Digits, quint64& Value)
 
 qsizetype lineOf(const TLibFolderItem& Entry)
 {
-    if (!Entry.Tags)
+    if (!Entry.Tags())
         return -1;
-    const QStringList& items = Entry.Tags->Items;
+    const QStringList& items = Entry.Tags()->Items;
     const QStringView key(kChecksumKey);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString& line = items[i];
@@ -75,7 +75,7 @@ TEntryChecksum ReadEntryChecksum(const TLibFolderItem& Entry)
     const qsizetype line = lineOf(Entry);
     if (line < 0)
         return {};
-    const QString& text = Entry.Tags->Items[line];
+    const QString& text = Entry.Tags()->Items[line];
     const TChecksum value = ParseChecksum(QStringView(text).mid(QStringView(kChecksumKey).size() + 1)); // after "="
     if (value.Kind == TChecksumKind::None)
         return { TChecksumState::Malformed, {} };
@@ -95,7 +95,7 @@ void RemoveEntryChecksum(TLibFolderItem& Entry)
 {
     const qsizetype line = lineOf(Entry);
     if (line >= 0)
-        Entry.Tags->Items.removeAt(line);
+        Entry.Tags()->Items.removeAt(line);
 }
 
 bool IsContentEntry(const TLibFolderItem& Entry)

@@ -13,9 +13,16 @@ TLinkTarget::~TLinkTarget()
     DeleteLinks();
 }
 
+const std::vector<TLibColItem*>& TLinkTarget::Links() const
+{
+    static const std::vector<TLibColItem*> none;
+    return m_links ? *m_links : none;
+}
+
 TLibNode* TLinkTarget::CollectionNode() const
 {
-    for (auto it = m_links.rbegin(); it != m_links.rend(); ++it) {
+    const std::vector<TLibColItem*>& links = Links();
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
         if ((*it)->Node)
             return (*it)->Node;
     }
@@ -25,8 +32,8 @@ TLibNode* TLinkTarget::CollectionNode() const
 void TLinkTarget::DeleteLinks()
 {
     // Deleting a node destroys its item, and the item takes itself out of m_links.
-    while (!m_links.empty()) {
-        TLibColItem* item = m_links.back();
+    while (m_links && !m_links->empty()) {
+        TLibColItem* item = m_links->back();
         if (item->Node)
             item->Node->Delete();
         else
@@ -81,6 +88,31 @@ std::unique_ptr<TLibFolderItem> TLibFolder::Extract(TLibFolderItem* Entry)
 
 TLibFolderItem::TLibFolderItem() = default; // the tag record comes with the first tag (EntryTags)
 
+TLibFolderItem::TNotes& TLibFolderItem::notes()
+{
+    if (!m_notes)
+        m_notes = std::make_unique<TNotes>();
+    return *m_notes;
+}
+
+void TLibFolderItem::SetCategory(const QString& Value)
+{
+    if (m_notes || !Value.isEmpty())
+        notes().Category = Value;
+}
+
+void TLibFolderItem::SetComments(const QString& Value)
+{
+    if (m_notes || !Value.isEmpty())
+        notes().Comments = Value;
+}
+
+void TLibFolderItem::SetTags(std::unique_ptr<TTagInfo> Tags)
+{
+    if (m_notes || Tags)
+        notes().Tags = std::move(Tags);
+}
+
 std::unique_ptr<TLibFolderItem> TLibFolderItem::NewFile(
     const QString& Path, qint64 Size, TDateTime Date, QChar Separator)
 {
@@ -130,6 +162,13 @@ TLinkTarget* TLibColItem::target() const
     return m_linkedFolder;
 }
 
+void TLibColItem::addLinkTo(TLinkTarget* Target)
+{
+    if (!Target->m_links)
+        Target->m_links = std::make_unique<std::vector<TLibColItem*>>();
+    Target->m_links->push_back(this);
+}
+
 TLibFolder* TLibColItem::LinkedFolder() const
 {
     return m_linkedItem ? m_linkedItem->Parent : m_linkedFolder;
@@ -141,7 +180,7 @@ void TLibColItem::LinkFolder(TLibFolder* Folder)
     if (!Folder)
         return;
     m_linkedFolder = Folder;
-    Folder->m_links.push_back(this);
+    addLinkTo(Folder);
 }
 
 void TLibColItem::LinkItem(TLibFolderItem* Entry)
@@ -150,13 +189,13 @@ void TLibColItem::LinkItem(TLibFolderItem* Entry)
     if (!Entry)
         return;
     m_linkedItem = Entry;
-    Entry->m_links.push_back(this);
+    addLinkTo(Entry);
 }
 
 void TLibColItem::Unlink()
 {
-    if (TLinkTarget* t = target())
-        std::erase(t->m_links, this);
+    if (TLinkTarget* t = target(); t && t->m_links)
+        std::erase(*t->m_links, this);
     m_linkedFolder = nullptr;
     m_linkedItem = nullptr;
 }

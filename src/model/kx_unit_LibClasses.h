@@ -24,7 +24,7 @@ public:
 
     /// The collections node that linked to this object last, among those still linking.
     TLibNode* CollectionNode() const;
-    const std::vector<TLibColItem*>& Links() const { return m_links; }
+    const std::vector<TLibColItem*>& Links() const;
 
 protected:
     ~TLinkTarget();
@@ -33,7 +33,9 @@ protected:
 
 private:
     friend class TLibColItem;
-    std::vector<TLibColItem*> m_links; // not owned; in the order they linked
+    // Not owned; in the order they linked. Made by the first link: few of a library's
+    // millions of entries are ever linked.
+    std::unique_ptr<std::vector<TLibColItem*>> m_links;
 };
 
 /// A volume root, a folder, or an archive's contents. Owned by its volume-tree node.
@@ -63,6 +65,7 @@ public:
 
     // The entries (Items), sorted by name with CompareText, one per name.
     int Count() const { return m_items.Count(); }
+    void Reserve(int Count) { m_items.Reserve(Count); }
     TLibFolderItem* Items(int Index) const { return m_items.Items(Index); }
     /// Takes Entry and sets its Parent, or returns nullptr leaving Entry with the caller when
     /// the name is already present.
@@ -94,12 +97,30 @@ public:
     QString Name;
     TDateTime Date = 0;
     qint64 Size = 0;
-    QString Category;
-    QString Comments;
+    TLibFolder* Parent = nullptr; // not owned: the folder whose Items hold this entry
     bool IsFolder = false;
     bool Seen = false;
-    TLibFolder* Parent = nullptr; // not owned: the folder whose Items hold this entry
-    std::unique_ptr<TTagInfo> Tags;
+
+    // Most entries have neither category, comments nor tags, so the three share one block
+    // made when the first is set; an entry without them costs one pointer for all three.
+    const QString& Category() const { return m_notes ? m_notes->Category : s_noText; }
+    void SetCategory(const QString& Value);
+    const QString& Comments() const { return m_notes ? m_notes->Comments : s_noText; }
+    void SetComments(const QString& Value);
+    /// The tag record, nullptr until the first tag (EntryTags makes it).
+    TTagInfo* Tags() const { return m_notes ? m_notes->Tags.get() : nullptr; }
+    void SetTags(std::unique_ptr<TTagInfo> Tags);
+
+private:
+    struct TNotes
+    {
+        QString Category;
+        QString Comments;
+        std::unique_ptr<TTagInfo> Tags;
+    };
+    static inline const QString s_noText;
+    TNotes& notes();
+    std::unique_ptr<TNotes> m_notes;
 };
 
 /// One node of the collections tree: an own item (Kind -1) or a link (0 volume, 1 folder,
@@ -131,6 +152,7 @@ public:
 
 private:
     TLinkTarget* target() const;
+    void addLinkTo(TLinkTarget* Target);
     TLibFolder* m_linkedFolder = nullptr; // not owned
     TLibFolderItem* m_linkedItem = nullptr; // not owned
 };

@@ -232,8 +232,10 @@ void ApplyFolderTexts(TLibFolder* Folder, bool Overwrite)
         const TChildFolders children(f);
         for (int i = 0; i < f->Count(); ++i) {
             TLibFolderItem* entry = f->Items(i);
-            take(entry->Category, f->Category);
-            take(entry->Comments, f->Comments);
+            if (entry->Category().isEmpty() || Overwrite)
+                entry->SetCategory(f->Category);
+            if (entry->Comments().isEmpty() || Overwrite)
+                entry->SetComments(f->Comments);
             if (TLibFolder* sub = children.Of(entry); sub && sub != f) {
                 take(sub->Category, f->Category);
                 take(sub->Comments, f->Comments);

@@ -55,21 +55,6 @@ size_t TLibEntryList::NameHash(QStringView Name)
     return size_t(h ^ (h >> 29));
 }
 
-size_t TLibEntryList::Hash::operator()(const TLibFolderItem* Entry) const
-{
-    return NameHash(Entry->Name);
-}
-
-QStringView TLibEntryList::Equal::nameOf(const TLibFolderItem* Entry)
-{
-    return Entry->Name;
-}
-
-bool TLibEntryList::Equal::sameName(QStringView a, QStringView b)
-{
-    return SameText(a, b);
-}
-
 // The case-insensitive comparison costs ten times a plain one, so the new entries are sorted
 // by their folded names (same order, compared as plain text) and then merged into the sorted
 // part, which takes only a linear number of real comparisons.
@@ -103,10 +88,14 @@ TLibFolderItem* TLibEntryList::Items(int Index) const
 
 TLibFolderItem* TLibEntryList::Add(std::unique_ptr<TLibFolderItem>&& Entry)
 {
-    if (!Entry || !m_names.insert(Entry.get()).second)
+    if (!Entry)
         return nullptr;
     const bool inOrder = m_sortedCount == m_entries.size()
         && (m_entries.empty() || CompareText(m_entries.back()->Name, Entry->Name) < 0);
+    if (!inOrder)
+        ensureIndex();
+    if (!m_index.empty() && !indexInsert(Entry.get()))
+        return nullptr;
     m_entries.push_back(std::move(Entry));
     if (inOrder)
         ++m_sortedCount;
@@ -115,8 +104,69 @@ TLibFolderItem* TLibEntryList::Add(std::unique_ptr<TLibFolderItem>&& Entry)
 
 TLibFolderItem* TLibEntryList::Find(QStringView Name) const
 {
-    const auto it = m_names.find(Name);
-    return it == m_names.end() ? nullptr : *it;
+    if (m_entries.empty())
+        return nullptr;
+    ensureIndex();
+    return m_index[slotOf(Name)];
+}
+
+// At most seven tenths full, so a probe stays short.
+void TLibEntryList::ensureIndex() const
+{
+    if (!m_index.empty())
+        return;
+    size_t capacity = 16;
+    while (capacity * 7 < m_entries.size() * 10 + 10)
+        capacity *= 2;
+    rebuildIndex(capacity);
+}
+
+void TLibEntryList::rebuildIndex(size_t Capacity) const
+{
+    m_index.assign(Capacity, nullptr);
+    for (const auto& entry : m_entries)
+        m_index[slotOf(entry->Name)] = entry.get();
+}
+
+size_t TLibEntryList::slotOf(QStringView Name) const
+{
+    const size_t mask = m_index.size() - 1;
+    size_t slot = NameHash(Name) & mask;
+    while (m_index[slot] && !SameText(m_index[slot]->Name, Name))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+bool TLibEntryList::indexInsert(TLibFolderItem* Entry)
+{
+    if ((m_entries.size() + 1) * 10 > m_index.size() * 7)
+        rebuildIndex(m_index.size() * 2);
+    const size_t slot = slotOf(Entry->Name);
+    if (m_index[slot])
+        return false;
+    m_index[slot] = Entry;
+    return true;
+}
+
+// Deletion without markers: the entries after the freed slot in its probe run move back
+// when their home slot lies at or before it, so every later lookup still finds them.
+void TLibEntryList::indexErase(const TLibFolderItem* Entry)
+{
+    if (m_index.empty())
+        return;
+    const size_t mask = m_index.size() - 1;
+    size_t hole = slotOf(Entry->Name);
+    if (m_index[hole] != Entry)
+        return;
+    for (size_t next = (hole + 1) & mask; m_index[next]; next = (next + 1) & mask) {
+        const size_t home = NameHash(m_index[next]->Name) & mask;
+        const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+        if (movable) {
+            m_index[hole] = m_index[next];
+            hole = next;
+        }
+    }
+    m_index[hole] = nullptr;
 }
 
 int TLibEntryList::sortedIndexOf(const TLibFolderItem* Entry) const
@@ -141,7 +191,7 @@ std::unique_ptr<TLibFolderItem> TLibEntryList::Extract(TLibFolderItem* Entry)
     const int index = IndexOf(Entry);
     if (index < 0)
         return nullptr;
-    m_names.erase(Entry);
+    indexErase(Entry);
     std::unique_ptr<TLibFolderItem> owned = std::move(m_entries[size_t(index)]);
     m_entries.erase(m_entries.begin() + index);
     m_sortedCount = m_entries.size();
@@ -157,7 +207,8 @@ void TLibEntryList::Delete(TLibFolderItem* Entry)
 
 void TLibEntryList::Clear()
 {
-    m_names.clear();
+    m_index.clear();
+    m_index.shrink_to_fit();
     std::vector<std::unique_ptr<TLibFolderItem>> entries;
     entries.swap(m_entries);
     m_sortedCount = 0;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
-#include <unordered_set>
+#include <algorithm>
 #include <vector>
 
 class TLibFolderItem;
@@ -12,11 +12,14 @@ class TLibFolderItem;
 /// present (by that comparison) is refused. A listed entry's Name must not change: rename it
 /// by Extract, new Name, Add.
 ///
-/// A folder may hold a million entries, so neither adding nor looking up is linear: a hash set
-/// over case-folded names answers duplicate tests and Find in O(1), and the entries sit in a
-/// vector that is sorted lazily. An append that comes in order keeps the vector sorted; an
-/// out-of-order one only marks it unsorted, and the next access by position sorts the unsorted
-/// tail and merges it in (O(n log n) once for a bulk of adds, not per add).
+/// A folder may hold a million entries, so neither adding nor looking up is linear. The
+/// entries sit in a vector that is sorted lazily: an append that comes in order keeps it
+/// sorted; an out-of-order one only marks it unsorted, and the next access by position sorts
+/// the unsorted tail and merges it in (O(n log n) once for a bulk of adds, not per add).
+/// Duplicate tests and Find go through a hash index over case-folded names, an open-addressed
+/// table of entry pointers. The index is made on the first lookup or out-of-order add: an
+/// append in order cannot repeat a name, so a folder read from a library file in its saved
+/// order never pays for it.
 class TLibEntryList
 {
 public:
@@ -26,6 +29,8 @@ public:
     ~TLibEntryList();
 
     int Count() const { return int(m_entries.size()); }
+    /// Room for Count entries, for a caller that knows how many will come.
+    void Reserve(int Count) { m_entries.reserve(size_t(std::max(Count, 0))); }
     /// The entry at Index in sorted order.
     TLibFolderItem* Items(int Index) const;
     /// Takes Entry and returns it, or returns nullptr and leaves Entry with the caller when
@@ -45,27 +50,18 @@ public:
     static size_t NameHash(QStringView Name);
 
 private:
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(QStringView Name) const { return NameHash(Name); }
-        size_t operator()(const TLibFolderItem* Entry) const;
-    };
-    struct Equal
-    {
-        using is_transparent = void;
-        static QStringView nameOf(QStringView Name) { return Name; }
-        static QStringView nameOf(const TLibFolderItem* Entry);
-        template <typename A, typename B> bool operator()(const A& a, const B& b) const
-        {
-            return sameName(nameOf(a), nameOf(b));
-        }
-        static bool sameName(QStringView a, QStringView b);
-    };
     void ensureSorted() const;
     int sortedIndexOf(const TLibFolderItem* Entry) const;
+    void ensureIndex() const;
+    void rebuildIndex(size_t Capacity) const;
+    /// The slot that holds Name, or the empty slot where it would go.
+    size_t slotOf(QStringView Name) const;
+    bool indexInsert(TLibFolderItem* Entry);
+    void indexErase(const TLibFolderItem* Entry);
 
     mutable std::vector<std::unique_ptr<TLibFolderItem>> m_entries;
     mutable size_t m_sortedCount = 0; // invariant: m_entries[0, m_sortedCount) is sorted by name
-    std::unordered_set<TLibFolderItem*, Hash, Equal> m_names; // invariant: exactly the entries
+    // Empty, or a power-of-two table holding exactly the entries (nullptr: a free slot),
+    // probed linearly from the name's hash.
+    mutable std::vector<TLibFolderItem*> m_index;
 };

@@ -304,11 +304,11 @@ void TLibFile::WriteEntry(const TLibFolderItem& Entry, bool WithTags)
     WriteText(Entry.Name);
     WriteDate(Entry.Date);
     WriteInt64(Entry.Size);
-    WriteText(Entry.Category);
-    WriteText(Entry.Comments);
+    WriteText(Entry.Category());
+    WriteText(Entry.Comments());
     WriteByte(Entry.IsFolder ? 1 : 0);
     if (WithTags)
-        WriteText(Entry.Tags && !Entry.Tags->Items.isEmpty() ? Entry.Tags->Text() : QString());
+        WriteText(Entry.Tags() && !Entry.Tags()->Items.isEmpty() ? Entry.Tags()->Text() : QString());
     ++EntriesWritten;
     AddToSize(SizeWritten, Entry.Size);
 }
@@ -320,15 +320,15 @@ void TLibFile::ReadEntry(TLibFolderItem& Entry, bool WithTags)
     // The program never writes a negative size; one in a damaged file is read as unknown,
     // so the rest of the library still loads and no total goes below zero.
     Entry.Size = std::max<qint64>(ReadInt64(), 0);
-    Entry.Category = ReadText();
-    Entry.Comments = ReadText();
+    Entry.SetCategory(ReadText());
+    Entry.SetComments(ReadText());
     Entry.IsFolder = ReadByte() != 0;
     if (WithTags) {
         const QString tags = ReadText();
         if (!tags.isEmpty())
             EntryTags(Entry).SetText(tags);
-        else if (Entry.Tags)
-            Entry.Tags->SetText(tags);
+        else if (Entry.Tags())
+            Entry.Tags()->SetText(tags);
     }
 }
 

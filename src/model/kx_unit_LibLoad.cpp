@@ -7,9 +7,13 @@
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibOpen.h"
 #include <QHash>
+#include <algorithm>
 #include <exception>
 
 namespace {
+
+// Name, category and comments counts, date, size, folder flag: the least one entry takes.
+constexpr qint64 kMinEntryBytes = 3 * 4 + 8 + 8 + 1;
 
 // Where a record of the given level goes after Last (the node placed last): the next sibling
 // for the same level, a child for one level deeper, the sibling of an ancestor for a
@@ -112,6 +116,8 @@ private:
                 folder->Category = texts->Category;
                 folder->Comments = texts->Comments;
             }
+            // A damaged count must not reserve more than the rest of the file can hold.
+            folder->Reserve(int(std::min<qint64>(folder->ItemCount, (m_file.Size() - m_file.Position()) / kMinEntryBytes)));
             for (qint32 i = 0; i < folder->ItemCount; ++i) {
                 testStopped();
                 auto entry = std::make_unique<TLibFolderItem>();

@@ -171,7 +171,7 @@ void InvertCaptions(const TStringList& Captions, QStringList& Target)
 
 TTagInfo& EntryTags(TLibFolderItem& Entry)
 {
-    if (!Entry.Tags)
-        Entry.Tags = std::make_unique<TTagInfo>(nullptr);
-    return *Entry.Tags;
+    if (!Entry.Tags())
+        Entry.SetTags(std::make_unique<TTagInfo>(nullptr));
+    return *Entry.Tags();
 }

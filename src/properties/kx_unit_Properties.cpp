@@ -56,7 +56,7 @@ QStringList CommonEntryTags(const QList<TLibFolderItem*>& Entries)
 {
     QStringList common;
     for (qsizetype i = 0; i < Entries.size(); ++i) {
-        const QStringList tags = Entries[i]->Tags ? Entries[i]->Tags->Items : QStringList();
+        const QStringList tags = Entries[i]->Tags() ? Entries[i]->Tags()->Items : QStringList();
         if (i == 0) {
             common = tags;
         } else {
@@ -148,9 +148,9 @@ void TPropertiesEdit::fillFiles()
     Texts[ptFileSize] = SizeText(SizeUnit, double(size));
     Texts[ptFileDate] = commonDateText(Entries);
     Texts[ptFileCom] = commonValue(
-        Entries, [](const TLibFolderItem* e) { return e->Comments; }, QString());
+        Entries, [](const TLibFolderItem* e) { return e->Comments(); }, QString());
     Texts[ptFileCat] = commonValue(
-        Entries, [](const TLibFolderItem* e) { return e->Category; }, QString());
+        Entries, [](const TLibFolderItem* e) { return e->Category(); }, QString());
     CommonTagLines = CommonEntryTags(Entries);
     FilesFilled = true;
 }
@@ -221,8 +221,12 @@ void TPropertiesEdit::writeEntries(const std::array<bool, ptEditableCount>& Mark
                 compareAndWrite(Shown[ptFileCat], Marked[ptFileCat], f->Category, Changed);
             }
         }
-        compareAndWrite(Shown[ptFileCom], Marked[ptFileCom], e->Comments, Changed);
-        compareAndWrite(Shown[ptFileCat], Marked[ptFileCat], e->Category, Changed);
+        QString comments = e->Comments();
+        QString category = e->Category();
+        compareAndWrite(Shown[ptFileCom], Marked[ptFileCom], comments, Changed);
+        compareAndWrite(Shown[ptFileCat], Marked[ptFileCat], category, Changed);
+        e->SetComments(comments);
+        e->SetCategory(category);
         if (Tags.isEmpty())
             continue; // no tag edits: entries without tags stay without a record
         TTagInfo& tags = EntryTags(*e);
@@ -247,9 +251,9 @@ void TPropertiesEdit::writeFolders(const std::array<bool, ptEditableCount>& Mark
         }
         if (TLibFolderItem* entry = f->Parent ? f->Parent->Find(f->Name) : nullptr) {
             if (Marked[ptCatCom])
-                entry->Comments = f->Comments;
+                entry->SetComments(f->Comments);
             if (Marked[ptCatCat])
-                entry->Category = f->Category;
+                entry->SetCategory(f->Category);
         }
     }
 }

@@ -41,6 +41,12 @@ void applyScanTexts(const TScanTexts& Texts, QString& Category, QString& Comment
     Comments = Texts.Comments;
 }
 
+void applyScanTexts(const TScanTexts& Texts, TLibFolderItem& Entry)
+{
+    Entry.SetCategory(Texts.Category);
+    Entry.SetComments(Texts.Comments);
+}
+
 } // namespace
 
 TVolumeScan::TVolumeScan(
@@ -209,7 +215,7 @@ void TVolumeScan::addEntry(
         if (entry) {
             entry->Seen = true;
             if (scanTexts)
-                applyScanTexts(*Texts, entry->Category, entry->Comments);
+                applyScanTexts(*Texts, *entry);
         }
         return;
     }
@@ -232,7 +238,7 @@ void TVolumeScan::addEntry(
     if (archive) {
         entry->IsFolder = true;
         if (scanTexts)
-            applyScanTexts(*Texts, entry->Category, entry->Comments);
+            applyScanTexts(*Texts, *entry);
         // An update lists the archive again into the folder it already has.
         if (TLibNode* known = FindFolder(path + m_separator))
             Library.ArchiveNode = known;
@@ -241,7 +247,7 @@ void TVolumeScan::addEntry(
         listArchive(path, kind);
     } else {
         if (Texts && Texts->Files)
-            applyScanTexts(*Texts, entry->Category, entry->Comments);
+            applyScanTexts(*Texts, *entry);
         if (RegularFile)
             Handlers.ProcessFile(path, *entry, TagCaptions);
     }

@@ -61,7 +61,10 @@ void applyTexts(const TScanTexts& Texts, QString& Category, QString& Comments)
 void applyEntryTexts(TLibFolderItem* Entry, bool Force, const TScanTexts& Texts)
 {
     if ((Entry->IsFolder && (Texts.Folders || Force)) || Texts.Files)
-        applyTexts(Texts, Entry->Category, Entry->Comments);
+    {
+        Entry->SetCategory(Texts.Category);
+        Entry->SetComments(Texts.Comments);
+    }
 }
 
 bool readableFolder(const QString& Path)

@@ -218,7 +218,7 @@ void TSearch::addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, 
 {
     std::vector<TSearchRow>& rows = Dup ? Results.DupRows : Results.Rows;
     // The row keeps the texts the entry had before this call's replacement.
-    rows.push_back({ Entry, Volume, Entry->Category, Entry->Comments, 1, Group });
+    rows.push_back({ Entry, Volume, Entry->Category(), Entry->Comments(), 1, Group });
 
     TSearchCounters& c = Results.Counters[Dup ? 1 : 0];
     if (c.LastVolume != Volume) {
@@ -232,11 +232,11 @@ void TSearch::addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, 
     AddToSize(c.Size, Entry->Size);
 
     if (Criteria.ReplaceCategory) {
-        Entry->Category = Criteria.NewCategory;
+        Entry->SetCategory(Criteria.NewCategory);
         m_replaced = true;
     }
     if (Criteria.ReplaceComments) {
-        Entry->Comments = Criteria.NewComments;
+        Entry->SetComments(Criteria.NewComments);
         m_replaced = true;
     }
 

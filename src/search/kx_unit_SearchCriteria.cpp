@@ -128,8 +128,8 @@ bool TEntryMatcher::textPasses(const TLibFolderItem* Entry, const TLibFolder* Vo
 {
     // Cheapest first; the type text is built only when a type is asked for.
     return m_name.Contains(Entry->Name) && (m_volume.IsEmpty() || (Volume && m_volume.Contains(Volume->Name)))
-        && m_category.Equals(withFolderFallback(Entry->Category, Entry->Parent, &TLibFolder::Category))
-        && m_comments.Contains(withFolderFallback(Entry->Comments, Entry->Parent, &TLibFolder::Comments))
+        && m_category.Equals(withFolderFallback(Entry->Category(), Entry->Parent, &TLibFolder::Category))
+        && m_comments.Contains(withFolderFallback(Entry->Comments(), Entry->Parent, &TLibFolder::Comments))
         && (m_type.IsEmpty() || m_type.Contains(EntryTypeText(Entry)))
         && (m_location.IsEmpty() || (Volume && m_location.Contains(Volume->Location)));
 }
@@ -138,8 +138,8 @@ bool TEntryMatcher::anywherePasses(const TLibFolderItem* Entry, const TLibFolder
 {
     const QString none;
     return m_name.Contains(Entry->Name) || m_volume.Contains(Volume ? Volume->Name : none)
-        || m_category.Equals(withFolderFallback(Entry->Category, Entry->Parent, &TLibFolder::Category))
-        || m_comments.Contains(withFolderFallback(Entry->Comments, Entry->Parent, &TLibFolder::Comments))
+        || m_category.Equals(withFolderFallback(Entry->Category(), Entry->Parent, &TLibFolder::Category))
+        || m_comments.Contains(withFolderFallback(Entry->Comments(), Entry->Parent, &TLibFolder::Comments))
         || m_type.Contains(EntryTypeText(Entry)) || m_location.Contains(Volume ? Volume->Location : none);
 }
 

@@ -54,8 +54,8 @@ struct TExportLibrary
         };
         CD1 = volume(QStringLiteral("CD1"), QStringLiteral("abcd1234"), QStringLiteral("Shelf \"A\""));
         TLibFolderItem* a = addFile(CD1, QStringLiteral("a.txt"), 12345);
-        a->Category = QStringLiteral("Doc, \"old\"");
-        a->Comments = QStringLiteral("one\ntwo");
+        a->SetCategory(QStringLiteral("Doc, \"old\""));
+        a->SetComments(QStringLiteral("one\ntwo"));
         Music = addFolder(CD1, QStringLiteral("Music"));
         addFile(Music, QStringLiteral("x.mp3"), 2000);
         Rock = addFolder(Music, QStringLiteral("Rock"));
@@ -357,8 +357,8 @@ void TestExport::csvReaderReadsTheFile()
     if (python.isEmpty())
         QSKIP("python3 is not installed");
     TLibFolderItem* odd = addFile(m_lib->CD2, QStringLiteral("say \"hi\", 'there'.txt"), 3000000000LL);
-    odd->Category = QStringLiteral("\"quoted\"");
-    odd->Comments = QStringLiteral("a,b\r\nc");
+    odd->SetCategory(QStringLiteral("\"quoted\""));
+    odd->SetComments(QStringLiteral("a,b\r\nc"));
     const QString file = m_dir->filePath(QStringLiteral("out.csv"));
     QVERIFY(
         RunExport(*GlobalData, optionsFor(ExportFieldNames()), file, { TExportKind::Library, &m_global->VolumeTree }));

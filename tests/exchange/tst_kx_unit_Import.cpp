@@ -49,7 +49,7 @@ QStringList fullListing(const TLibTree& Tree)
         for (int i = 0; i < folder->Count(); ++i) {
             const TLibFolderItem* e = folder->Items(i);
             const TLibFolder* volume = EntryVolume(e);
-            lines << QStringList { EntryLibraryPath(e), QString::number(e->Size), DateText(e->Date), e->Category,
+            lines << QStringList { EntryLibraryPath(e), QString::number(e->Size), DateText(e->Date), e->Category(),
                 e->Comments, volume->Serial, volume->Location, e->IsFolder ? "D" : "F" }
                          .join(u'|');
         }
@@ -256,9 +256,9 @@ void TestImport::storesCategoryCommentsLocationAndSerial()
     const TLibFolder* docs = result.Volume->Item(0)->Folder();
     const TLibFolderItem* entry = docs->Find(u"a.txt");
     QVERIFY(entry);
-    QCOMPARE(entry->Category, QStringLiteral("Letters"));
-    QCOMPARE(entry->Comments, QStringLiteral("first; second"));
-    QVERIFY(!entry->Tags); // no real file is read for an imported row
+    QCOMPARE(entry->Category(), QStringLiteral("Letters"));
+    QCOMPARE(entry->Comments(), QStringLiteral("first; second"));
+    QVERIFY(!entry->Tags()); // no real file is read for an imported row
 }
 
 void TestImport::importingTwiceMakesEveryVolumeTwice()
@@ -400,8 +400,8 @@ void TestImport::roundTripOfAScannedTree()
     volume->Location = QStringLiteral("Shelf, \"3\"");
     TLibFolderItem* a = volume->Find(u"a,b.txt");
     QVERIFY(a);
-    a->Category = QStringLiteral("Cat \"x\"");
-    a->Comments = QStringLiteral("note, with comma");
+    a->SetCategory(QStringLiteral("Cat \"x\""));
+    a->SetComments(QStringLiteral("note, with comma"));
     volume->Find(u"sub, dir")->Category = QStringLiteral("Folder category");
     QCOMPARE(volume->Find(u"big.img")->Size, 3LL << 30);
 

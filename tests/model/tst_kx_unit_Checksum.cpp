@@ -53,7 +53,7 @@ void TestChecksum::entryLine()
     // Setting replaces the line of any spelling of the key, keeping the other tags.
     const TChecksum sum = TChecksum::Xxh3(0x0102030405060708ull, 0xa0b0c0d0e0f00010ull);
     SetEntryChecksum(entry, sum, nullptr);
-    QCOMPARE(entry.Tags->Items,
+    QCOMPARE(entry.Tags()->Items,
         (QStringList {
             QStringLiteral("Artist=A"), QStringLiteral("checksum=xxh3-128:0102030405060708a0b0c0d0e0f00010") }));
     const TEntryChecksum read = ReadEntryChecksum(entry);
@@ -61,9 +61,9 @@ void TestChecksum::entryLine()
     QCOMPARE(read.Value, sum);
 
     RemoveEntryChecksum(entry);
-    QCOMPARE(entry.Tags->Items, QStringList { QStringLiteral("Artist=A") });
+    QCOMPARE(entry.Tags()->Items, QStringList { QStringLiteral("Artist=A") });
     // A key that only starts like it is another tag.
-    entry.Tags->Items << QStringLiteral("Checksums=crc32:00000001");
+    entry.Tags()->Items << QStringLiteral("Checksums=crc32:00000001");
     QCOMPARE(ReadEntryChecksum(entry).State, TChecksumState::Absent);
 }
 

@@ -258,14 +258,14 @@ private Q_SLOTS:
         TLibNode* root = l.Volume("V");
         TLibNode* sub = l.Folder(root, "sub");
         TLibFolderItem* own = l.File(root, "own", 1);
-        own->Category = "own";
+        own->SetCategory(QStringLiteral("own"));
         TLibFolderItem* inSub = l.File(sub, "x", 1);
         TLibFolderItem* cut = sub->Folder()->Add(TLibFolderItem::NewFolder("cut", 0));
         root->Folder()->Category = "Cat";
         root->Folder()->Comments = "Note";
         ApplyFolderTexts(root->Folder(), overwrite);
-        QTEST(QStringList({ own->Category, sub->Folder()->Category, inSub->Category, cut->Category }), "categories");
-        QCOMPARE(inSub->Comments, QString("Note"));
+        QTEST(QStringList({ own->Category(), sub->Folder()->Category, inSub->Category(), cut->Category() }), "categories");
+        QCOMPARE(inSub->Comments(), QString("Note"));
     }
 
     // Every collection node linking to a folder or entry goes when its target goes.

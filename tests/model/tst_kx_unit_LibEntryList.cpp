@@ -2,6 +2,8 @@
 #include "base/kx_unit_TextCompare.h"
 #include "model/kx_unit_LibClasses.h"
 #include <QRandomGenerator>
+#include <QSet>
+#include <algorithm>
 #include <QTest>
 
 namespace {
@@ -110,6 +112,46 @@ private Q_SLOTS:
         QVERIFY(!folder.Find(u"a"));
         QVERIFY(folder.Add(std::move(taken)));
         QCOMPARE(Names(folder), QStringList({ "b", "c" }));
+    }
+
+    // Entries taken out of the middle of probe runs must leave every other name findable,
+    // whether the folder was filled in order (index made later) or out of order.
+    void lookupsAfterManyRemovals_data()
+    {
+        QTest::addColumn<bool>("inOrder");
+        QTest::newRow("filled in order") << true;
+        QTest::newRow("filled out of order") << false;
+    }
+    void lookupsAfterManyRemovals()
+    {
+        QFETCH(bool, inOrder);
+        TLibFolder folder;
+        QStringList names;
+        for (int i = 0; i < 4000; ++i)
+            names << QStringLiteral("f%1.dat").arg(i, 5, 10, QLatin1Char('0'));
+        QRandomGenerator random(11);
+        if (!inOrder)
+            std::shuffle(names.begin(), names.end(), random);
+        for (const QString& name : std::as_const(names))
+            QVERIFY(folder.Add(File(name)));
+        QSet<QString> removed;
+        for (int i = 0; i < names.size(); ++i) {
+            if (random.bounded(3) != 0)
+                continue;
+            folder.Delete(folder.Find(names[i]));
+            removed.insert(names[i]);
+        }
+        for (const QString& name : std::as_const(names)) {
+            TLibFolderItem* found = folder.Find(name.toUpper());
+            QCOMPARE(found == nullptr, removed.contains(name));
+            if (found)
+                QCOMPARE(found->Name, name);
+        }
+        QCOMPARE(folder.Count(), names.size() - removed.size());
+        // Names that were removed come back; names still present stay refused.
+        for (const QString& name : std::as_const(names))
+            QCOMPARE(folder.Add(File(name)) != nullptr, removed.contains(name));
+        QCOMPARE(folder.Count(), names.size());
     }
 };
 

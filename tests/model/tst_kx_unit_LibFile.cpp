@@ -154,9 +154,9 @@ QStringList dumpLibrary(const TLibObj& Lib)
             out << QStringLiteral("entry %1|%2|%3|%4|%5|%6|%7")
                        .arg(esc(e->Name), dateBits(e->Date))
                        .arg(e->Size)
-                       .arg(esc(e->Category), esc(e->Comments))
+                       .arg(esc(e->Category()), esc(e->Comments()))
                        .arg(e->IsFolder ? 1 : 0)
-                       .arg(esc(e->Tags ? e->Tags->Text() : QString()));
+                       .arg(esc(e->Tags() ? e->Tags()->Text() : QString()));
         }
     }
     for (const TLibNode* node : Lib.ColTree->Items()) {
@@ -215,13 +215,13 @@ void buildSample(TLibObj& Lib)
     a->Serial = QStringLiteral("abcd1234");
     a->SourcePath = QStringLiteral("/media/disc/");
     a->Location = QStringLiteral("Shelf 1");
-    a->Category = QStringLiteral("Music");
-    a->Comments = QStringLiteral("two\r\nlines | and a pipe");
+    a->SetCategory(QStringLiteral("Music"));
+    a->SetComments(QStringLiteral("two\r\nlines | and a pipe"));
     addEntry(a, QStringLiteral("Sub"), 0, true);
     addEntry(a, QStringLiteral("pack.zip"), 500, true);
     TLibFolderItem* song = addEntry(a, QStringLiteral("song.mp3"), 1234567);
     song->Date = 45123.75;
-    song->Category = QStringLiteral("Music");
+    song->SetCategory(QStringLiteral("Music"));
     EntryTags(*song).SetTag(QStringLiteral("TITLE"), QStringLiteral("Ünïcode title"));
     EntryTags(*song).SetTag(QStringLiteral("ARTIST"), QStringLiteral("日本"));
     addEntry(a, QStringLiteral("readme.txt"), 10);

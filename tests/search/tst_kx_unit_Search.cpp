@@ -351,8 +351,8 @@ private Q_SLOTS:
         QVERIFY(GlobalData->Stopped);
         if (!replaced) {
             QVERIFY(search.Results.Rows.empty());
-            QCOMPARE(b->Category, QStringLiteral("Music, old"));
-            QCOMPARE(b->Comments, QStringLiteral("Rock"));
+            QCOMPARE(b->Category(), QStringLiteral("Music, old"));
+            QCOMPARE(b->Comments(), QStringLiteral("Rock"));
             return;
         }
         QCOMPARE(search.Results.Rows.size(), size_t(4));

@@ -30,8 +30,8 @@ TLibFolderItem* TTestSearchLibrary::File(
     TLibNode* Node, const QString& Name, qint64 Size, TDateTime Date, const QString& Category, const QString& Comments)
 {
     TLibFolderItem* entry = Node->Folder()->Add(TLibFolderItem::NewFile(Name, Size, Date));
-    entry->Category = Category;
-    entry->Comments = Comments;
+    entry->SetCategory(Category);
+    entry->SetComments(Comments);
     AddEntrySize(entry);
     return entry;
 }

@@ -235,13 +235,13 @@ void TfrmMain::clearInfo()
 void TfrmMain::ShowInfo()
 {
     if (const TLibFolderItem* entry = SelectedEntry()) {
-        infolblCat->setText(FormatText(GetText(QStringLiteral("infoCat")), { entry->Category }));
+        infolblCat->setText(FormatText(GetText(QStringLiteral("infoCat")), { entry->Category() }));
         infolblLoc->setText(
             FormatText(GetText(QStringLiteral("infoLoc")), { entry->Parent ? entry->Parent->Location : QString() }));
-        infomemo->setPlainText(entry->Comments);
+        infomemo->setPlainText(entry->Comments());
         QStringList lines;
-        if (entry->Tags)
-            TagsToCaptions(entry->Tags->Items, lines, Session.Tags);
+        if (entry->Tags())
+            TagsToCaptions(entry->Tags()->Items, lines, Session.Tags);
         infovle->setRowCount(int(lines.size()));
         for (int r = 0; r < lines.size(); ++r) {
             const qsizetype eq = lines[r].indexOf(u'=');

@@ -211,9 +211,9 @@ QString TFileListModel::CellText(const TLibFolderItem* Entry, int Column) const
     case flcDate:
         return DateText(Entry->Date);
     case flcCategory:
-        return Entry->Category;
+        return Entry->Category();
     case flcComments:
-        return CommentLine(Entry->Comments, m_session ? m_session->CommentNewLine : QStringLiteral(";"));
+        return CommentLine(Entry->Comments(), m_session ? m_session->CommentNewLine : QStringLiteral(";"));
     default:
         if (Column >= flcCount && Column < columnCount())
             return TagCellText(tagKey(Column), TagValue(Entry, tagKey(Column)));

@@ -27,10 +27,10 @@ QStringList OfferedTagKeys(const TStringList& Captions)
 
 QString TagValue(const TLibFolderItem* Entry, QStringView Key)
 {
-    if (!Entry->Tags)
+    if (!Entry->Tags())
         return QString();
     // Records hold a handful of lines: a scan beats building a map per entry.
-    for (const QString& line : Entry->Tags->Items) {
+    for (const QString& line : Entry->Tags()->Items) {
         if (line.size() > Key.size() && line[Key.size()] == u'=' && SameText(QStringView(line).first(Key.size()), Key))
             return line.mid(Key.size() + 1);
     }

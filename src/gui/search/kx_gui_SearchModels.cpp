@@ -242,8 +242,8 @@ void TSearchResultModel::SortBy(int Column, bool Descending)
         // entries' current texts, after any replacement.
         std::vector<QString> keys(all.size());
         for (size_t i = 0; i < all.size(); ++i)
-            keys[i] = Column == colCategory ? all[i].Entry->Category
-                : Column == colComments     ? all[i].Entry->Comments
+            keys[i] = Column == colCategory ? all[i].Entry->Category()
+                : Column == colComments     ? all[i].Entry->Comments()
                                             : text(all[i], Column);
         sortByKeys(keys, Descending);
         break;

@@ -50,7 +50,7 @@ void TestFrmMainUpdate::listAndInfoDropWhatAnUpdateDeletes()
     window->SelectNode(volume);
     TFileListModel* list = window->ListModel();
     TLibFolderItem* doomed = volume->Folder()->Find(QStringLiteral("b.txt"));
-    doomed->Comments = QStringLiteral("gone soon");
+    doomed->SetComments(QStringLiteral("gone soon"));
     window->lv->selectionModel()->setCurrentIndex(
         list->index(list->RowOf(doomed), 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QCOMPARE(window->infomemo->toPlainText(), QStringLiteral("gone soon"));

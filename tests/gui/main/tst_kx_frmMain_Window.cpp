@@ -55,8 +55,8 @@ struct TMusicLibrary
     void addTrack(const char* Name, qint64 Size, const QStringList& Tags)
     {
         auto track = TLibFolderItem::NewFile(QString::fromLatin1(Name), Size, 40003);
-        track->Tags = std::make_unique<TTagInfo>(nullptr);
-        track->Tags->Items = Tags;
+        track->SetTags(std::make_unique<TTagInfo>(nullptr));
+        track->Tags()->Items = Tags;
         TLibFolderItem* added = Album->Folder()->Add(std::move(track));
         AddEntrySize(added);
     }

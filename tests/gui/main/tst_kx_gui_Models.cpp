@@ -119,7 +119,7 @@ void TestModels::fileListSortsByEachColumn()
     const TRow rows[] = { { "a.txt", 10, 40003, "x" }, { "b.MP3", 20, 40001, "w" }, { "c.txt", 30, 40002, "" } };
     for (const TRow& r : rows) {
         auto e = TLibFolderItem::NewFile(QString::fromLatin1(r.Name), r.Size, r.Date);
-        e->Category = QString::fromLatin1(r.Category);
+        e->SetCategory(QString::fromLatin1(r.Category));
         node->Folder()->Add(std::move(e));
     }
     node->Folder()->Add(TLibFolderItem::NewFolder(QStringLiteral("Sub"), 40004));

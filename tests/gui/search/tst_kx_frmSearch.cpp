@@ -273,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(ask->Asked, QStringList({ "Replace found items?" }));
         QCOMPARE(child<QTreeView>("slv")->model()->rowCount(), 0);
         QCOMPARE(m_form->PanelText("sb_main", 0), "Results: 4"); // the status bars keep their texts
-        QCOMPARE(TTestSearchLibrary::Entry("CD1\\Music\\b.mp3")->Category, "Music, old");
+        QCOMPARE(TTestSearchLibrary::Entry("CD1\\Music\\b.mp3")->Category(), "Music, old");
         QVERIFY(!GlobalData->Library->Modified);
     }
 

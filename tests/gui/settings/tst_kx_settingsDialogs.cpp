@@ -420,7 +420,7 @@ void TestSettingsDialogs::editCommentsOfTheProperties()
     root->Name = QStringLiteral("Disc");
     TLibNode* volume = AddFolderNode(&GlobalData->VolumeTree, nullptr, std::move(root));
     TLibFolderItem* file = volume->Folder()->Add(TLibFolderItem::NewFile(QStringLiteral("a.txt"), 1, 40000));
-    file->Comments = QStringLiteral("old");
+    file->SetComments(QStringLiteral("old"));
     QString editorCaption;
     QStringList editorLines;
     onModal([&](QWidget* properties) {
@@ -437,7 +437,7 @@ void TestSettingsDialogs::editCommentsOfTheProperties()
     m_window->ShowEntryProperties(file);
     QCOMPARE(editorCaption, QStringLiteral("Edit Comments - a.txt"));
     QCOMPARE(editorLines, QStringList { QStringLiteral("old") });
-    QCOMPARE(file->Comments, QStringLiteral("first\nsecond"));
+    QCOMPARE(file->Comments(), QStringLiteral("first\nsecond"));
 }
 
 void TestSettingsDialogs::dialogsComeBackAtTheirPlace_data()
