@@ -2,6 +2,7 @@
 #pragma once
 #include "base/kx_unit_DisplayText.h"
 #include "base/kx_unit_StringList.h"
+#include "model/kx_unit_EntryPool.h"
 #include "model/kx_unit_LibEntryList.h"
 #include "model/kx_unit_LibTree.h"
 #include <QString>
@@ -93,6 +94,9 @@ public:
     static std::unique_ptr<TLibFolderItem> NewFolder(const QString& Path, TDateTime Date, QChar Separator = u'\\');
     /// Subtracts its size as the size rules say and deletes every collections node linking to it.
     ~TLibFolderItem();
+    // A library holds millions of entries: they come from the entry pool, not one heap block each.
+    static void* operator new(std::size_t Size) { return EntryPool::Allocate(Size); }
+    static void operator delete(void* Block, std::size_t Size) noexcept { EntryPool::Release(Block, Size); }
 
     QString Name;
     TDateTime Date = 0;
