@@ -5,6 +5,7 @@
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_TagClasses.h"
 #include <algorithm>
+#include <unordered_map>
 
 // ---- TLinkTarget -----------------------------------------------------------------------
 
@@ -13,10 +14,49 @@ TLinkTarget::~TLinkTarget()
     DeleteLinks();
 }
 
+namespace {
+
+using TLinkTable = std::unordered_map<const TLinkTarget*, std::vector<TLibColItem*>>;
+
+TLinkTable& linkTable()
+{
+    // Never destroyed: static libraries may drop their links after the end of main.
+    static auto* table = new TLinkTable;
+    return *table;
+}
+
+} // namespace
+
+std::vector<TLibColItem*>* TLinkTarget::linkList() const
+{
+    if (!m_linked)
+        return nullptr;
+    return &linkTable().at(this);
+}
+
+void TLinkTarget::addLink(TLibColItem* Item)
+{
+    linkTable()[this].push_back(Item);
+    m_linked = true;
+}
+
+void TLinkTarget::removeLink(TLibColItem* Item)
+{
+    std::vector<TLibColItem*>* links = linkList();
+    if (!links)
+        return;
+    std::erase(*links, Item);
+    if (links->empty()) {
+        linkTable().erase(this);
+        m_linked = false;
+    }
+}
+
 const std::vector<TLibColItem*>& TLinkTarget::Links() const
 {
     static const std::vector<TLibColItem*> none;
-    return m_links ? *m_links : none;
+    const std::vector<TLibColItem*>* links = linkList();
+    return links ? *links : none;
 }
 
 TLibNode* TLinkTarget::CollectionNode() const
@@ -32,8 +72,8 @@ TLibNode* TLinkTarget::CollectionNode() const
 void TLinkTarget::DeleteLinks()
 {
     // Deleting a node destroys its item, and the item takes itself out of m_links.
-    while (m_links && !m_links->empty()) {
-        TLibColItem* item = m_links->back();
+    while (m_linked) {
+        TLibColItem* item = linkList()->back();
         if (item->Node)
             item->Node->Delete();
         else
@@ -85,6 +125,9 @@ std::unique_ptr<TLibFolderItem> TLibFolder::Extract(TLibFolderItem* Entry)
 }
 
 // ---- TLibFolderItem --------------------------------------------------------------------
+
+// The cost of every entry of a library: keep new fields in the notes block.
+static_assert(sizeof(TLibFolderItem) <= 64);
 
 TLibFolderItem::TLibFolderItem() = default; // the tag record comes with the first tag (EntryTags)
 
@@ -162,13 +205,6 @@ TLinkTarget* TLibColItem::target() const
     return m_linkedFolder;
 }
 
-void TLibColItem::addLinkTo(TLinkTarget* Target)
-{
-    if (!Target->m_links)
-        Target->m_links = std::make_unique<std::vector<TLibColItem*>>();
-    Target->m_links->push_back(this);
-}
-
 TLibFolder* TLibColItem::LinkedFolder() const
 {
     return m_linkedItem ? m_linkedItem->Parent : m_linkedFolder;
@@ -180,7 +216,7 @@ void TLibColItem::LinkFolder(TLibFolder* Folder)
     if (!Folder)
         return;
     m_linkedFolder = Folder;
-    addLinkTo(Folder);
+    Folder->addLink(this);
 }
 
 void TLibColItem::LinkItem(TLibFolderItem* Entry)
@@ -189,13 +225,13 @@ void TLibColItem::LinkItem(TLibFolderItem* Entry)
     if (!Entry)
         return;
     m_linkedItem = Entry;
-    addLinkTo(Entry);
+    Entry->addLink(this);
 }
 
 void TLibColItem::Unlink()
 {
-    if (TLinkTarget* t = target(); t && t->m_links)
-        std::erase(*t->m_links, this);
+    if (TLinkTarget* t = target())
+        t->removeLink(this);
     m_linkedFolder = nullptr;
     m_linkedItem = nullptr;
 }

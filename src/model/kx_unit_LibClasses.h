@@ -34,9 +34,13 @@ protected:
 
 private:
     friend class TLibColItem;
-    // Not owned; in the order they linked. Made by the first link: few of a library's
-    // millions of entries are ever linked.
-    std::unique_ptr<std::vector<TLibColItem*>> m_links;
+    std::vector<TLibColItem*>* linkList() const;
+    void addLink(TLibColItem* Item);
+    void removeLink(TLibColItem* Item);
+    // Few of a library's millions of entries are ever linked, so the lists of linking items
+    // (not owned, in the order they linked) live in one table beside the objects, and an
+    // object only marks that it has a list there.
+    bool m_linked = false;
 };
 
 /// A volume root, a folder, or an archive's contents. Owned by its volume-tree node.
@@ -98,12 +102,13 @@ public:
     static void* operator new(std::size_t Size) { return EntryPool::Allocate(Size); }
     static void operator delete(void* Block, std::size_t Size) noexcept { EntryPool::Release(Block, Size); }
 
+    // The flags first: they share the word of the link mark, and an entry stays 64 bytes.
+    bool IsFolder = false;
+    bool Seen = false;
     QString Name;
     TDateTime Date = 0;
     qint64 Size = 0;
     TLibFolder* Parent = nullptr; // not owned: the folder whose Items hold this entry
-    bool IsFolder = false;
-    bool Seen = false;
 
     // Most entries have neither category, comments nor tags, so the three share one block
     // made when the first is set; an entry without them costs one pointer for all three.
@@ -156,7 +161,6 @@ public:
 
 private:
     TLinkTarget* target() const;
-    void addLinkTo(TLinkTarget* Target);
     TLibFolder* m_linkedFolder = nullptr; // not owned
     TLibFolderItem* m_linkedItem = nullptr; // not owned
 };
