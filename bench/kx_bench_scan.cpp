@@ -32,13 +32,13 @@ constexpr int kFoldersEach = 1000; // 20 000 folders in all
 constexpr int kFilesEach = 10; // 200 000 files in all
 const char* const kExtensions[] = { ".txt", ".dat", ".jpg", ".c", ".pdf" };
 
-bool buildTree(const QString& Root)
+bool buildTree(const QString& Root, int TopFolders = kTopFolders)
 {
     if (QFile::exists(Root + QStringLiteral("/.complete")))
         return true;
     std::printf("building %s ...\n", qPrintable(Root));
     QDir().mkpath(Root);
-    for (int t = 0; t < kTopFolders; ++t) {
+    for (int t = 0; t < TopFolders; ++t) {
         for (int f = 0; f < kFoldersEach; ++f) {
             const QString folder
                 = QStringLiteral("%1/top%2/folder%3").arg(Root).arg(t, 2, 10, QChar(u'0')).arg(f, 4, 10, QChar(u'0'));
@@ -191,14 +191,11 @@ int main(int argc, char** argv)
         return 1;
     }
     runFind(root); // the tree's metadata in the cache for both
-    // Half the tree: the first half of the top folders, copied by links into a folder of its own.
+    // Half the tree as a tree of its own: the scan enters no linked folder.
     const QString half = root + QStringLiteral("_half");
-    if (!QFile::exists(half)) {
-        QDir().mkpath(half);
-        for (int t = 0; t < kTopFolders / 2; ++t) {
-            const QString name = QStringLiteral("/top%1").arg(t, 2, 10, QChar(u'0'));
-            QFile::link(root + name, half + name);
-        }
+    if (!buildTree(half, kTopFolders / 2)) {
+        std::fprintf(stderr, "cannot build %s\n", qPrintable(half));
+        return 1;
     }
     // Measured before any scan in this process, so the children start from a small heap.
     const long base = peakKilobytes(root + QStringLiteral("/top00/folder0000"));

@@ -23,6 +23,9 @@ void TSession::BeginAction(const QString& Caption, qint64 Total)
     const TDateTime now = NowDateTime();
     ActionStart = now - std::floor(now);
     m_actionClock.start();
+    // The action may change what the counts say; one that keeps them as it goes says so.
+    if (Library)
+        Library->CountsValid = false;
     ProgressScale = 1.0;
     if (Total > 0) {
         m_progressMax = int(std::min(Total, kBarMax));
@@ -101,8 +104,9 @@ void TSession::finishAction()
         View->SetProgressPosition(0);
         View->SetProgressVisible(false);
     }
-    // The bars show the library as the action left it, so the counts are taken afresh.
-    if (Library)
+    // The bars show the library as the action left it: the counts are taken afresh unless the
+    // action kept them.
+    if (Library && !Library->CountsValid)
         Library->Recount();
     if (View) {
         View->SetPanelText(kMainBar, 0, Library ? Library->FileName : QString());

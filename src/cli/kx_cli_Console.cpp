@@ -77,19 +77,20 @@ void TConsoleView::SetProgressVisible(bool Visible)
     if (Visible) {
         m_entries = 0;
         m_bytes = 0;
-        m_folder.clear();
+        m_status.clear();
     } else {
         clearLine();
     }
 }
 
-// Panel 1 of the main status bar names the file being added or the folder being read.
+// Panel 1 of the main status bar names the file being added or the folder being read. It
+// changes for every entry of a scan: its folder is cut out only when the line is drawn.
 void TConsoleView::SetPanelText(const QString& StatusBar, int Panel, const QString& Text)
 {
-    if (StatusBar != QStringLiteral("sb_main") || Panel != 1 || Text.isEmpty())
+    if (Panel != 1 || Text.isEmpty() || StatusBar != u"sb_main")
         return;
     ++m_entries;
-    m_folder = Text.left(Text.lastIndexOf(u'/') + 1);
+    m_status = Text;
     showProgress();
 }
 
@@ -106,8 +107,9 @@ void TConsoleView::showProgress()
     if (!m_terminal || (m_shown.isValid() && m_shown.elapsed() < kRedrawMs))
         return;
     m_shown.start();
+    const QString folder = m_status.left(m_status.lastIndexOf(u'/') + 1);
     writeErr(
-        QStringLiteral("\r\x1b[K%1 %2 entries, %3 bytes %4").arg(m_caption).arg(m_entries).arg(m_bytes).arg(m_folder));
+        QStringLiteral("\r\x1b[K%1 %2 entries, %3 bytes %4").arg(m_caption).arg(m_entries).arg(m_bytes).arg(folder));
     m_lineShown = true;
 }
 

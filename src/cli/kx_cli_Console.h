@@ -40,7 +40,7 @@ private:
     bool m_terminal;
     bool m_lineShown = false;
     QString m_caption;
-    QString m_folder;
+    QString m_status; // the last text of the status panel
     qint64 m_entries = 0;
     qint64 m_bytes = 0;
     int m_problems = 0;

@@ -17,10 +17,20 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
 constexpr int kSubfolderFlags = kFolderFlags | O_NOFOLLOW;
 
-// The names as the callbacks see them. Bytes that are not UTF-8 are shown by the text rule of
-// the program, and the caller hears that such a name cannot be reached through its text.
-QString nameText(const QByteArray& Name, bool& Readable)
+bool isAscii(QByteArrayView Bytes)
 {
+    return std::all_of(Bytes.begin(), Bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The names as the callbacks see them. Bytes that are not UTF-8 are shown by the text rule of
+// the program, and the caller hears that such a name cannot be reached through its text. An
+// ASCII name, the common case, always reads back as itself: no second encoding is needed.
+QString nameText(QByteArrayView Name, bool& Readable)
+{
+    if (isAscii(Name)) {
+        Readable = true;
+        return QString::fromLatin1(Name);
+    }
     QString text = DecodeText8(Name);
     Readable = QFile::encodeName(text) == Name;
     return text;
@@ -176,9 +186,8 @@ void TFileSearch::listDirectory(int DirFd, const QString& Text, std::vector<TDir
         if (FoldersOnly && !maybeDirectory)
             continue;
         TDirEntry entry;
-        entry.Name = QByteArray(raw);
         bool readable = true;
-        const QString name = nameText(entry.Name, readable);
+        const QString name = nameText(QByteArrayView(raw), readable);
         const bool report = matches(name);
         if (!report && !(descend && maybeDirectory))
             continue;
@@ -204,8 +213,10 @@ void TFileSearch::listDirectory(int DirFd, const QString& Text, std::vector<TDir
         }
         if (report && OnEntry && (!FoldersOnly || entry.Record.IsDirectory()))
             OnEntry(Text, entry.Record);
-        if (descend && !link && entry.Record.IsDirectory())
+        if (descend && !link && entry.Record.IsDirectory()) {
+            entry.Name = QByteArray(raw); // only folders are opened by their bytes again
             Subdirectories.push_back(std::move(entry));
+        }
         idle();
     }
     closedir(dir);

@@ -47,6 +47,27 @@ void applyScanTexts(const TScanTexts& Texts, TLibFolderItem& Entry)
     Entry.SetComments(Texts.Comments);
 }
 
+// An entry leaves the counts while it changes and comes back as it ends, also when a reader
+// throws on the way.
+class TCountedChange
+{
+public:
+    TCountedChange(TScanCounts& Counts, TLibFolderItem& Entry, bool IsNew)
+        : m_counts(Counts)
+        , m_entry(Entry)
+    {
+        if (!IsNew)
+            m_counts.Remove(m_entry);
+    }
+    ~TCountedChange() { m_counts.Add(m_entry); }
+    TCountedChange(const TCountedChange&) = delete;
+    TCountedChange& operator=(const TCountedChange&) = delete;
+
+private:
+    TScanCounts& m_counts;
+    TLibFolderItem& m_entry;
+};
+
 } // namespace
 
 TVolumeScan::TVolumeScan(
@@ -83,6 +104,8 @@ TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Ti
     TLibNode* node = AddFolderNode(Library.Tree, nullptr, std::move(folder));
     node->SetImageIndex(0);
     Library.VolumeNode = node;
+    m_createdFolders.insert(volume);
+    Counts.VolumeAdded();
     if (Texts) {
         volume->Location = Texts->Location;
         applyScanTexts(*Texts, volume->Category, volume->Comments);
@@ -148,11 +171,15 @@ TLibNode* TVolumeScan::CreateChildFolder(TLibNode* Parent, const QString& Name)
     TLibFolder* created = folder.get();
     TLibNode* node = AddFolderNode(Library.Tree, Parent, std::move(folder));
     node->SetImageIndex(0);
-    if (TLibFolderItem* entry = created->Parent ? created->Parent->Find(created->Name) : nullptr)
+    TLibFolderItem* entry = created->Parent ? created->Parent->Find(created->Name) : nullptr;
+    if (entry && !entry->IsFolder) {
+        const TCountedChange counted(Counts, *entry, false);
         entry->IsFolder = true;
+    }
     if (Texts && Texts->Folders)
         applyScanTexts(*Texts, created->Category, created->Comments);
     m_index.Added(node);
+    m_createdFolders.insert(created);
     return node;
 }
 
@@ -178,39 +205,58 @@ void TVolumeScan::ErrorCallback(const QString& Path, const QString& Reason)
     Progress.AddError(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
 }
 
+void TVolumeScan::Walk(const QString& Source, quint16 Levels, bool FoldersOnly)
+{
+    struct TWalkScope
+    {
+        TVolumeScan& Scan;
+        ~TWalkScope()
+        {
+            Scan.m_handled.reset();
+            Scan.m_createdFolders.clear();
+        }
+    } scope { *this };
+    m_handled.emplace(Handlers);
+    Finder.SearchFolder(Source, QStringLiteral("*.*"), Levels, FoldersOnly);
+}
+
+// The joined path is built once for every entry: it is the status text and the file's path.
 void TVolumeScan::AddEntry(const QString& Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory,
     bool ReportProgress, bool RegularFile)
 {
-    Progress.ShowStatus(Directory + Name, QString(), false);
+    const QString joined = Directory + Name;
+    Progress.ShowStatus(joined, QString(), false);
     try {
         if (Progress.IsStopped())
             throw EKavorex(GetText(QStringLiteral("infoCancel")));
-        addEntry(Directory, Name, Size, Date, IsDirectory, RegularFile);
+        addEntry(Directory, Name, joined, Size, Date, IsDirectory, RegularFile);
         if (ReportProgress && Library.VolumeNode)
             Progress.ShowProgress(QString(), Library.VolumeNode->Folder()->Size);
     } catch (...) {
-        Progress.AddError(formatted("msgsFileErr", Directory + Name));
+        Progress.AddError(formatted("msgsFileErr", joined));
         Progress.ShowProgress(QString(), -1);
     }
 }
 
-void TVolumeScan::addEntry(
-    QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory, bool RegularFile)
+void TVolumeScan::addEntry(const QString& Directory, const QString& Name, const QString& Joined, qint64 Size,
+    TDateTime Date, bool IsDirectory, bool RegularFile)
 {
     if (!Library.VolumeNode || !Library.FolderNode)
         throw EKavorex(GetText(QStringLiteral("infoCancel")));
-    Directory = WithTrailingSlash(Directory, m_separator);
+    const QString path = Directory.endsWith(m_separator) ? Joined : Directory + m_separator + Name;
     const bool scanTexts = Texts && Texts->Folders;
     TLibFolder* current = Library.FolderNode->Folder();
 
     if (IsDirectory) {
         TLibFolderItem* entry = nullptr;
-        if (TLibNode* sub = FindFolder(Directory + Name + m_separator)) {
+        if (TLibNode* sub = FindFolder(path + m_separator)) {
             TLibFolder* parent = sub->Folder()->Parent;
             entry = parent ? parent->Find(Name) : nullptr;
         } else if (!(entry = current->Find(Name))) {
             // Known without a node when an earlier walk stopped at a level limit.
             entry = current->Add(TLibFolderItem::NewFolder(Name, Date, m_separator));
+            if (entry)
+                Counts.Add(*entry);
         }
         if (entry) {
             entry->Seen = true;
@@ -220,17 +266,29 @@ void TVolumeScan::addEntry(
         return;
     }
 
-    const QString path = Directory + Name;
-    const TArchiveKind kind = RegularFile ? archiveKind(Name) : TArchiveKind::None;
+    const bool claimable = RegularFile && mayBeClaimed(Name);
+    const TArchiveKind kind = claimable ? archiveKind(Name) : TArchiveKind::None;
     const bool archive = kind != TArchiveKind::None;
-    TLibFolderItem* entry = current->Find(Name);
-    const bool isNew = !entry;
-    if (isNew) {
-        entry = current->Add(TLibFolderItem::NewFile(Name, 0, Date, m_separator));
-        setEntrySize(entry, Size, true);
-    } else {
-        TScanChecksums::Forget(*entry, Size, Date);
+    const QString name = entryName(Name);
+    // In a folder of this scan a name is new unless adding it fails (a name that differs from
+    // one already there only in case); elsewhere it is looked for first, as an update meets
+    // mostly known names.
+    TLibFolderItem* entry = m_createdFolders.count(current) ? nullptr : current->Find(name);
+    bool isNew = false;
+    if (!entry) {
+        auto created = std::make_unique<TLibFolderItem>();
+        created->Name = name;
+        created->Date = Date;
+        entry = current->Add(std::move(created));
+        isNew = entry != nullptr;
+        if (!isNew)
+            entry = current->Find(name);
     }
+    const TCountedChange counted(Counts, *entry, isNew);
+    if (isNew)
+        setEntrySize(entry, Size, true);
+    else
+        TScanChecksums::Forget(*entry, Size, Date);
     if (RegularFile) {
         const qint64 before = Library.VolumeNode->Folder()->Size - (isNew ? Size : entry->Size);
         Checksums.Read(path, *entry, TagCaptions, before);
@@ -248,13 +306,25 @@ void TVolumeScan::addEntry(
     } else {
         if (Texts && Texts->Files)
             applyScanTexts(*Texts, *entry);
-        if (RegularFile)
+        if (claimable)
             Handlers.ProcessFile(path, *entry, TagCaptions);
     }
     entry->Seen = true;
     entry->Date = Date;
     if (!isNew)
         setEntrySize(entry, Size, false);
+}
+
+// Outside a walk every handler is asked.
+bool TVolumeScan::mayBeClaimed(const QString& Name) const
+{
+    return !m_handled || m_handled->MayBeClaimed(Name);
+}
+
+// A name holding the separator is stored by its last part, as a path would be.
+QString TVolumeScan::entryName(const QString& Name) const
+{
+    return Name.contains(m_separator) ? LastPathPart(Name, m_separator) : Name;
 }
 
 TVolumeScan::TArchiveKind TVolumeScan::archiveKind(const QString& Name) const
@@ -296,12 +366,14 @@ TLibFolderItem* TVolumeScan::archiveMember(const QString& Name, TDateTime Date, 
 {
     TLibFolder* archive = Library.ArchiveNode->Folder();
     TLibFolderItem* entry = archive->Find(Name);
-    if (!entry) {
+    const bool isNew = !entry;
+    if (isNew) {
         // Named before it is listed: RAR member names keep their inner folders.
         auto member = std::make_unique<TLibFolderItem>();
         member->Name = Name;
         entry = archive->Add(std::move(member));
     }
+    const TCountedChange counted(Counts, *entry, isNew);
     entry->Date = Date;
     entry->Size = Size;
     entry->Seen = true;
@@ -438,6 +510,7 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
     }
 
     TLibObj& library = Scan.Library;
+    Scan.Counts.Begin(library);
     Scan.Progress.BeginAction(formatted("msgsAdding", source), ScanProgressTotal(Request.Folder));
     const TScanTextsGiven texts(Scan, Request.Texts);
 
@@ -450,11 +523,12 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
             // The link to a collection is a convenience; the volume is added without it.
         }
     }
-    Scan.Finder.SearchFolder(source, QStringLiteral("*.*"), Request.Levels, Request.FoldersOnly);
+    Scan.Walk(source, Request.Levels, Request.FoldersOnly);
 
     if (Request.AlphaSort)
         library.Tree->Sort();
-    Scan.Progress.EndAction(formatted("msgsAdded", library.FileName)); // counts the library afresh
+    Scan.Counts.Finish(); // the end of the action counts afresh only when these cannot be trusted
+    Scan.Progress.EndAction(formatted("msgsAdded", library.FileName));
     library.Modified = true;
     // The volume node goes when the user deletes it during the scan; nothing is left to select.
     if (library.VolumeNode == volume && Request.SelectNode)

@@ -7,9 +7,13 @@
 #include "model/kx_unit_ScanTexts.h"
 #include "platform/kx_comp_FileFind.h"
 #include "scan/kx_unit_FolderIndex.h"
+#include "scan/kx_unit_HandledNames.h"
 #include "scan/kx_unit_ScanChecksums.h"
+#include "scan/kx_unit_ScanCounts.h"
 #include <QString>
 #include <functional>
+#include <optional>
+#include <unordered_set>
 
 class TLibObj;
 class TLibTree;
@@ -17,6 +21,7 @@ class THandlerList;
 class TProgress;
 class TStringList;
 class TLibNode;
+class TLibFolder;
 class TLibFolderItem;
 
 /// One scan into a library: the library operations that create a volume, its folder nodes and
@@ -48,6 +53,12 @@ public:
     TArchiveLister Lister; // 7z, tar and ISO images
     /// Off unless the add or update asked for content checksums.
     TScanChecksums Checksums;
+    /// The library's counts, kept while an add runs (see TScanCounts).
+    TScanCounts Counts;
+
+    /// Runs the walker over the folder Source; the active handlers are taken as they stand
+    /// when the walk begins.
+    void Walk(const QString& Source, quint16 Levels, bool FoldersOnly);
 
     /// A new top-level volume for SourcePath (a folder path ending in the separator).
     TLibNode* CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial);
@@ -85,10 +96,12 @@ public:
     void ErrorCallback(const QString& Path, const QString& Reason);
 
 private:
-    void addEntry(
-        QString Directory, const QString& Name, qint64 Size, TDateTime Date, bool IsDirectory, bool RegularFile);
+    void addEntry(const QString& Directory, const QString& Name, const QString& Joined, qint64 Size, TDateTime Date,
+        bool IsDirectory, bool RegularFile);
     enum class TArchiveKind { None, Rar, Zip, Other };
     TArchiveKind archiveKind(const QString& Name) const;
+    bool mayBeClaimed(const QString& Name) const;
+    QString entryName(const QString& Name) const;
     void listArchive(const QString& Path, TArchiveKind Kind);
     TLibFolderItem* archiveMember(const QString& Name, TDateTime Date, qint64 Size);
 
@@ -96,6 +109,10 @@ private:
     TFolderIndex m_index;
     QString m_matchSource; // empty: paths are looked up as they stand
     QString m_matchTarget;
+    std::optional<THandledNames> m_handled; // during a walk: the names the handlers may claim
+    /// The folders this scan created: they hold only the entries it added, so a name is looked
+    /// for only when adding it fails. Only a hint: a folder missing here is searched first.
+    std::unordered_set<const TLibFolder*> m_createdFolders;
 };
 
 /// Gives Scan the texts of one add or update for the life of this object.

@@ -206,7 +206,7 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
         unread << Path;
         reportError(Path, Reason);
     };
-    Scan.Finder.SearchFolder(source, QStringLiteral("*.*"), Request.Levels, Request.FoldersOnly);
+    Scan.Walk(source, Request.Levels, Request.FoldersOnly);
     Scan.Finder.OnError = reportError;
     // The walk appends the folders it adds; they take their place as an added volume's do.
     if (Request.AlphaSort)

@@ -36,6 +36,51 @@ QStringList entryNames(const TLibFolder* Folder)
     return names;
 }
 
+struct TCounts
+{
+    bool Valid = false;
+    qint32 Volumes = 0, Folders = 0, Files = 0;
+    qint64 Size = 0;
+    bool operator==(const TCounts&) const = default;
+};
+
+TCounts countsOf(const TLibObj& Library)
+{
+    return { Library.CountsValid, Library.VolumeCount, Library.FolderCount, Library.FileCount, Library.TotalSize };
+}
+
+// Passes every report on to the session and notes the library's counts as the end of the
+// action finds them, before the session could count them itself.
+class TCountsAtEnd final : public TProgress
+{
+public:
+    explicit TCountsAtEnd(TSession& Session)
+        : m_session(Session)
+    {
+    }
+    TCounts AtEnd;
+
+    void BeginAction(const QString& Caption, qint64 Total) override { m_session.BeginAction(Caption, Total); }
+    void ShowProgress(const QString& Text, qint64 Position) override { m_session.ShowProgress(Text, Position); }
+    void ProcessEvents() override { m_session.ProcessEvents(); }
+    void ShowStatus(const QString& Text, const QString& Line, bool AddLine) override
+    {
+        m_session.ShowStatus(Text, Line, AddLine);
+    }
+    void AddMessage(const QString& Line) override { m_session.AddMessage(Line); }
+    void EndAction(const QString& Text) override
+    {
+        AtEnd = countsOf(*m_session.Library);
+        m_session.EndAction(Text);
+    }
+    void EndFailedAction() override { m_session.EndFailedAction(); }
+    void SetStopped(bool Value) override { m_session.SetStopped(Value); }
+    bool IsStopped() const override { return m_session.IsStopped(); }
+
+private:
+    TSession& m_session;
+};
+
 } // namespace
 
 class TestScan : public QObject
@@ -61,6 +106,9 @@ private slots:
     void otherArchiveKindsAreFolders();
     void indexAgreesWithPreOrderSearch();
     void badInputGivesMessageLines();
+    void addKeepsTheCounts_data();
+    void addKeepsTheCounts();
+    void countsTakenAfreshAfterARemoval();
 
 private:
     TLibNode* add(quint16 Levels = 0, bool FoldersOnly = false, const QString& Serial = QString());
@@ -472,6 +520,82 @@ void TestScan::badInputGivesMessageLines()
     QCOMPARE(m_view.Messages.filter(QStringLiteral("Unknown error: ")).size(), 1);
     QCOMPARE(nodePaths(m_global->VolumeTree).size(), 4);
     QVERIFY(m_view.Messages.last().startsWith(QStringLiteral("Added ")));
+}
+
+// The end of an add finds the library's counts current, as counting it afresh would give them.
+void TestScan::addKeepsTheCounts_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("tree") << "tree";
+    QTest::newRow("archives and a name twice in other case") << "archives";
+    QTest::newRow("level limit") << "levels";
+    QTest::newRow("folders only") << "folders only";
+    QTest::newRow("into a library that holds a volume") << "second volume";
+    QTest::newRow("stopped") << "stopped";
+}
+
+void TestScan::addKeepsTheCounts()
+{
+    QFETCH(QString, kind);
+    quint16 levels = 0;
+    bool foldersOnly = false;
+    if (kind == u"archives") {
+        writeZip(m_source + QStringLiteral("/sub1/pack.zip"),
+            { { "a/x.txt", QByteArray(3, 'a'), 1000000000 }, { "b/x.txt", QByteArray(5, 'b'), 1100000000 },
+                { "c/", {}, 1000000000 } });
+        makeFile(m_source + QStringLiteral("/broken.zip"), 64);
+        makeFile(m_source + QStringLiteral("/A.TXT"), 11);
+    } else if (kind == u"levels") {
+        levels = 1;
+    } else if (kind == u"folders only") {
+        foldersOnly = true;
+    } else if (kind == u"second volume") {
+        QVERIFY(add());
+    } else if (kind == u"stopped") {
+        m_view.StopAfterReports = 4;
+    }
+    TCountsAtEnd progress(*m_global);
+    TVolumeScan scan(*m_global->Library, progress, m_global->Handlers, m_global->TagCaptions());
+    TAddVolumeRequest request;
+    request.Folder = m_source;
+    request.Title = QStringLiteral("Counted");
+    request.Levels = levels;
+    request.FoldersOnly = foldersOnly;
+    request.Texts = m_texts;
+    QVERIFY(AddVolume(scan, request));
+
+    const TCounts kept = progress.AtEnd;
+    QVERIFY(kept.Valid);
+    QVERIFY(kept.Files > 0 || foldersOnly);
+    TLibObj& library = *m_global->Library;
+    library.Recount();
+    QCOMPARE(kept, countsOf(library));
+    const QString summary = QStringLiteral("Volumes: %1 Folders: %2 Files: %3 Size: %4 ")
+                                .arg(kept.Volumes)
+                                .arg(kept.Folders)
+                                .arg(kept.Files)
+                                .arg(kept.Size);
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Added ") + library.FileName + u' ' + summary).size(), 1);
+}
+
+// A node taken out of the tree while an add keeps the counts: they are counted afresh.
+void TestScan::countsTakenAfreshAfterARemoval()
+{
+    TLibNode* volume = add();
+    QVERIFY(volume);
+    TLibObj& library = *m_global->Library;
+    TScanCounts counts;
+    counts.Begin(library);
+    FindFolderNode(volume, QStringLiteral("Disc\\sub1\\"))->Delete();
+    counts.Finish();
+    QVERIFY(!library.CountsValid);
+    m_global->BeginAction(QStringLiteral("Other"), 0);
+    m_global->EndAction(QStringLiteral("Done"));
+    const TCounts shown = countsOf(library);
+    QCOMPARE(shown.Files, 1); // a.txt alone is left
+    QCOMPARE(shown.Size, 5);
+    library.Recount();
+    QCOMPARE(shown, countsOf(library));
 }
 
 QTEST_GUILESS_MAIN(TestScan)
