@@ -18,6 +18,15 @@ inline long PeakKiB()
     return usage.ru_maxrss;
 }
 
+// CPU time of this process, for figures taken on a shared machine.
+inline double CpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 // The resident size now, so a step's own growth can be told from the peak of earlier steps.
 inline long CurrentKiB()
 {

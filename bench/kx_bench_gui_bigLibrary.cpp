@@ -7,6 +7,7 @@
 // Make a library of ten million entries with `kx_bench_tenMillion 10000000 --keep FILE`.
 // The event loop's waits are taken as the scan benchmark takes them: a 5 ms timer runs through
 // each step and the longest time between two of its ticks is the longest freeze a user sees.
+// The machine may be shared: the CPU time of each step tells how much of it was this program.
 #include "app/kx_unit_Session.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/search/kx_frmSearch.h"
@@ -35,12 +36,15 @@ void runStep(const QString& What, const std::function<void()>& Step)
     QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     QEventLoop loop;
     double ms = 0;
+    double cpu = 0;
     QTimer::singleShot(0, [&] {
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = CpuMs();
         Step();
         QApplication::processEvents();
         ms = double(clock.nsecsElapsed()) / 1e6;
+        cpu = CpuMs() - cpuBefore;
         loop.quit();
     });
     tick.start();

@@ -18,22 +18,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kVolumes = 100;
 constexpr int kFoldersPerVolume = 200; // the root and 199 folders on two levels
 constexpr int kEntriesPerFolder = 50; // 20 000 folders, 1 000 000 entries
-
-// CPU time of this process in ms: the machine is shared, so wall time alone can mislead.
-qint64 cpuMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
 
 void addEntries(TLibFolder* Folder, int& Serial)
 {
@@ -91,10 +81,10 @@ int load(const QString& FileName)
     const long before = CurrentKiB();
     QElapsedTimer clock;
     clock.start();
-    const qint64 cpu = cpuMs();
+    const double cpu = CpuMs();
     LoadLibrary(*globals.Library, FileName, false, globals.LoadOptions(*globals.Library));
     const qint64 ms = clock.elapsed();
-    const qint64 cpuUsed = cpuMs() - cpu;
+    const qint64 cpuUsed = qint64(CpuMs() - cpu);
     const TLibObj& lib = *globals.Library;
     const qint64 entries = qint64(lib.FileCount) + lib.FolderCount;
     std::printf("load: %lld ms (cpu %lld ms), %.0f entries/s, %d folders, %lld entries\n", ms, cpuUsed,
@@ -121,10 +111,10 @@ int main(int argc, char** argv)
         buildLibrary(*globals.Library);
         std::printf("build: %lld ms\n", clock.elapsed());
         clock.restart();
-        const qint64 cpu = cpuMs();
+        const double cpu = CpuMs();
         SaveLibrary(*globals.Library, fileName, globals);
         const qint64 ms = clock.elapsed();
-        const qint64 cpuUsed = cpuMs() - cpu;
+        const qint64 cpuUsed = qint64(CpuMs() - cpu);
         const qint64 entries = qint64(globals.Library->FileCount) + globals.Library->FolderCount;
         const qint64 bytes = QFileInfo(fileName).size();
         std::printf("save: %lld ms (cpu %lld ms), %.0f entries/s, %lld bytes, %.1f bytes/entry\n", ms, cpuUsed,

@@ -81,8 +81,10 @@ private:
         root->Date = 44000.0 + Number;
         TLibNode* volume = AddFolderNode(m_library.Tree, nullptr, std::move(root));
         addFiles(volume, m_random.Between(3, 12), End);
+        // The folder of 100 000 comes on top of the volume's share; the later volumes get less.
         if (Number == 0)
-            addFiles(addFolder(volume, QStringLiteral("All photos")), kBigFolderEntries, End);
+            addFiles(addFolder(volume, QStringLiteral("All photos")), kBigFolderEntries,
+                std::min(m_target, std::max(End, m_made + kBigFolderEntries + 1)));
         for (int top = 0; m_made < End; ++top) {
             TLibNode* folder = addFolder(volume, QStringLiteral("Folder %1").arg(top, 3, 10, QChar(u'0')));
             addFiles(folder, m_random.Between(10, 1000), End);
@@ -161,47 +163,62 @@ private:
     TSequence m_random;
 };
 
-double seconds(QElapsedTimer& Clock)
+// Wall time of a step and the CPU time this process spent in it (the machine may be shared).
+class TStepClock
 {
-    const double value = double(Clock.nsecsElapsed()) / 1e9;
-    Clock.restart();
-    return value;
-}
+public:
+    TStepClock()
+    {
+        m_wall.start();
+        m_cpu = CpuMs();
+    }
+    void Print(const char* Step, const QString& Detail = QString())
+    {
+        const double cpu = CpuMs();
+        std::printf("%-20s %7.2f s (cpu %7.2f s)   peak %6.0f MB   now %6.0f MB   %s\n", Step,
+            double(m_wall.nsecsElapsed()) / 1e9, (cpu - m_cpu) / 1000.0, PeakKiB() / 1024.0, CurrentKiB() / 1024.0,
+            qPrintable(Detail));
+        std::fflush(stdout);
+        m_wall.restart();
+        m_cpu = CpuMs();
+    }
 
-void printStep(const char* Step, double Seconds, const QString& Detail = QString())
-{
-    std::printf("%-28s %8.2f s   peak %7.0f MB   now %7.0f MB   %s\n", Step, Seconds, PeakKiB() / 1024.0,
-        CurrentKiB() / 1024.0, qPrintable(Detail));
-    std::fflush(stdout);
-}
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
 
 int loadAndSearch(const QString& FileName)
 {
     TSession session;
-    QElapsedTimer clock;
-    clock.start();
     const long before = CurrentKiB();
+    TStepClock clock;
     LoadLibrary(*session.Library, FileName, false, session.LoadOptions(*session.Library));
     const TLibObj& library = *session.Library;
     const qint64 entries = qint64(library.FileCount) + library.FolderCount;
-    printStep("load", seconds(clock),
+    clock.Print("load",
         QStringLiteral("%1 entries in %2 folders, %3 bytes/entry in memory")
             .arg(entries)
             .arg(session.VolumeTree.Count())
             .arg(double(CurrentKiB() - before) * 1024.0 / double(std::max<qint64>(entries, 1)), 0, 'f', 0));
 
+    // What the end of every long action walks to count the library for its bars and summary.
+    clock = TStepClock();
+    session.Library->Recount();
+    clock.Print("recount");
+
     TSearch search(*session.Library, session);
     search.Criteria.Name = kSearchedName;
-    clock.restart();
+    clock = TStepClock();
     search.Run();
-    printStep("name search", seconds(clock),
+    clock.Print("name search",
         QStringLiteral("\"%1\": %2 rows").arg(kSearchedName).arg(search.Results.Rows.size()));
 
     search.Criteria.Name.clear();
     search.Criteria.Duplicates = true;
-    clock.restart();
+    clock = TStepClock();
     search.Run();
-    printStep("duplicates by name", seconds(clock),
+    clock.Print("duplicates by name",
         QStringLiteral("%1 of %2 entries share a name")
             .arg(search.Results.DupRows.size())
             .arg(search.Results.Rows.size()));
@@ -229,19 +246,18 @@ int main(int argc, char** argv)
     const QString fileName = kept.isEmpty() ? QDir::temp().filePath(QStringLiteral("kx_bench_tenMillion.kxc")) : kept;
     {
         TSession session;
-        QElapsedTimer clock;
-        clock.start();
+        TStepClock clock;
         const qint64 made = TLibraryGenerator(*session.Library, entries).Run();
-        printStep("build in memory", seconds(clock),
+        clock.Print("build in memory",
             QStringLiteral("%1 entries in %2 folders, %3 volumes")
                 .arg(made)
                 .arg(session.VolumeTree.Count())
                 .arg(session.Library->VolumeCount));
         SaveLibrary(*session.Library, fileName, session);
-        printStep("save", seconds(clock), QStringLiteral("%1 MB").arg(QFileInfo(fileName).size() / 1e6, 0, 'f', 1));
+        clock.Print("save", QStringLiteral("%1 MB").arg(QFileInfo(fileName).size() / 1e6, 0, 'f', 1));
         session.VolumeTree.Clear();
         session.NewLibrary(false);
-        printStep("free", seconds(clock));
+        clock.Print("free");
     }
     // Once more from the page cache, in a process of its own.
     QProcess loader;
