@@ -211,8 +211,7 @@ int loadAndSearch(const QString& FileName)
     search.Criteria.Name = kSearchedName;
     clock = TStepClock();
     search.Run();
-    clock.Print("name search",
-        QStringLiteral("\"%1\": %2 rows").arg(kSearchedName).arg(search.Results.Rows.size()));
+    clock.Print("name search", QStringLiteral("\"%1\": %2 rows").arg(kSearchedName).arg(search.Results.Rows.size()));
 
     search.Criteria.Name.clear();
     search.Criteria.Duplicates = true;
