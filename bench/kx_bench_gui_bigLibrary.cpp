@@ -52,8 +52,8 @@ void runStep(const QString& What, const std::function<void()>& Step)
     loop.exec();
     longestGap = std::max(longestGap, sinceTick.elapsed());
     tick.stop();
-    std::printf("%-44s %8.1f ms (cpu %7.1f ms)   longest event-loop wait %5lld ms   peak %5.0f MB\n",
-        qPrintable(What), ms, cpu, longestGap, PeakKiB() / 1024.0);
+    std::printf("%-44s %8.1f ms (cpu %7.1f ms)   longest event-loop wait %5lld ms   peak %5.0f MB\n", qPrintable(What),
+        ms, cpu, longestGap, PeakKiB() / 1024.0);
     std::fflush(stdout);
 }
 
