@@ -168,7 +168,8 @@ void TFileListModel::Sort(int Column, int Direction)
     m_rows.swap(rows);
     m_imageIndex.swap(images);
 
-    // A selection of every row keeps a persistent index per row: each follows its row at once.
+    // A selection keeps two persistent indexes per range; each follows its row through the
+    // inverse of the order, with no search of the rows.
     const QModelIndexList persistent = persistentIndexList();
     QModelIndexList moved;
     moved.reserve(persistent.size());
@@ -201,7 +202,7 @@ std::vector<int> TFileListModel::sortedOrder(int Column, bool Descending) const
     const auto compare = [](const auto& a, const auto& b) { return threeWay(a, b); };
     switch (Column) {
     case flcName:
-        // The names stay where they are: a copy of each would cost more than it saves.
+        // Names are compared in place, as CompareEntries does.
         return sortBy.operator()<const TLibFolderItem*>([](const TLibFolderItem* e) { return e; },
             [this](const TLibFolderItem* a, const TLibFolderItem* b) { return CompareEntries(a, b, flcName); });
     case flcSize:
