@@ -1,11 +1,41 @@
-// kx_benchMillionLibrary.h: the library of a million entries the search benchmarks run over
+// kx_benchMillionLibrary.h: the library of a million entries the search benchmarks run over, and
+// the memory figures the library benchmarks print
 #pragma once
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibTree.h"
 #include "search/kx_unit_Search.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
+
+// The highest resident size of this process so far.
+inline long PeakKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// CPU time of this process, for figures taken on a shared machine.
+inline double CpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// The resident size now, so a step's own growth can be told from the peak of earlier steps.
+inline long CurrentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
 
 constexpr int kBenchVolumes = 10;
 constexpr int kBenchFoldersPerVolume = 1000;

@@ -7,6 +7,7 @@
 // The load runs in its own process so that its peak memory is that of the loaded library,
 // not of the library the benchmark built first.
 #include "app/kx_unit_Session.h"
+#include "kx_benchMillionLibrary.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_TagClasses.h"
@@ -17,38 +18,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kVolumes = 100;
 constexpr int kFoldersPerVolume = 200; // the root and 199 folders on two levels
 constexpr int kEntriesPerFolder = 50; // 20 000 folders, 1 000 000 entries
-
-long peakKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// CPU time of this process in ms: the machine is shared, so wall time alone can mislead.
-qint64 cpuMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
-
-long currentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
-}
 
 void addEntries(TLibFolder* Folder, int& Serial)
 {
@@ -103,19 +78,19 @@ void buildLibrary(TLibObj& Lib)
 int load(const QString& FileName)
 {
     TSession globals;
-    const long before = currentKiB();
+    const long before = CurrentKiB();
     QElapsedTimer clock;
     clock.start();
-    const qint64 cpu = cpuMs();
+    const double cpu = CpuMs();
     LoadLibrary(*globals.Library, FileName, false, globals.LoadOptions(*globals.Library));
     const qint64 ms = clock.elapsed();
-    const qint64 cpuUsed = cpuMs() - cpu;
+    const qint64 cpuUsed = qint64(CpuMs() - cpu);
     const TLibObj& lib = *globals.Library;
     const qint64 entries = qint64(lib.FileCount) + lib.FolderCount;
     std::printf("load: %lld ms (cpu %lld ms), %.0f entries/s, %d folders, %lld entries\n", ms, cpuUsed,
         entries * 1000.0 / std::max<qint64>(ms, 1), globals.VolumeTree.Count(), entries);
-    std::printf("load memory: peak %.1f MB, library %.1f MB (%.0f bytes/entry in memory)\n", peakKiB() / 1024.0,
-        (currentKiB() - before) / 1024.0, (currentKiB() - before) * 1024.0 / std::max<qint64>(entries, 1));
+    std::printf("load memory: peak %.1f MB, library %.1f MB (%.0f bytes/entry in memory)\n", PeakKiB() / 1024.0,
+        (CurrentKiB() - before) / 1024.0, (CurrentKiB() - before) * 1024.0 / std::max<qint64>(entries, 1));
     return 0;
 }
 
@@ -136,15 +111,15 @@ int main(int argc, char** argv)
         buildLibrary(*globals.Library);
         std::printf("build: %lld ms\n", clock.elapsed());
         clock.restart();
-        const qint64 cpu = cpuMs();
+        const double cpu = CpuMs();
         SaveLibrary(*globals.Library, fileName, globals);
         const qint64 ms = clock.elapsed();
-        const qint64 cpuUsed = cpuMs() - cpu;
+        const qint64 cpuUsed = qint64(CpuMs() - cpu);
         const qint64 entries = qint64(globals.Library->FileCount) + globals.Library->FolderCount;
         const qint64 bytes = QFileInfo(fileName).size();
         std::printf("save: %lld ms (cpu %lld ms), %.0f entries/s, %lld bytes, %.1f bytes/entry\n", ms, cpuUsed,
             entries * 1000.0 / std::max<qint64>(ms, 1), bytes, double(bytes) / double(entries));
-        std::printf("save memory: peak %.1f MB (with the library built in memory)\n", peakKiB() / 1024.0);
+        std::printf("save memory: peak %.1f MB (with the library built in memory)\n", PeakKiB() / 1024.0);
     }
     std::fflush(stdout);
     // Once more from the page cache, in a process of its own.

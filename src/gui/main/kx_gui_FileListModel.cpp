@@ -156,47 +156,66 @@ void TFileListModel::Sort(int Column, int Direction)
     if (Column < 0 || Column >= columnCount() || m_rows.size() < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList persistent = persistentIndexList();
-    std::vector<TLibFolderItem*> persistentEntries;
-    for (const QModelIndex& i : persistent)
-        persistentEntries.push_back(Entry(i.row()));
-
-    // Sort a permutation, so the text columns make their keys once and not per comparison.
-    std::vector<int> order(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    const bool descending = Direction == 1;
-    auto ordered = [descending](int c) { return descending ? c > 0 : c < 0; };
-    if (Column >= flcCount) {
-        std::vector<TTagSortKey> keys(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            keys[i] = MakeTagSortKey(TagValue(m_rows[i], tagKey(Column)));
-        std::stable_sort(order.begin(), order.end(),
-            [&](int a, int b) { return ordered(CompareTagSortKeys(keys[size_t(a)], keys[size_t(b)])); });
-    } else if (Column == flcType || Column == flcCategory || Column == flcComments) {
-        std::vector<QString> keys(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            keys[i] = CellText(m_rows[i], Column);
-        std::stable_sort(order.begin(), order.end(),
-            [&](int a, int b) { return ordered(threeWay(keys[size_t(a)], keys[size_t(b)])); });
-    } else {
-        std::stable_sort(order.begin(), order.end(),
-            [&](int a, int b) { return ordered(CompareEntries(m_rows[size_t(a)], m_rows[size_t(b)], Column)); });
-    }
+    const std::vector<int> order = sortedOrder(Column, Direction == 1);
     std::vector<TLibFolderItem*> rows(m_rows.size());
     std::vector<int> images(m_rows.size());
+    std::vector<int> newRow(m_rows.size());
     for (size_t i = 0; i < order.size(); ++i) {
         rows[i] = m_rows[size_t(order[i])];
         images[i] = m_imageIndex[size_t(order[i])];
+        newRow[size_t(order[i])] = int(i);
     }
     m_rows.swap(rows);
     m_imageIndex.swap(images);
 
+    // A selection keeps two persistent indexes per range; each follows its row through the
+    // inverse of the order, with no search of the rows.
+    const QModelIndexList persistent = persistentIndexList();
     QModelIndexList moved;
-    for (qsizetype i = 0; i < persistent.size(); ++i)
-        moved << index(RowOf(persistentEntries[size_t(i)]), persistent[i].column());
+    moved.reserve(persistent.size());
+    for (const QModelIndex& i : persistent)
+        moved << index(newRow[size_t(i.row())], i.column());
     changePersistentIndexList(persistent, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<int> TFileListModel::sortedOrder(int Column, bool Descending) const
+{
+    // Keys are made once per row and sorted beside their row numbers, so a comparison of sizes
+    // or dates reads neither the entries nor a hash; the stable sort keeps rows of equal keys
+    // in their order.
+    const auto sortBy = [this, Descending]<typename TKey>(const auto& MakeKey, const auto& Compare) {
+        std::vector<std::pair<TKey, int>> keyed;
+        keyed.reserve(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            keyed.emplace_back(MakeKey(m_rows[i]), int(i));
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            const int c = Compare(a.first, b.first);
+            return Descending ? c > 0 : c < 0;
+        });
+        std::vector<int> order;
+        order.reserve(keyed.size());
+        for (const auto& k : keyed)
+            order.push_back(k.second);
+        return order;
+    };
+    const auto compare = [](const auto& a, const auto& b) { return threeWay(a, b); };
+    switch (Column) {
+    case flcName:
+        // Names are compared in place, as CompareEntries does.
+        return sortBy.operator()<const TLibFolderItem*>([](const TLibFolderItem* e) { return e; },
+            [this](const TLibFolderItem* a, const TLibFolderItem* b) { return CompareEntries(a, b, flcName); });
+    case flcSize:
+        return sortBy.operator()<qint64>([this](const TLibFolderItem* e) { return ShownSize(e); }, compare);
+    case flcDate:
+        return sortBy.operator()<double>([](const TLibFolderItem* e) { return double(e->Date); }, compare);
+    default:
+        if (Column >= flcCount)
+            return sortBy.operator()<TTagSortKey>(
+                [&](const TLibFolderItem* e) { return MakeTagSortKey(TagValue(e, tagKey(Column))); },
+                CompareTagSortKeys);
+        return sortBy.operator()<QString>([&](const TLibFolderItem* e) { return CellText(e, Column); }, compare);
+    }
 }
 
 QString TFileListModel::CellText(const TLibFolderItem* Entry, int Column) const

@@ -72,6 +72,8 @@ public:
 
 private:
     void collectFolderSizes();
+    /// The rows in the column's order, as old row numbers.
+    std::vector<int> sortedOrder(int Column, bool Descending) const;
     QString tagKey(int Column) const { return m_tagKeys.value(Column - flcCount); }
 
     TLibTree* m_tree; // not owned; nullptr once the tree is gone

@@ -18,6 +18,10 @@ private slots:
     void currentRowLetGoWhenItsNodeGoesDuringAnUpdate();
     void fileListSortsByEachColumn_data();
     void fileListSortsByEachColumn();
+    void fileListSortsByName_data();
+    void fileListSortsByName();
+    void fileListSortKeepsTheComparisonsOrderAndTheSelection_data();
+    void fileListSortKeepsTheComparisonsOrderAndTheSelection();
     void fileListEmptiesWhenItsNodeGoes();
     void fileListDropsAnEntryBeforeItIsFreed_data();
     void fileListDropsAnEntryBeforeItIsFreed();
@@ -131,6 +135,98 @@ void TestModels::fileListSortsByEachColumn()
     for (int r = 0; r < model.rowCount(); ++r)
         names << model.Entry(r)->Name;
     QCOMPARE(names, expected);
+}
+
+void TestModels::fileListSortsByName_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("ascending") << 2 << QStringList { "A", "b", "B.TXT", "c.txt" };
+    QTest::newRow("descending") << 1 << QStringList { "c.txt", "B.TXT", "b", "A" };
+}
+
+void TestModels::fileListSortsByName()
+{
+    QFETCH(int, direction);
+    QFETCH(QStringList, expected);
+    TLibNode* node = AddFolderNode(&GlobalData->VolumeTree, nullptr, std::make_unique<TLibFolder>(QStringLiteral("V")));
+    for (const char* name : { "c.txt", "b", "B.TXT", "A" }) {
+        const QString text = QString::fromLatin1(name);
+        node->Folder()->Add(
+            text.contains(u'.') ? TLibFolderItem::NewFile(text, 1, 1) : TLibFolderItem::NewFolder(text, 1));
+    }
+    TFileListModel model(&GlobalData->VolumeTree, nullptr, GlobalData);
+    model.SetFolder(node);
+    model.Sort(flcName, direction);
+    QStringList names;
+    for (int r = 0; r < model.rowCount(); ++r)
+        names << model.Entry(r)->Name;
+    QCOMPARE(names, expected);
+}
+
+void TestModels::fileListSortKeepsTheComparisonsOrderAndTheSelection_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("natural");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("name ascending") << int(flcName) << false << 2;
+    QTest::newRow("name descending") << int(flcName) << false << 1;
+    QTest::newRow("natural name ascending") << int(flcName) << true << 2;
+    QTest::newRow("natural name descending") << int(flcName) << true << 1;
+    QTest::newRow("size ascending") << int(flcSize) << false << 2;
+    QTest::newRow("size descending") << int(flcSize) << false << 1;
+    QTest::newRow("date ascending") << int(flcDate) << false << 2;
+    QTest::newRow("date descending") << int(flcDate) << false << 1;
+}
+
+// The sort compares keys made once per row; its order must be the one CompareEntries gives,
+// with rows of equal keys in their old order, and a selection must follow its entries.
+void TestModels::fileListSortKeepsTheComparisonsOrderAndTheSelection()
+{
+    QFETCH(int, column);
+    QFETCH(bool, natural);
+    QFETCH(int, direction);
+    TLibNode* node = AddFolderNode(&GlobalData->VolumeTree, nullptr, std::make_unique<TLibFolder>(QStringLiteral("V")));
+    const QStringList files = { "report 2019 b.pdf", "REPORT 2019 A.pdf", "report 2019", "report 201", "rep", "r",
+        "IMG_00010.JPG", "IMG_0009.JPG", "img_00010.jpg.bak", "_under", "~tilde", "Zebra", "zebra2", "Ärger", "äpfel",
+        "Éclair", "éclair long name", "9 lives", "10 lives", "x.zip", "disc.iso" };
+    int i = 0;
+    for (const QString& name : files) {
+        // Few sizes and dates, so many rows share a key.
+        node->Folder()->Add(TLibFolderItem::NewFile(name, i % 4, 40000 + i % 3));
+        ++i;
+    }
+    for (const char* name : { "sub B", "Sub a", "pack.zip", "pack.rar.old" })
+        node->Folder()->Add(TLibFolderItem::NewFolder(QString::fromLatin1(name), 1));
+    TFileListModel model(&GlobalData->VolumeTree, nullptr, GlobalData);
+    model.SetNaturalOrder(natural);
+    model.SetFolder(node);
+    // Persistent indexes of a selection follow their entries through the sort.
+    QList<QPersistentModelIndex> kept;
+    QList<const TLibFolderItem*> keptEntries;
+    for (int r = 0; r < model.rowCount(); r += 3) {
+        kept << QPersistentModelIndex(model.index(r, flcSize));
+        keptEntries << model.Entry(r);
+    }
+    std::vector<TLibFolderItem*> expected;
+    for (int r = 0; r < model.rowCount(); ++r)
+        expected.push_back(model.Entry(r));
+    std::stable_sort(expected.begin(), expected.end(), [&](const TLibFolderItem* a, const TLibFolderItem* b) {
+        const int c = model.CompareEntries(a, b, column);
+        return direction == 1 ? c > 0 : c < 0;
+    });
+
+    model.Sort(column, direction);
+    QStringList names, expectedNames;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        names << model.Entry(r)->Name;
+        expectedNames << expected[size_t(r)]->Name;
+    }
+    QCOMPARE(names, expectedNames);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        QCOMPARE(model.Entry(kept[i].row()), keptEntries[i]);
+        QCOMPARE(kept[i].column(), int(flcSize));
+    }
 }
 
 void TestModels::fileListEmptiesWhenItsNodeGoes()
