@@ -1,6 +1,7 @@
 // kx_unit_LibLoad.cpp: reading a library file into the open library, and reading its header alone
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Progress.h"
+#include "base/kx_unit_SizeArith.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibColNodes.h"
@@ -14,6 +15,7 @@ namespace {
 
 // Name, category and comments counts, date, size, folder flag: the least one entry takes.
 constexpr qint64 kMinEntryBytes = 3 * 4 + 8 + 8 + 1;
+constexpr qint32 kEntriesBetweenReports = 4096;
 
 // Where a record of the given level goes after Last (the node placed last): the next sibling
 // for the same level, a child for one level deeper, the sibling of an ancestor for a
@@ -30,6 +32,24 @@ TLibNode* parentByLevel(TLibNode* Last, qint32 Level)
         parent = parent->Parent();
     return parent;
 }
+
+// The counts of what a load read, as Recount would take them of a library holding only that.
+struct TReadCounts
+{
+    qint32 VolumeCount = 0;
+    qint32 FolderCount = 0;
+    qint32 FileCount = 0;
+    qint64 TotalSize = 0; // entry sizes are never negative, so the saturating sum has no order
+
+    void WriteTo(TLibObj& Library) const
+    {
+        Library.VolumeCount = VolumeCount;
+        Library.FolderCount = FolderCount;
+        Library.FileCount = FileCount;
+        Library.TotalSize = TotalSize;
+        Library.CountsValid = true;
+    }
+};
 
 // Keeps both trees quiet while a load adds many nodes: one reset for the whole load.
 class TTreesUpdate
@@ -64,6 +84,7 @@ public:
 
     QString Version;
     bool Stopped = false; // the load ended on the user's Stop, not on a fault of the file
+    TReadCounts Read; // what was read, so a load into an empty library need not count it again
 
     void Run()
     {
@@ -82,6 +103,16 @@ public:
     }
 
 private:
+    void count(const TLibFolderItem& Entry)
+    {
+        if (Entry.IsFolder) {
+            ++Read.FolderCount;
+        } else {
+            ++Read.FileCount;
+            AddToSize(Read.TotalSize, Entry.Size);
+        }
+    }
+
     void testStopped()
     {
         if (!m_options.Progress.IsStopped())
@@ -104,6 +135,8 @@ private:
 
             TLibNode* parent = owned->IsSubfolder == 0 ? nullptr : parentByLevel(last, owned->Level);
             TLibNode* node = AddFolderNode(m_library.Tree, parent, std::move(owned));
+            if (!parent)
+                ++Read.VolumeCount;
             node->SetImageIndex(0);
             node->SetSelectedIndex(0);
             last = node;
@@ -119,12 +152,17 @@ private:
             // A damaged count must not reserve more than the rest of the file can hold.
             folder->Reserve(int(std::min<qint64>(folder->ItemCount, (m_file.Size() - m_file.Position()) / kMinEntryBytes)));
             for (qint32 i = 0; i < folder->ItemCount; ++i) {
+                // A folder of a hundred thousand entries must not hold the window still.
+                if (i % kEntriesBetweenReports == kEntriesBetweenReports - 1)
+                    m_options.Progress.ShowProgress(LibraryPath(folder), m_file.Position());
                 testStopped();
                 auto entry = std::make_unique<TLibFolderItem>();
                 m_file.ReadEntry(*entry, withTags);
                 // Two entries of one name only come from a damaged file; the first one stays.
-                if (TLibFolderItem* added = folder->Add(std::move(entry)))
+                if (TLibFolderItem* added = folder->Add(std::move(entry))) {
                     AddEntrySize(added);
+                    count(*added);
+                }
             }
         }
     }
@@ -294,9 +332,12 @@ void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import, const T
             Library.Tree->Sort();
         }
     }
-    // The end of the action may recount the library itself; a pass over a million entries is
-    // not made twice.
-    if (Options.Recount)
+    // A load into the emptied library knows its counts; an import adds to what was there. The
+    // end of the action may recount the library itself; a pass over a million entries is not
+    // made twice.
+    if (!Import && (!error || loader.Stopped))
+        loader.Read.WriteTo(Library);
+    else if (Options.Recount)
         Library.Recount();
     if (error && !loader.Stopped) {
         // Only the failure is told, by the caller; no summary of a load that did not happen.

@@ -95,5 +95,7 @@ void SaveLibrary(TLibObj& Library, const QString& FileName, TProgress& Progress)
     }
     Library.FileName = FileName;
     Library.Modified = false;
+    // Taken just before and unchanged by writing: the end of the action need not count again.
+    Library.CountsValid = true;
     Progress.EndAction(FormatText(GetText(QStringLiteral("msgsSaved")), { FileName }));
 }

@@ -17,6 +17,7 @@
 #include <QtEndian>
 #include <csignal>
 #include <cstring>
+#include <tuple>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +205,19 @@ TLibColItem* addCol(TLibObj& Lib, TLibNode* Parent, const QString& Caption, qint
 
 // Two volumes with subfolders, an archive, texts in several scripts and with line breaks,
 // tags, collections with own items and links of every kind, and categories.
+using TCounts = std::tuple<qint32, qint32, qint32, qint64>;
+
+TCounts countsOf(const TLibObj& Lib)
+{
+    return { Lib.VolumeCount, Lib.FolderCount, Lib.FileCount, Lib.TotalSize };
+}
+
+TCounts recounted(TLibObj& Lib)
+{
+    Lib.Recount();
+    return countsOf(Lib);
+}
+
 void buildSample(TLibObj& Lib)
 {
     Lib.Comments = QStringLiteral("library\r\ncomments");
@@ -357,6 +371,8 @@ private slots:
         QVERIFY(lib().CountsValid);
         QCOMPARE(lib().VolumeCount, 2);
         QCOMPARE(lib().FileCount, 6);
+        const TCounts kept = countsOf(lib()); // kept while reading, not counted after
+        QCOMPARE(recounted(lib()), kept);
 
         // Links point at the loaded objects, and the objects know their collections node.
         const std::vector<TLibNode*>& cols = GlobalData->CollectionTree.Items();
@@ -466,6 +482,9 @@ private slots:
         QCOMPARE(lib().Category, QStringLiteral("my category"));
         QCOMPARE(lib().FileName, path(QStringLiteral("mine.kxc")));
         QVERIFY(lib().Modified);
+        QVERIFY(lib().CountsValid);
+        const TCounts kept = countsOf(lib()); // the volumes that were there count too
+        QCOMPARE(recounted(lib()), kept);
     }
 
     void nodesArePlacedByLevel()
