@@ -50,7 +50,7 @@ QStringList fullListing(const TLibTree& Tree)
             const TLibFolderItem* e = folder->Items(i);
             const TLibFolder* volume = EntryVolume(e);
             lines << QStringList { EntryLibraryPath(e), QString::number(e->Size), DateText(e->Date), e->Category(),
-                e->Comments, volume->Serial, volume->Location, e->IsFolder ? "D" : "F" }
+                e->Comments(), volume->Serial, volume->Location, e->IsFolder ? "D" : "F" }
                          .join(u'|');
         }
     }
