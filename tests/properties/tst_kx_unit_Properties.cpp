@@ -72,7 +72,7 @@ QStringList categories(const QList<TLibFolderItem*>& Entries)
 {
     QStringList list;
     for (const TLibFolderItem* e : Entries)
-        list << e->Category;
+        list << e->Category();
     return list;
 }
 
@@ -80,7 +80,7 @@ QStringList comments(const QList<TLibFolderItem*>& Entries)
 {
     QStringList list;
     for (const TLibFolderItem* e : Entries)
-        list << e->Comments;
+        list << e->Comments();
     return list;
 }
 
