@@ -402,7 +402,7 @@ void TestImport::roundTripOfAScannedTree()
     QVERIFY(a);
     a->SetCategory(QStringLiteral("Cat \"x\""));
     a->SetComments(QStringLiteral("note, with comma"));
-    volume->Find(u"sub, dir")->Category = QStringLiteral("Folder category");
+    volume->Find(u"sub, dir")->SetCategory(QStringLiteral("Folder category"));
     QCOMPARE(volume->Find(u"big.img")->Size, 3LL << 30);
 
     TExportOptions all;

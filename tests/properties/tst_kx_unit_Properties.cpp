@@ -161,7 +161,7 @@ void TestProperties::folderEntryReachesItsFolder()
     TPropertiesEdit edit(GlobalData->Tags);
     edit.Fill(GlobalData->Library.get(), { entry }, { lib.Cd }, lib.Cd);
     QVERIFY(writeBack(edit, { { ptFileCom, "notes" } }));
-    QCOMPARE(entry->Comments, QStringLiteral("notes"));
+    QCOMPARE(entry->Comments(), QStringLiteral("notes"));
     QCOMPARE(lib.Music->Folder()->Comments, QStringLiteral("notes"));
     QCOMPARE(lib.Music->Folder()->Category, QStringLiteral("music"));
 }
@@ -242,14 +242,14 @@ void TestProperties::updateSubitems()
     (volumePage ? options.Volume : options.Folders) = subitems;
     (volumePage ? options.VolumeOverwrite : options.FoldersOverwrite) = overwrite;
     QVERIFY(writeBack(edit, { { volumePage ? ptVolCat : ptCatCat, "Papers" } }, std::nullopt, options));
-    const QStringList actual { TPropLibrary::entry(lib.Docs, QStringLiteral("x.txt"))->Category,
-        TPropLibrary::entry(lib.Docs, QStringLiteral("y.txt"))->Category, lib.Old->Folder()->Category,
-        TPropLibrary::entry(lib.Old, QStringLiteral("z.txt"))->Category };
+    const QStringList actual { TPropLibrary::entry(lib.Docs, QStringLiteral("x.txt"))->Category(),
+        TPropLibrary::entry(lib.Docs, QStringLiteral("y.txt"))->Category(), lib.Old->Folder()->Category,
+        TPropLibrary::entry(lib.Old, QStringLiteral("z.txt"))->Category() };
     QCOMPARE(actual, expected);
     // The folder's entry in its parent follows an edited folder; Overwrite replaces comments too.
     if (!volumePage)
-        QCOMPARE(TPropLibrary::entry(lib.Cd, QStringLiteral("Docs"))->Category, QStringLiteral("Papers"));
-    QCOMPARE(TPropLibrary::entry(lib.Docs, QStringLiteral("x.txt"))->Comments,
+        QCOMPARE(TPropLibrary::entry(lib.Cd, QStringLiteral("Docs"))->Category(), QStringLiteral("Papers"));
+    QCOMPARE(TPropLibrary::entry(lib.Docs, QStringLiteral("x.txt"))->Comments(),
         overwrite ? QString() : QStringLiteral("keep"));
 }
 

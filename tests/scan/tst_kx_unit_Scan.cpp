@@ -229,10 +229,10 @@ void TestScan::categoryAndComments()
     const QString fileText = files ? QStringLiteral("Cat") : QString();
     const TLibFolder* sub1 = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\"))->Folder();
     QCOMPARE(sub1->Category, folderText);
-    QCOMPARE(root->Find(u"sub1")->Category, folderText);
-    QCOMPARE(sub1->Find(u"deep")->Comments, folders ? m_texts.Comments : QString());
-    QCOMPARE(root->Find(u"a.txt")->Category, fileText);
-    QCOMPARE(sub1->Find(u"b.txt")->Comments, files ? m_texts.Comments : QString());
+    QCOMPARE(root->Find(u"sub1")->Category(), folderText);
+    QCOMPARE(sub1->Find(u"deep")->Comments(), folders ? m_texts.Comments : QString());
+    QCOMPARE(root->Find(u"a.txt")->Category(), fileText);
+    QCOMPARE(sub1->Find(u"b.txt")->Comments(), files ? m_texts.Comments : QString());
     QVERIFY(!m_scan->Texts);
 }
 

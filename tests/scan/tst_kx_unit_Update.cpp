@@ -33,7 +33,7 @@ QStringList describe(TLibNode* Volume)
             const TLibFolderItem* e = folder->Items(i);
             const TDateTime date = e->IsFolder && !IsArchiveName(e->Name) ? 0 : e->Date;
             lines << QStringLiteral("%1%2 %3 %4 %5").arg(path, e->Name).arg(e->Size).arg(date).arg(e->IsFolder)
-                    + (e->Tags ? e->Tags->Text() : QString());
+                    + (e->Tags() ? e->Tags()->Text() : QString());
         }
     }
     return lines;
@@ -160,8 +160,8 @@ void TestUpdate::deletedNewAndChangedFiles()
     QCOMPARE(sub->Count(), 0);
     const TLibFolderItem* song = sub->Folder()->Find(u"new.mp3");
     QVERIFY(song);
-    QVERIFY(song->Tags);
-    QVERIFY2(song->Tags->Text().contains(QStringLiteral("Title=New Song")), qPrintable(song->Tags->Text()));
+    QVERIFY(song->Tags());
+    QVERIFY2(song->Tags()->Text().contains(QStringLiteral("Title=New Song")), qPrintable(song->Tags()->Text()));
     QVERIFY(m_global->Library->Modified);
     QVERIFY(!m_scan->Texts);
 
@@ -381,7 +381,7 @@ void TestUpdate::textsOnly()
         if (f->Category == QStringLiteral("A") && f->Comments == QStringLiteral("note"))
             got << u'[' + LibraryPath(f).mid(top.size()) + u']';
         for (int i = 0; i < f->Count(); ++i) {
-            if (f->Items(i)->Category == QStringLiteral("A"))
+            if (f->Items(i)->Category() == QStringLiteral("A"))
                 got << EntryLibraryPath(f->Items(i)).mid(top.size());
         }
     }

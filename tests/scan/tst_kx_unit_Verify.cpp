@@ -65,9 +65,9 @@ QMultiMap<TVerifyKind, QString> findings(const TVerifyReport& Report)
 
 QString checksumLine(const TLibFolderItem* Entry)
 {
-    if (!Entry || !Entry->Tags)
+    if (!Entry || !Entry->Tags())
         return {};
-    const QStringList lines = Entry->Tags->Items.filter(QStringLiteral("Checksum="));
+    const QStringList lines = Entry->Tags()->Items.filter(QStringLiteral("Checksum="));
     return lines.isEmpty() ? QString() : lines.first();
 }
 
@@ -250,7 +250,7 @@ void TestVerify::malformedChecksumIsNotTrusted()
     TLibNode* volume = add();
     TLibFolderItem* a = volume->Folder()->Find(u"a.txt");
     // Upper-case digits, a short value, an unknown kind: none may call the file damaged.
-    a->Tags->Items.replaceInStrings(
+    a->Tags()->Items.replaceInStrings(
         QRegularExpression(QStringLiteral("^Checksum=.*")), QStringLiteral("Checksum=xxh3-128:0123"));
     TLibFolderItem* big = volume->Folder()->Find(u"big.bin");
     big->Tags->Items.replaceInStrings(QRegularExpression(QStringLiteral("^Checksum=xxh3-128:(.*)")),

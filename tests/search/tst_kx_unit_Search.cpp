@@ -357,8 +357,8 @@ private Q_SLOTS:
         }
         QCOMPARE(search.Results.Rows.size(), size_t(4));
         for (const TSearchRow& row : search.Results.Rows) {
-            QCOMPARE(row.Entry->Category, QString());
-            QCOMPARE(row.Entry->Comments, QStringLiteral("new\r\ntext"));
+            QCOMPARE(row.Entry->Category(), QString());
+            QCOMPARE(row.Entry->Comments(), QStringLiteral("new\r\ntext"));
         }
         QCOMPARE(search.Results.Rows[1].Category, QStringLiteral("Music, old")); // the row keeps the old texts
         QCOMPARE(search.Results.Rows[1].Comments, QStringLiteral("Rock"));

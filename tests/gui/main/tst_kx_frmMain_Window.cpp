@@ -220,7 +220,7 @@ void TestFrmMainWindow::titleNamesTheLibraryAndMarksChanges()
     QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("My discs.kxc[*] \u2014 Kavorex"));
     QVERIFY(!m_window->isWindowModified());
 
-    lib.Root->Folder()->Items(0)->Comments = QStringLiteral("edited");
+    lib.Root->Folder()->Items(0)->SetComments(QStringLiteral("edited"));
     GlobalData->Library->Modified = true;
     QTRY_VERIFY(m_window->isWindowModified());
 

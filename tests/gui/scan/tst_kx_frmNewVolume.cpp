@@ -173,8 +173,8 @@ void TestFrmNewVolume::addsAFolderWithTextsAndLevels()
     QCOMPARE(names, rootEntries);
     // "Add to Files" only: the files get the texts, the folders do not.
     if (!foldersOnly)
-        QCOMPARE(entry(volume, "a.txt")->Category, QStringLiteral("Music"));
-    QCOMPARE(entry(volume, "sub")->Category, QString());
+        QCOMPARE(entry(volume, "a.txt")->Category(), QStringLiteral("Music"));
+    QCOMPARE(entry(volume, "sub")->Category(), QString());
     TLibNode* sub = child(volume, "sub");
     QCOMPARE(sub != nullptr, levels != 1);
     if (sub) {

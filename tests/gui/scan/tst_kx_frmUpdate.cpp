@@ -151,7 +151,7 @@ void TestFrmUpdate::textsOnlyGoToTheSelectedFolder()
     runUpdate(answers);
     // No "add to" box: only the folder itself and its entry in the parent.
     QCOMPARE(m_sub->Folder()->Category, QStringLiteral("A"));
-    QCOMPARE(entry(m_volume, QStringLiteral("sub"))->Category, QStringLiteral("A"));
+    QCOMPARE(entry(m_volume, QStringLiteral("sub"))->Category(), QStringLiteral("A"));
     QCOMPARE(entry(m_sub, QStringLiteral("b.txt"))->Category(), QString());
     QCOMPARE(m_volume->Folder()->Category, QString());
 }
