@@ -20,6 +20,9 @@ QString QualifierText(const QString& Choice);
 /// the separator, the qualifier or a line break; inside an enclosed value every qualifier is
 /// doubled, as spreadsheet programs read it. Without a qualifier the value is not changed.
 QString FieldValue(const QString& Value, bool Qualified, const QString& Separator, const QString& Qualifier);
+/// FieldValue added to the end of Line.
+void AppendFieldValue(
+    QString& Line, QStringView Value, bool Qualified, const QString& Separator, const QString& Qualifier);
 
 /// The records of a text: lines (CR, LF or CR LF ends), except that a line end inside
 /// qualified text belongs to the field, as the export encloses values holding one; a
@@ -28,7 +31,7 @@ QString FieldValue(const QString& Value, bool Qualified, const QString& Separato
 QStringList SplitRecords(const QString& Text, const QString& Qualifier);
 /// The fields of one line. Separator and qualifier match only as single characters; a
 /// separator inside qualified text does not split. An empty last field is dropped.
-QStringList SplitFields(const QString& Line, const QString& Separator, const QString& Qualifier);
+QStringList SplitFields(QStringView Line, const QString& Separator, const QString& Qualifier);
 /// Removes one leading and one trailing qualifier; a field that was enclosed also has its
 /// doubled qualifiers undone.
 QString StripQualifier(const QString& Field, const QString& Qualifier);
@@ -43,3 +46,15 @@ std::optional<TDateTime> ReadDateText(const QString& Text);
 /// A date as ISO 8601 without a zone ("2024-05-01T13:45:00"), as stored; empty when invalid.
 QString IsoDateText(TDateTime Date);
 std::optional<TDateTime> ReadDateText(const QString& Text, const QLocale& Locale);
+/// ReadDateText of many texts in one locale: its formats are worked out once.
+class TDateReader
+{
+public:
+    explicit TDateReader(const QLocale& Locale);
+    std::optional<TDateTime> Read(const QString& Text) const;
+
+private:
+    QLocale m_locale;
+    QString m_dateFormat;
+    QString m_dateTimeFormat;
+};
