@@ -1,5 +1,6 @@
 // kx_unit_DateFormat.cpp: QLocale's date and time format letters, read once
 #include "base/kx_unit_DateFormat.h"
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +78,19 @@ TDateFormat::TDateFormat(const QLocale& Locale, const QString& Format, TPart Par
 
 void TDateFormat::compile(const QString& Format, TPart Part)
 {
+    parseTokens(Format, Part);
+    auto has = [this](std::initializer_list<TKind> Kinds) {
+        return std::any_of(m_tokens.cbegin(), m_tokens.cend(),
+            [&](const TToken& Token) { return std::find(Kinds.begin(), Kinds.end(), Token.Kind) != Kinds.end(); });
+    };
+    const bool hour = has({ TKind::Hour }) || (has({ TKind::Hour12 }) && has({ TKind::AmPm }));
+    m_readable = m_compiled
+        && (Part == TPart::Date ? has({ TKind::Year }) && has({ TKind::Month, TKind::MonthName }) && has({ TKind::Day })
+                                : hour && has({ TKind::Minute }) && has({ TKind::Second }));
+}
+
+void TDateFormat::parseTokens(const QString& Format, TPart Part)
+{
     const bool amPm = hasAmPm(Format);
     auto add = [this](TKind Kind, int Width, const QString& Text = QString()) {
         if (Kind == TKind::Literal && !m_tokens.empty() && m_tokens.back().Kind == TKind::Literal)
@@ -137,6 +151,82 @@ void TDateFormat::compile(const QString& Format, TPart Part)
         }
         i += repeat;
     }
+}
+
+namespace {
+
+// The places of the parts in the values readTokens gives.
+enum TValue { kYear, kMonth, kDay, kHour, kMinute, kSecond, kPm, kValueCount };
+
+} // namespace
+
+qsizetype TDateFormat::readTokens(QStringView Text, qsizetype From, int (&Values)[kValueCount]) const
+{
+    std::fill(std::begin(Values), std::end(Values), -1);
+    qsizetype at = From;
+    auto number = [&](int MinDigits, int MaxDigits, int& Value) {
+        int digits = 0;
+        Value = 0;
+        while (digits < MaxDigits && at < Text.size() && Text[at].unicode() >= m_zero
+            && Text[at].unicode() <= m_zero + 9) {
+            Value = Value * 10 + (Text[at++].unicode() - m_zero);
+            ++digits;
+        }
+        return digits >= MinDigits;
+    };
+    // The longest name that the text starts with.
+    auto name = [&](const QString* Names, int First, int Last, int& Value) {
+        qsizetype longest = 0;
+        for (int i = First; i <= Last; ++i) {
+            if (Names[i].size() > longest && Text.sliced(at).startsWith(Names[i]))
+                longest = Names[i].size(), Value = i;
+        }
+        at += longest;
+        return longest > 0;
+    };
+    for (const TToken& token : m_tokens) {
+        bool ok = true;
+        int weekday = 0; // checked by writing the value again
+        switch (token.Kind) {
+        case TKind::Literal:
+            ok = Text.sliced(at).startsWith(token.Text);
+            at += token.Text.size();
+            break;
+        case TKind::Year:
+            ok = token.Width == 4 && number(4, 4, Values[kYear]);
+            break;
+        case TKind::Month:
+            ok = number(token.Width, 2, Values[kMonth]);
+            break;
+        case TKind::Day:
+            ok = number(token.Width, 2, Values[kDay]);
+            break;
+        case TKind::MonthName:
+            ok = name(m_months[token.Width], 1, 12, Values[kMonth]);
+            break;
+        case TKind::DayName:
+            ok = name(m_days[token.Width], 1, 7, weekday);
+            break;
+        case TKind::Hour:
+        case TKind::Hour12:
+            ok = number(token.Width, 2, Values[kHour]);
+            break;
+        case TKind::Minute:
+            ok = number(token.Width, 2, Values[kMinute]);
+            break;
+        case TKind::Second:
+            ok = number(token.Width, 2, Values[kSecond]);
+            break;
+        case TKind::AmPm: {
+            const QString texts[2] = { m_amPm[0][token.Width], m_amPm[1][token.Width] };
+            ok = name(texts, 0, 1, Values[kPm]);
+            break;
+        }
+        }
+        if (!ok || at > Text.size())
+            return -1;
+    }
+    return at;
 }
 
 void TDateFormat::appendNumber(QString& Text, int Value, int Width) const
@@ -214,4 +304,42 @@ void TDateFormat::Append(QString& Text, QTime Time) const
         appendTokens(Text, QDate(), Time);
     else
         Text += m_locale.toString(Time, m_format);
+}
+
+qsizetype TDateFormat::Read(QStringView Text, qsizetype From, QDate& Date) const
+{
+    int values[kValueCount];
+    const qsizetype end = m_readable ? readTokens(Text, From, values) : -1;
+    if (end < 0)
+        return -1;
+    const QDate date(values[kYear], values[kMonth], values[kDay]);
+    if (!date.isValid() || date.year() < 1)
+        return -1;
+    // Only a text that the value gives back is taken: anything else is QLocale's to judge.
+    QString again;
+    appendTokens(again, date, QTime());
+    if (Text.sliced(From, end - From) != again)
+        return -1;
+    Date = date;
+    return end;
+}
+
+qsizetype TDateFormat::Read(QStringView Text, qsizetype From, QTime& Time) const
+{
+    int values[kValueCount];
+    const qsizetype end = m_readable ? readTokens(Text, From, values) : -1;
+    if (end < 0)
+        return -1;
+    int hour = values[kHour];
+    if (values[kPm] >= 0)
+        hour = hour % 12 + (values[kPm] == 1 ? 12 : 0);
+    const QTime time(hour, values[kMinute], values[kSecond]);
+    if (!time.isValid())
+        return -1;
+    QString again;
+    appendTokens(again, QDate(), time);
+    if (Text.sliced(From, end - From) != again)
+        return -1;
+    Time = time;
+    return end;
 }

@@ -1,5 +1,6 @@
 // kx_unit_DisplayText.cpp: text, size and date helpers
 #include "base/kx_unit_DisplayText.h"
+#include "base/kx_unit_DateFormat.h"
 #include "base/kx_unit_Paths.h"
 #include "base/kx_unit_StringList.h"
 #include <cmath>

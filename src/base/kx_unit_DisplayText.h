@@ -1,6 +1,5 @@
 // kx_unit_DisplayText.h: text, size and date helpers shared by the windows, search, export and import
 #pragma once
-#include "base/kx_unit_DateFormat.h"
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -31,18 +30,6 @@ QString LongTimeFormat(const QLocale& Locale);
 QString DateText(TDateTime D, const QLocale& Locale);
 // Formats' date and time formats, written with the month, day and AM/PM names of Names.
 QString DateText(TDateTime D, const QLocale& Formats, const QLocale& Names);
-// DateText of many dates: the formats are worked out once, not for each date.
-class TDateTexts
-{
-public:
-    TDateTexts(const QLocale& Formats, const QLocale& Names);
-    QString Text(TDateTime D) const;
-    void Append(QString& Text, TDateTime D) const;
-
-private:
-    TDateFormat m_date;
-    TDateFormat m_time;
-};
 // The lines of a multi-line text joined by NewLine (the "New Line" setting).
 QString CommentLine(const QString& Text, const QString& NewLine);
 QString JoinLines(const QStringList& Lines, const QString& Separator);

@@ -1,6 +1,6 @@
 // kx_unit_Export.h: writing chosen fields of library entries to a delimited text file
 #pragma once
-#include "base/kx_unit_DisplayText.h"
+#include "base/kx_unit_DateFormat.h"
 #include <QString>
 #include <QStringList>
 #include <memory>

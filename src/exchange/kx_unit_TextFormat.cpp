@@ -174,6 +174,8 @@ TDateReader::TDateReader(const QLocale& Locale)
     : m_locale(Locale)
     , m_dateFormat(ShortDateFormat(Locale))
     , m_dateTimeFormat(m_dateFormat + u' ' + LongTimeFormat(Locale))
+    , m_date(Locale, m_dateFormat, TDateFormat::TPart::Date)
+    , m_time(Locale, LongTimeFormat(Locale), TDateFormat::TPart::Time)
 {
 }
 
@@ -182,6 +184,12 @@ std::optional<TDateTime> TDateReader::Read(const QString& Text) const
     const QString text = Text.trimmed();
     if (text.isEmpty())
         return 0;
+    QDate date;
+    QTime time(0, 0);
+    const qsizetype dateEnd = m_date.Read(text, 0, date);
+    if (dateEnd == text.size()
+        || (dateEnd > 0 && text[dateEnd] == u' ' && m_time.Read(text, dateEnd + 1, time) == text.size()))
+        return FromQDateTime(QDateTime(date, time, Qt::UTC));
     QDateTime value = m_locale.toDateTime(text, m_dateTimeFormat);
     if (!value.isValid())
         value = QDateTime(m_locale.toDate(text, m_dateFormat), QTime(0, 0));

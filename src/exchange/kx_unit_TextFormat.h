@@ -1,6 +1,6 @@
 // kx_unit_TextFormat.h: the delimited text line shared by the text export and import
 #pragma once
-#include "base/kx_unit_DisplayText.h"
+#include "base/kx_unit_DateFormat.h"
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -57,4 +57,6 @@ private:
     QLocale m_locale;
     QString m_dateFormat;
     QString m_dateTimeFormat;
+    TDateFormat m_date; // the texts the export writes, read without QLocale's parser
+    TDateFormat m_time;
 };
