@@ -94,9 +94,11 @@ void TTextInput::decodeNextBlock()
         const qsizetype whole = wholeCharacters(m_pending);
         m_records.Append(QString(m_decoder(QByteArrayView(m_pending).first(whole))));
         m_pending.remove(0, whole);
+    } else if (m_encoding != QStringConverter::Utf8 && !m_pending.isEmpty()) {
+        // An odd last byte of UTF-16 gives a replacement character, as a text decoded whole does.
+        m_records.Append(QString(QChar::ReplacementCharacter));
     } else if (!m_pending.isEmpty()) {
-        // A character cut by the end of the file gives a replacement character, as a whole
-        // text decoded at once does.
+        // So does each byte of a UTF-8 character cut by the end of the file.
         QStringDecoder last(m_encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         m_records.Append(QString(last(m_pending)));
     }

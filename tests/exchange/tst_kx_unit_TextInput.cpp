@@ -68,12 +68,12 @@ void TestTextInput::encodings_data()
         windowsLines << QStringLiteral("caf\u00c3\u00a9,x");
     windowsLines << QStringLiteral("end\u00e9");
     QTest::newRow("Windows-1252 found late") << windows << windowsLines;
-    // A character cut by the end of the file: Windows-1252 without a mark, a replacement
-    // character with one.
+    // A character cut by the end of the file: Windows-1252 without a mark, with one a
+    // replacement character for each of its bytes, as when the file is decoded whole.
     QTest::newRow("cut at the end") << QByteArray("a\r\nb\xE6\x97") << QStringList { "a", "b\u00e6\u2014" };
     QTest::newRow("cut at the end, marked") << QByteArray("\xEF\xBB\xBF"
                                                           "a\r\nb\xE6\x97")
-                                            << QStringList { "a", "b\uFFFD" };
+                                            << QStringList { "a", "b\uFFFD\uFFFD" };
     QTest::newRow("UTF-16 with an odd last byte")
         << utf16(QStringLiteral("a\nb"), true) + 'x' << QStringList { "a", "b\uFFFD" };
     QTest::newRow("empty file") << QByteArray() << QStringList();
