@@ -160,11 +160,6 @@ QString IsoDateText(TDateTime Date)
     return ToQDateTime(Date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-std::optional<TDateTime> ReadDateText(const QString& Text)
-{
-    return ReadDateText(Text, QLocale::system());
-}
-
 std::optional<TDateTime> ReadDateText(const QString& Text, const QLocale& Locale)
 {
     return TDateReader(Locale).Read(Text);

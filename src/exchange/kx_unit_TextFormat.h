@@ -40,11 +40,11 @@ QString StripQualifier(const QString& Field, const QString& Qualifier);
 /// text. Nothing when the text is not a whole number of bytes that fits 64 bits (a unit, a
 /// fraction, a sign): a guessed size would be stored as if it were known.
 std::optional<qint64> ReadSizeText(const QString& Text);
-/// A date as the program writes it (short date with four-digit year, optionally the long
-/// time), or an ISO 8601 date or date-time; 0 for an empty text, nothing when it cannot be read.
-std::optional<TDateTime> ReadDateText(const QString& Text);
 /// A date as ISO 8601 without a zone ("2024-05-01T13:45:00"), as stored; empty when invalid.
 QString IsoDateText(TDateTime Date);
+/// A date as the program writes it in Locale's formats (short date with four-digit year,
+/// optionally the long time), or an ISO 8601 date or date-time; 0 for an empty text, nothing
+/// when it cannot be read.
 std::optional<TDateTime> ReadDateText(const QString& Text, const QLocale& Locale);
 /// ReadDateText of many texts in one locale: its formats are worked out once.
 class TDateReader
