@@ -1,5 +1,6 @@
 // kx_unit_DisplayText.cpp: text, size and date helpers
 #include "base/kx_unit_DisplayText.h"
+#include "base/kx_unit_DateFormat.h"
 #include "base/kx_unit_Paths.h"
 #include "base/kx_unit_StringList.h"
 #include <cmath>
@@ -95,13 +96,32 @@ QString DateText(TDateTime D, const QLocale& Locale)
 
 QString DateText(TDateTime D, const QLocale& Formats, const QLocale& Names)
 {
+    return TDateTexts(Formats, Names).Text(D);
+}
+
+TDateTexts::TDateTexts(const QLocale& Formats, const QLocale& Names)
+    : m_date(Names, ShortDateFormat(Formats), TDateFormat::TPart::Date)
+    , m_time(Names, LongTimeFormat(Formats), TDateFormat::TPart::Time)
+{
+}
+
+QString TDateTexts::Text(TDateTime D) const
+{
+    QString text;
+    Append(text, D);
+    return text;
+}
+
+void TDateTexts::Append(QString& Text, TDateTime D) const
+{
     QDateTime value = ToQDateTime(D);
     if (!value.isValid())
-        return {};
-    QString text = Names.toString(value.date(), ShortDateFormat(Formats));
+        return;
+    m_date.Append(Text, value.date());
     if (D == std::trunc(D))
-        return text;
-    return text + u' ' + Names.toString(value.time(), LongTimeFormat(Formats));
+        return;
+    Text += u' ';
+    m_time.Append(Text, value.time());
 }
 
 QString LongTimeFormat(const QLocale& Locale)

@@ -3,10 +3,9 @@
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Progress.h"
 #include "exchange/kx_unit_TextFormat.h"
+#include "exchange/kx_unit_TextOutput.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
-#include "platform/kx_unit_Text8.h"
-#include <QSaveFile>
 
 namespace {
 
@@ -15,11 +14,8 @@ QString formatted(const char* Key, const QString& Argument)
     return FormatText(GetText(QString::fromLatin1(Key)), { Argument });
 }
 
-// The values of the volume and of the texts users type are enclosed in the qualifier.
-bool alwaysQualified(const QString& Field)
-{
-    return Field == u"Volume" || Field == u"Category" || Field == u"Comments" || Field == u"Location";
-}
+// The places of the fields in ExportFieldNames.
+enum TFieldIndex { kVolume, kSerial, kPath, kName, kSize, kDate, kCategory, kComments, kLocation, kType, kFilePath };
 
 int entryLevel(const TLibFolderItem* Entry)
 {
@@ -48,104 +44,120 @@ void SpreadsheetOptions(TExportOptions& Options)
 
 TTextExport::TTextExport(const TExportOptions& Options, const QString& FileName, TProgress& Progress)
     : m_options(Options)
-    , m_file(std::make_unique<QSaveFile>(FileName))
+    , m_dates(QLocale::system(), QLocale::system()) // read back by the import: the system's names
     , m_progress(Progress)
 {
     if (FileName.isEmpty())
         throw EKavorex(GetText(QStringLiteral("errFileEmpty")));
-    if (!m_file->open(QIODevice::WriteOnly))
-        throw EKavorex(m_file->errorString());
-    if (m_options.Spreadsheet)
-        writeLine(HeaderLine());
-}
-
-QString TTextExport::HeaderLine() const
-{
-    QStringList names;
     for (const TExportField& field : m_options.Fields) {
-        if (field.Checked && ExportFieldNames().contains(field.Name))
-            names << field.Name;
+        if (const qsizetype index = ExportFieldNames().indexOf(field.Name); field.Checked && index >= 0)
+            m_columns.push_back(int(index));
     }
-    return names.join(m_options.Separator);
-}
-
-void TTextExport::writeLine(const QString& Line)
-{
-    const QByteArray bytes = EncodeText8(Line + QStringLiteral("\r\n"));
-    if (m_file->write(bytes) != bytes.size())
-        throw EKavorex(m_file->errorString());
+    m_file = std::make_unique<TTextOutput>(FileName);
+    if (m_options.Spreadsheet)
+        m_file->WriteLine(HeaderLine());
 }
 
 TTextExport::~TTextExport() = default;
 
-QString TTextExport::fieldValue(const QString& Field, const TLibFolderItem* Entry) const
+QString TTextExport::HeaderLine() const
 {
+    QStringList names;
+    for (int column : m_columns)
+        names << ExportFieldNames().at(column);
+    return names.join(m_options.Separator);
+}
+
+const QString& TTextExport::folderPath(const TLibFolder* Folder)
+{
+    if (Folder != m_pathFolder) {
+        m_path = LibraryPath(Folder);
+        m_pathFolder = Folder;
+    }
+    return m_path;
+}
+
+void TTextExport::appendField(QString& Line, int Field, const TLibFolderItem* Entry)
+{
+    const TExportOptions& o = m_options;
+    // The values of the volume and of the texts users type are enclosed in the qualifier.
+    auto add = [&](QStringView Value, bool Qualified = false) {
+        AppendFieldValue(Line, Value, Qualified && !o.Spreadsheet, o.Separator, o.Qualifier);
+    };
     const TLibFolder* volume = EntryVolume(Entry);
-    if (Field == u"Volume")
-        return volume ? volume->Name : QString();
-    if (Field == u"VolumeSerialNo")
-        return volume ? volume->Serial : QString();
-    if (Field == u"Path")
-        return LibraryPath(Entry->Parent);
-    if (Field == u"Name")
-        return Entry->Name;
-    if (Field == u"Size") {
+    switch (Field) {
+    case kVolume:
+        return add(volume ? QStringView(volume->Name) : QStringView(), true);
+    case kSerial:
+        return add(volume ? QStringView(volume->Serial) : QStringView());
+    case kPath:
+        return add(folderPath(Entry->Parent));
+    case kName:
+        return add(Entry->Name);
+    case kSize: {
         qint64 size = Entry->Size;
-        if (m_options.Folders && m_options.FolderTotals && Entry->IsFolder) {
+        if (o.Folders && o.FolderTotals && Entry->IsFolder) {
             const TLibFolder* folder = EntryFolder(Entry);
             size = folder ? folder->Size : 0;
         }
-        return m_options.Spreadsheet ? QString::number(size) : SizeText(m_options.SizeUnit, double(size));
+        return add(o.Spreadsheet ? QString::number(size) : SizeText(o.SizeUnit, double(size)));
     }
-    if (Field == u"Date") {
-        if (m_options.Spreadsheet)
-            return IsoDateText(Entry->Date);
-        return DateText(Entry->Date, QLocale::system()); // read back by the import: the system's names
+    case kDate:
+        if (o.Spreadsheet)
+            return add(IsoDateText(Entry->Date));
+        m_value.resize(0);
+        m_dates.Append(m_value, Entry->Date);
+        return add(m_value);
+    case kCategory:
+        return add(Entry->Category(), true);
+    case kComments:
+        return add(Entry->Comments().isEmpty() ? QString() : CommentLine(Entry->Comments(), o.CommentNewLine), true);
+    case kLocation:
+        return add(volume ? QStringView(volume->Location) : QStringView(), true);
+    case kType:
+        return add(EntryTypeText(Entry));
     }
-    if (Field == u"Category")
-        return Entry->Category();
-    if (Field == u"Comments")
-        return CommentLine(Entry->Comments(), m_options.CommentNewLine);
-    if (Field == u"Location")
-        return volume ? volume->Location : QString();
-    if (Field == u"Type")
-        return EntryTypeText(Entry);
-    return EntryLibraryPath(Entry); // FilePath
+    // FilePath
+    m_value.resize(0);
+    if (Entry->Parent)
+        m_value += folderPath(Entry->Parent);
+    m_value += Entry->Name;
+    add(m_value);
 }
 
-QString TTextExport::EntryLine(const TLibFolderItem* Entry) const
+bool TTextExport::appendEntryLine(QString& Line, const TLibFolderItem* Entry)
 {
     const TExportOptions& o = m_options;
-    const int level = entryLevel(Entry);
+    // Only the level needs the folder node of a folder entry, a search among its siblings.
+    const bool levelUsed = o.UseLevels || (o.Indent && !o.Spreadsheet);
+    const int level = levelUsed ? entryLevel(Entry) : 0;
     if (o.UseLevels && level > o.Levels)
-        return {};
+        return false;
     if (o.Folders) {
         if (o.OnlyFolders && !Entry->IsFolder)
-            return {};
+            return false;
     } else if (o.Archives ? Entry->IsFolder : (Entry->Parent && IsArchiveFolder(Entry->Parent))) {
-        return {};
+        return false;
     }
-
-    QString line;
-    if (o.Indent && !o.Spreadsheet && level >= 2)
-        line = o.Separator.repeated(level - 1);
-    for (const TExportField& field : o.Fields) {
-        if (!field.Checked || !ExportFieldNames().contains(field.Name))
-            continue;
-        const bool qualified = !o.Spreadsheet && alwaysQualified(field.Name);
-        line += FieldValue(fieldValue(field.Name, Entry), qualified, o.Separator, o.Qualifier) + o.Separator;
+    if (o.Indent && !o.Spreadsheet && level >= 2) {
+        for (int i = 1; i < level; ++i)
+            Line += o.Separator;
     }
-    if (!o.Separator.isEmpty() && line.endsWith(o.Separator))
-        line.chop(o.Separator.size());
-    return line;
+    for (int column : m_columns) {
+        appendField(Line, column, Entry);
+        Line += o.Separator;
+    }
+    if (!o.Separator.isEmpty() && Line.endsWith(o.Separator))
+        Line.chop(o.Separator.size());
+    return true;
 }
 
 void TTextExport::WriteEntryLine(const TLibFolderItem* Entry)
 {
-    const QString line = EntryLine(Entry);
-    if (line.isEmpty())
+    m_line.resize(0);
+    if (!appendEntryLine(m_line, Entry) || m_line.isEmpty())
         return;
-    writeLine(line);
+    m_file->WriteLine(m_line);
     // "\" separates the folders of a library path, so the import would split such a name.
     if (Entry->Name.contains(u'\\'))
         m_progress.AddError(formatted("msgsExpBackslash", EntryLibraryPath(Entry)));
@@ -169,8 +181,7 @@ void TTextExport::ExportNode(TLibNode* Node)
 
 void TTextExport::Commit()
 {
-    if (!m_file->commit())
-        throw EKavorex(m_file->errorString());
+    m_file->Commit();
 }
 
 bool RunExport(TProgress& Progress, const TExportOptions& Options, const QString& FileName, const TExportSource& Source)

@@ -1,12 +1,14 @@
 // kx_unit_Export.h: writing chosen fields of library entries to a delimited text file
 #pragma once
+#include "base/kx_unit_DateFormat.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
-class QSaveFile;
 class TProgress;
+class TTextOutput;
+class TLibFolder;
 class TLibFolderItem;
 class TLibNode;
 class TLibTree;
@@ -72,10 +74,9 @@ public:
 
     /// The first row of the spreadsheet preset: the names of the written fields.
     QString HeaderLine() const;
-    /// The line of Entry without its line end; empty when the options give it no line.
-    QString EntryLine(const TLibFolderItem* Entry) const;
-    /// Writes EntryLine and CR LF unless the line is empty; a written name holding "\\" is
-    /// reported as a message line. Throws EKavorex on a write error.
+    /// Writes the line of Entry and CR LF unless the options give it no line or the line is
+    /// empty; a written name holding "\\" is reported as a message line. Throws EKavorex on a
+    /// write error.
     void WriteEntryLine(const TLibFolderItem* Entry);
     /// The entries of Node's folder, each folder entry followed by its own node's entries,
     /// depth first.
@@ -84,12 +85,20 @@ public:
     void Commit();
 
 private:
-    void writeLine(const QString& Line);
-    QString fieldValue(const QString& Field, const TLibFolderItem* Entry) const;
+    // False when the options give Entry no line.
+    bool appendEntryLine(QString& Line, const TLibFolderItem* Entry);
+    void appendField(QString& Line, int Field, const TLibFolderItem* Entry);
+    const QString& folderPath(const TLibFolder* Folder);
 
     TExportOptions m_options;
-    std::unique_ptr<QSaveFile> m_file;
+    std::vector<int> m_columns; // ExportFieldNames indexes of the written fields, in line order
+    TDateTexts m_dates;
+    std::unique_ptr<TTextOutput> m_file;
     TProgress& m_progress;
+    QString m_line; // reused, so a line costs no allocation of its own
+    QString m_value; // reused for a field value made of parts
+    const TLibFolder* m_pathFolder = nullptr; // entries come folder by folder: its path is kept
+    QString m_path;
 };
 
 /// Runs one export through the action channel: begins the action, reports each node or row,

@@ -6,13 +6,12 @@
 #include "base/kx_unit_TextCompare.h"
 #include "exchange/kx_unit_Export.h"
 #include "exchange/kx_unit_TextFormat.h"
+#include "exchange/kx_unit_TextInput.h"
+#include "exchange/kx_unit_TextRecords.h"
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
-#include "platform/kx_unit_Text8.h"
 #include "scan/kx_unit_Scan.h"
-#include <QFile>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 
@@ -30,7 +29,7 @@ QString formatted(const char* Key, const QString& First, const QString& Second)
 
 // Text files hold no control characters but tab and line ends (which qualified fields may
 // hold); a NUL or another one marks binary data, or a name cut short by a C program.
-bool holdsControlCharacter(const QString& Record)
+bool holdsControlCharacter(QStringView Record)
 {
     return std::any_of(Record.cbegin(), Record.cend(),
         [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n'; });
@@ -47,7 +46,7 @@ QString printable(QString Key)
 }
 
 // The failure line of a row, empty when it can be imported.
-QString rowFailure(const TImportObj& Row, const QString& Record, const QString& SizeText, const QString& DateText,
+QString rowFailure(const TImportObj& Row, QStringView Record, const QString& SizeText, const QString& DateText,
     bool SizeRead, bool DateRead)
 {
     if (holdsControlCharacter(Record))
@@ -160,35 +159,98 @@ void TImportRun::makeFolderChain(const QString& Path, TDateTime Date)
     m_library.FolderNode = node;
 }
 
-// A byte order mark names the encoding; without one the text is UTF-8 or Windows-1252.
-QString decodeText(const QByteArray& Bytes)
+// Where each field stands in a line, looked up once for all rows.
+struct TColumns
 {
-    struct TMark
+    explicit TColumns(const QStringList& Fields)
     {
-        QByteArrayView Bytes;
-        QStringConverter::Encoding Encoding;
-    };
-    static const TMark marks[] = { { "\xEF\xBB\xBF", QStringConverter::Utf8 },
-        { "\xFF\xFE", QStringConverter::Utf16LE }, { "\xFE\xFF", QStringConverter::Utf16BE } };
-    for (const TMark& mark : marks) {
-        if (Bytes.startsWith(mark.Bytes)) {
-            QStringDecoder decoder(mark.Encoding, QStringDecoder::Flag::Stateless);
-            return decoder(QByteArrayView(Bytes).sliced(mark.Bytes.size()));
-        }
+        for (int field = 0; field < kFieldCount; ++field)
+            At[field] = Fields.indexOf(ImportFieldNames().at(field));
     }
-    return DecodeText8(Bytes);
+    enum { kVolume, kSerial, kPath, kName, kSize, kDate, kCategory, kComments, kLocation, kFieldCount };
+    qsizetype At[kFieldCount];
+};
+
+TImportObj importRow(QStringView Line, const TImportOptions& Options, const TColumns& Columns, const TDateReader& Dates)
+{
+    const QStringList fields = SplitFields(Line, Options.Separator, Options.Qualifier);
+    auto field = [&](int Field) {
+        const qsizetype index = Columns.At[Field];
+        return index >= 0 && index < fields.size() ? fields.at(index) : QString();
+    };
+    TImportObj row;
+    row.Volume = field(TColumns::kVolume);
+    row.Serial = field(TColumns::kSerial);
+    row.Path = field(TColumns::kPath);
+    row.Name = field(TColumns::kName);
+    const QString sizeText = field(TColumns::kSize);
+    const std::optional<qint64> size = ReadSizeText(sizeText);
+    row.Size = size.value_or(0);
+    const QString dateText = field(TColumns::kDate);
+    const std::optional<TDateTime> date = Dates.Read(dateText);
+    row.Date = date.value_or(0);
+    row.Category = field(TColumns::kCategory);
+    row.Comments = field(TColumns::kComments);
+    row.Location = field(TColumns::kLocation);
+    row.FolderKey = JoinPath(row.Volume, row.Path, QString());
+    row.EntryKey = JoinPath(row.Volume, row.Path, row.Name);
+    row.Failure = rowFailure(row, Line, sizeText, dateText, size.has_value(), date.has_value());
+    return row;
 }
 
-QString readFileText(const QString& FileName)
+// The rows of the records of one file, in file order until Rows sorts them.
+class TRowCollector
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EKavorex(file.errorString());
-    return decodeText(bytes);
-}
+public:
+    explicit TRowCollector(const TImportOptions& Options)
+        : m_options(Options)
+        , m_columns(Options.Fields)
+        , m_dates(QLocale::system())
+    {
+    }
+
+    void Add(QStringView Record)
+    {
+        // A first row of field names (the spreadsheet export writes one) says the order of the fields.
+        if (std::exchange(m_first, false)) {
+            if (const QStringList header = HeaderFields(Record.toString(), m_options); !header.isEmpty()) {
+                m_options.Fields = header;
+                m_columns = TColumns(header);
+                return;
+            }
+        }
+        m_rows.push_back(importRow(Record, m_options, m_columns, m_dates));
+        // Rows of one volume repeat its texts: they share one copy.
+        if (m_rows.size() >= 2)
+            shareRepeatedTexts(m_rows[m_rows.size() - 2], m_rows.back());
+    }
+
+    std::vector<TImportObj> Rows() &&
+    {
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+            [](const TImportObj& a, const TImportObj& b) { return CompareText(a.EntryKey, b.EntryKey) < 0; });
+        m_rows.erase(std::unique(m_rows.begin(), m_rows.end(),
+                         [](const TImportObj& a, const TImportObj& b) { return SameText(a.EntryKey, b.EntryKey); }),
+            m_rows.end());
+        return std::move(m_rows);
+    }
+
+private:
+    static void shareRepeatedTexts(const TImportObj& Previous, TImportObj& Row)
+    {
+        for (auto member : { &TImportObj::Volume, &TImportObj::Serial, &TImportObj::Path, &TImportObj::Location,
+                 &TImportObj::FolderKey }) {
+            if (Row.*member == Previous.*member)
+                Row.*member = Previous.*member;
+        }
+    }
+
+    TImportOptions m_options;
+    TColumns m_columns;
+    TDateReader m_dates;
+    bool m_first = true;
+    std::vector<TImportObj> m_rows;
+};
 
 } // namespace
 
@@ -198,33 +260,6 @@ const QStringList& ImportFieldNames()
         QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"),
         QStringLiteral("Comments"), QStringLiteral("Location") };
     return names;
-}
-
-TImportObj ImportRow(const QString& Line, const TImportOptions& Options)
-{
-    const QStringList fields = SplitFields(Line, Options.Separator, Options.Qualifier);
-    auto field = [&](const char* Name) {
-        const qsizetype index = Options.Fields.indexOf(QLatin1String(Name));
-        return index >= 0 && index < fields.size() ? fields.at(index) : QString();
-    };
-    TImportObj row;
-    row.Volume = field("Volume");
-    row.Serial = field("VolumeSerialNo");
-    row.Path = field("Path");
-    row.Name = field("Name");
-    const QString sizeText = field("Size");
-    const std::optional<qint64> size = ReadSizeText(sizeText);
-    row.Size = size.value_or(0);
-    const QString dateText = field("Date");
-    const std::optional<TDateTime> date = ReadDateText(dateText);
-    row.Date = date.value_or(0);
-    row.Category = field("Category");
-    row.Comments = field("Comments");
-    row.Location = field("Location");
-    row.FolderKey = JoinPath(row.Volume, row.Path, QString());
-    row.EntryKey = JoinPath(row.Volume, row.Path, row.Name);
-    row.Failure = rowFailure(row, Line, sizeText, dateText, size.has_value(), date.has_value());
-    return row;
 }
 
 QStringList HeaderFields(const QString& Record, const TImportOptions& Options)
@@ -241,24 +276,13 @@ QStringList HeaderFields(const QString& Record, const TImportOptions& Options)
 
 std::vector<TImportObj> ImportRows(const QString& Text, const TImportOptions& Options)
 {
-    std::vector<TImportObj> rows;
-    QStringList records = SplitRecords(Text, Options.Qualifier);
-    TImportOptions options = Options;
-    // A first row of field names (the spreadsheet export writes one) says the order of the fields.
-    if (!records.isEmpty()) {
-        if (const QStringList header = HeaderFields(records.first(), Options); !header.isEmpty()) {
-            options.Fields = header;
-            records.removeFirst();
-        }
-    }
-    for (const QString& record : records)
-        rows.push_back(ImportRow(record, options));
-    std::stable_sort(rows.begin(), rows.end(),
-        [](const TImportObj& a, const TImportObj& b) { return CompareText(a.EntryKey, b.EntryKey) < 0; });
-    rows.erase(std::unique(rows.begin(), rows.end(),
-                   [](const TImportObj& a, const TImportObj& b) { return SameText(a.EntryKey, b.EntryKey); }),
-        rows.end());
-    return rows;
+    TRecordSplitter records(Options.Qualifier);
+    records.Append(Text);
+    records.Finish();
+    TRowCollector rows(Options);
+    for (QStringView record; records.Next(record);)
+        rows.Add(record);
+    return std::move(rows).Rows();
 }
 
 TImportResult RunImport(TLibObj& Library, TProgress& Progress, const TImportOptions& Options, const QString& FileName)
@@ -269,7 +293,13 @@ TImportResult RunImport(TLibObj& Library, TProgress& Progress, const TImportOpti
     try {
         if (FileName.isEmpty())
             fail("errFileEmpty");
-        const std::vector<TImportObj> rows = ImportRows(readFileText(FileName), Options);
+        const std::vector<TImportObj> rows = [&] {
+            TTextInput input(FileName, Options.Qualifier);
+            TRowCollector collector(Options);
+            for (QStringView record; input.Next(record);)
+                collector.Add(record);
+            return std::move(collector).Rows();
+        }();
         Progress.BeginAction(formatted("msgsImporting", FileName), qint64(rows.size()));
         TImportRun run(Library, Progress);
         for (size_t i = 0; i < rows.size(); ++i) {

@@ -36,16 +36,14 @@ struct TImportOptions
     QString Qualifier = QStringLiteral("\""); // resolved (QualifierText)
 };
 
-/// The record of one line; missing fields are empty. A size that is not a whole number of
-/// bytes, a date that cannot be read, a control character, a missing volume or name or a
-/// name holding "\\" make it a failure.
-TImportObj ImportRow(const QString& Line, const TImportOptions& Options);
 /// The field names of Record when it is a header row: export field names, each at most once,
 /// "Name" among them; else empty.
 QStringList HeaderFields(const QString& Record, const TImportOptions& Options);
 /// The records of Text (SplitRecords), sorted by EntryKey without regard to case; of records
 /// with equal keys the first line's is kept. A first record of field names (HeaderFields) is
-/// no row: it gives the fields of the other rows in place of Options.Fields.
+/// no row: it gives the fields of the other rows in place of Options.Fields. Missing fields
+/// are empty; a size that is not a whole number of bytes, a date that cannot be read, a
+/// control character, a missing volume or name or a name holding "\\" make a row's Failure.
 std::vector<TImportObj> ImportRows(const QString& Text, const TImportOptions& Options);
 
 struct TImportResult

@@ -1,5 +1,6 @@
 // kx_unit_TextFormat.cpp: separators, qualifiers, fields, sizes and dates of exchanged text
 #include "exchange/kx_unit_TextFormat.h"
+#include "exchange/kx_unit_TextRecords.h"
 #include <algorithm>
 
 namespace {
@@ -14,27 +15,35 @@ bool isBlankOrControl(QChar C)
     return C.unicode() <= 0x20;
 }
 
-bool isLineEnd(QChar C)
+// Removes one leading and one trailing qualifier; a field that was enclosed also has its
+// doubled qualifiers undone.
+QString strippedField(QString Field, const QString& Qualifier)
 {
-    return C == u'\r' || C == u'\n';
+    if (Qualifier.size() != 1)
+        return Field;
+    const QChar q = Qualifier.front();
+    const bool enclosed = !Field.isEmpty() && Field.front() == q;
+    if (enclosed)
+        Field.remove(0, 1);
+    if (!Field.isEmpty() && Field.back() == q)
+        Field.chop(1);
+    if (enclosed && Field.size() >= 2)
+        Field.replace(Qualifier + Qualifier, Qualifier);
+    return Field;
 }
 
-// Where the record from Start ends: at the first line end outside qualified text. A
-// qualifier left open to the end of the text quotes nothing beyond its own line, so one
-// stray qualifier does not swallow every line after it.
-qsizetype recordEnd(const QString& Text, qsizetype Start, const QString& Qualifier)
+// A value holding the separator, the qualifier or a line break is enclosed; one pass over
+// it when both are single characters, as they nearly always are.
+bool needsQualifier(QStringView Value, const QString& Separator, const QString& Qualifier)
 {
-    bool inside = false;
-    for (qsizetype i = Start; i < Text.size(); ++i) {
-        if (isSingle(Qualifier, Text[i]))
-            inside = !inside;
-        else if (!inside && isLineEnd(Text[i]))
-            return i;
+    if (Separator.size() == 1 && Qualifier.size() == 1) {
+        const QChar separator = Separator.front();
+        const QChar qualifier = Qualifier.front();
+        return std::any_of(Value.cbegin(), Value.cend(),
+            [&](QChar c) { return c == separator || c == qualifier || c == u'\r' || c == u'\n'; });
     }
-    if (!inside)
-        return Text.size();
-    const auto lineEnd = std::find_if(Text.cbegin() + Start, Text.cend(), isLineEnd);
-    return lineEnd - Text.cbegin();
+    return (!Separator.isEmpty() && Value.contains(Separator)) || Value.contains(Qualifier) || Value.contains(u'\r')
+        || Value.contains(u'\n');
 }
 
 } // namespace
@@ -71,64 +80,66 @@ QString QualifierText(const QString& Choice)
 
 QString FieldValue(const QString& Value, bool Qualified, const QString& Separator, const QString& Qualifier)
 {
-    if (Qualifier.isEmpty())
-        return Value;
-    const bool enclose = Qualified || (!Separator.isEmpty() && Value.contains(Separator)) || Value.contains(Qualifier)
-        || Value.contains(u'\r') || Value.contains(u'\n');
-    if (!enclose)
-        return Value;
-    QString inner = Value;
-    inner.replace(Qualifier, Qualifier + Qualifier);
-    return Qualifier + inner + Qualifier;
+    QString field;
+    AppendFieldValue(field, Value, Qualified, Separator, Qualifier);
+    return field;
+}
+
+void AppendFieldValue(
+    QString& Line, QStringView Value, bool Qualified, const QString& Separator, const QString& Qualifier)
+{
+    const bool enclose = !Qualifier.isEmpty() && (Qualified || needsQualifier(Value, Separator, Qualifier));
+    if (!enclose) {
+        Line += Value;
+        return;
+    }
+    Line += Qualifier;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = Value.indexOf(Qualifier, from);
+        Line += Value.sliced(from, (at < 0 ? Value.size() : at) - from);
+        if (at < 0)
+            break;
+        Line += Qualifier;
+        Line += Qualifier;
+        from = at + Qualifier.size();
+    }
+    Line += Qualifier;
 }
 
 QStringList SplitRecords(const QString& Text, const QString& Qualifier)
 {
+    TRecordSplitter splitter(Qualifier);
+    splitter.Append(Text);
+    splitter.Finish();
     QStringList records;
-    qsizetype start = 0;
-    while (start < Text.size()) {
-        const qsizetype end = recordEnd(Text, start, Qualifier);
-        if (end > start)
-            records << Text.mid(start, end - start);
-        start = end + (Text.mid(end, 2) == u"\r\n" ? 2 : 1);
-    }
+    for (QStringView record; splitter.Next(record);)
+        records << record.toString();
     return records;
 }
 
-QStringList SplitFields(const QString& Line, const QString& Separator, const QString& Qualifier)
+QStringList SplitFields(QStringView Line, const QString& Separator, const QString& Qualifier)
 {
     QStringList fields;
-    QString current;
+    // A field is the text between two separators that count, qualifiers included.
+    qsizetype start = 0;
     bool inside = false;
-    for (QChar c : Line) {
+    for (qsizetype i = 0; i < Line.size(); ++i) {
+        const QChar c = Line[i];
         if (isSingle(Qualifier, c))
             inside = !inside;
         if (!inside && isSingle(Separator, c)) {
-            fields << StripQualifier(current, Qualifier);
-            current.clear();
-        } else {
-            current += c;
+            fields << strippedField(Line.sliced(start, i - start).toString(), Qualifier);
+            start = i + 1;
         }
     }
-    if (!current.isEmpty())
-        fields << StripQualifier(current, Qualifier);
+    if (start < Line.size())
+        fields << strippedField(Line.sliced(start).toString(), Qualifier);
     return fields;
 }
 
 QString StripQualifier(const QString& Field, const QString& Qualifier)
 {
-    if (Qualifier.size() != 1)
-        return Field;
-    const QChar q = Qualifier.front();
-    QString field = Field;
-    const bool enclosed = !field.isEmpty() && field.front() == q;
-    if (enclosed)
-        field.remove(0, 1);
-    if (!field.isEmpty() && field.back() == q)
-        field.chop(1);
-    if (enclosed)
-        field.replace(Qualifier + Qualifier, Qualifier);
-    return field;
+    return strippedField(Field, Qualifier);
 }
 
 std::optional<qint64> ReadSizeText(const QString& Text)
@@ -149,20 +160,34 @@ QString IsoDateText(TDateTime Date)
     return ToQDateTime(Date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-std::optional<TDateTime> ReadDateText(const QString& Text)
+std::optional<TDateTime> ReadDateText(const QString& Text, const QLocale& Locale)
 {
-    return ReadDateText(Text, QLocale::system());
+    return TDateReader(Locale).Read(Text);
 }
 
-std::optional<TDateTime> ReadDateText(const QString& Text, const QLocale& Locale)
+TDateReader::TDateReader(const QLocale& Locale)
+    : m_locale(Locale)
+    , m_dateFormat(ShortDateFormat(Locale))
+    , m_dateTimeFormat(m_dateFormat + u' ' + LongTimeFormat(Locale))
+    , m_date(Locale, m_dateFormat, TDateFormat::TPart::Date)
+    , m_time(Locale, LongTimeFormat(Locale), TDateFormat::TPart::Time)
+{
+}
+
+std::optional<TDateTime> TDateReader::Read(const QString& Text) const
 {
     const QString text = Text.trimmed();
     if (text.isEmpty())
         return 0;
-    const QString dateFormat = ShortDateFormat(Locale);
-    QDateTime value = Locale.toDateTime(text, dateFormat + u' ' + LongTimeFormat(Locale));
+    QDate date;
+    QTime time(0, 0);
+    const qsizetype dateEnd = m_date.Read(text, 0, date);
+    if (dateEnd == text.size()
+        || (dateEnd > 0 && text[dateEnd] == u' ' && m_time.Read(text, dateEnd + 1, time) == text.size()))
+        return FromQDateTime(QDateTime(date, time, Qt::UTC));
+    QDateTime value = m_locale.toDateTime(text, m_dateTimeFormat);
     if (!value.isValid())
-        value = QDateTime(Locale.toDate(text, dateFormat), QTime(0, 0));
+        value = QDateTime(m_locale.toDate(text, m_dateFormat), QTime(0, 0));
     if (!value.isValid())
         value = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!value.isValid())

@@ -1,6 +1,7 @@
 // kx_unit_Text8.cpp: UTF-8 / Windows-1252 decoding
 #include "platform/kx_unit_Text8.h"
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -43,4 +44,13 @@ QString DecodeText8(QByteArrayView Bytes)
 QByteArray EncodeText8(const QString& Text)
 {
     return Text.toUtf8();
+}
+
+void AppendText8(QByteArray& Bytes, QStringView Text)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype size = Bytes.size();
+    Bytes.resize(size + utf8.requiredSpace(Text.size()));
+    char* end = utf8.appendToBuffer(Bytes.data() + size, Text);
+    Bytes.resize(end - Bytes.constData());
 }

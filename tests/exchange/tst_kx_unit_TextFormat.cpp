@@ -1,5 +1,6 @@
 // tst_kx_unit_TextFormat.cpp: fields, qualifiers, sizes and dates of the exchanged text line
 #include "exchange/kx_unit_TextFormat.h"
+#include "exchange/kx_unit_TextRecords.h"
 #include <QtTest>
 
 class TestTextFormat : public QObject
@@ -12,6 +13,8 @@ private slots:
     void splitFields();
     void splitRecords_data();
     void splitRecords();
+    void splitRecordsInPieces_data() { splitRecords_data(); }
+    void splitRecordsInPieces();
     void stripQualifier_data();
     void stripQualifier();
     void fieldValueReadsBack_data();
@@ -141,6 +144,27 @@ void TestTextFormat::splitRecords()
     QFETCH(QString, qualifier);
     QFETCH(QStringList, records);
     QCOMPARE(SplitRecords(text, qualifier), records);
+}
+
+// Text that arrives one character at a time (a CR and its LF, a qualifier and its closing one
+// in different pieces) gives the records of the whole text.
+void TestTextFormat::splitRecordsInPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, qualifier);
+    QFETCH(QStringList, records);
+    TRecordSplitter splitter(qualifier);
+    QStringList read;
+    QStringView record;
+    for (QChar c : text) {
+        splitter.Append(QStringView(&c, 1));
+        while (splitter.Next(record))
+            read << record.toString();
+    }
+    splitter.Finish();
+    while (splitter.Next(record))
+        read << record.toString();
+    QCOMPARE(read, records);
 }
 
 void TestTextFormat::stripQualifier_data()
