@@ -1,9 +1,9 @@
 // kx_unit_EntryPool.cpp: memory for library entries, in large slabs instead of one heap block each
 #include "model/kx_unit_EntryPool.h"
-#include <sys/mman.h>
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KX_POOL_POISONED 1

@@ -2,8 +2,8 @@
 #pragma once
 #include <QString>
 #include <QStringView>
-#include <memory>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 class TLibFolderItem;

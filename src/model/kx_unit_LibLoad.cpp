@@ -150,7 +150,8 @@ private:
                 folder->Comments = texts->Comments;
             }
             // A damaged count must not reserve more than the rest of the file can hold.
-            folder->Reserve(int(std::min<qint64>(folder->ItemCount, (m_file.Size() - m_file.Position()) / kMinEntryBytes)));
+            folder->Reserve(
+                int(std::min<qint64>(folder->ItemCount, (m_file.Size() - m_file.Position()) / kMinEntryBytes)));
             for (qint32 i = 0; i < folder->ItemCount; ++i) {
                 // A folder of a hundred thousand entries must not hold the window still.
                 if (i % kEntriesBetweenReports == kEntriesBetweenReports - 1)

@@ -60,8 +60,7 @@ void applyTexts(const TScanTexts& Texts, QString& Category, QString& Comments)
 
 void applyEntryTexts(TLibFolderItem* Entry, bool Force, const TScanTexts& Texts)
 {
-    if ((Entry->IsFolder && (Texts.Folders || Force)) || Texts.Files)
-    {
+    if ((Entry->IsFolder && (Texts.Folders || Force)) || Texts.Files) {
         Entry->SetCategory(Texts.Category);
         Entry->SetComments(Texts.Comments);
     }

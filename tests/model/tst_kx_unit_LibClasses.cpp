@@ -264,7 +264,8 @@ private Q_SLOTS:
         root->Folder()->Category = "Cat";
         root->Folder()->Comments = "Note";
         ApplyFolderTexts(root->Folder(), overwrite);
-        QTEST(QStringList({ own->Category(), sub->Folder()->Category, inSub->Category(), cut->Category() }), "categories");
+        QTEST(QStringList({ own->Category(), sub->Folder()->Category, inSub->Category(), cut->Category() }),
+            "categories");
         QCOMPARE(inSub->Comments(), QString("Note"));
     }
 

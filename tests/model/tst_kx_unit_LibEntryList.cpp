@@ -3,8 +3,8 @@
 #include "model/kx_unit_LibClasses.h"
 #include <QRandomGenerator>
 #include <QSet>
-#include <algorithm>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 

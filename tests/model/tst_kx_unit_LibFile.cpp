@@ -17,9 +17,9 @@
 #include <QtEndian>
 #include <csignal>
 #include <cstring>
-#include <tuple>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
