@@ -253,7 +253,7 @@ void TestVerify::malformedChecksumIsNotTrusted()
     a->Tags()->Items.replaceInStrings(
         QRegularExpression(QStringLiteral("^Checksum=.*")), QStringLiteral("Checksum=xxh3-128:0123"));
     TLibFolderItem* big = volume->Folder()->Find(u"big.bin");
-    big->Tags->Items.replaceInStrings(QRegularExpression(QStringLiteral("^Checksum=xxh3-128:(.*)")),
+    big->Tags()->Items.replaceInStrings(QRegularExpression(QStringLiteral("^Checksum=xxh3-128:(.*)")),
         QStringLiteral("Checksum=xxh3-128:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
     const TVerifyReport report = VerifyVolume(volume, m_source, *m_global);
     QVERIFY(report.AllSame());

@@ -184,9 +184,9 @@ void TestFrmProperties::sizesAndEditsThroughTheWidgets()
     QTest::mouseClick(d.OKBtn, Qt::LeftButton);
     QVERIFY(!d.isVisible());
     QVERIFY(d.Changed);
-    QCOMPARE(lib.Song->Comments, QStringLiteral("line 1\nline 2"));
+    QCOMPARE(lib.Song->Comments(), QStringLiteral("line 1\nline 2"));
     QCOMPARE(EntryTags(*lib.Song).Items, QStringList { "Artist=Queen" });
-    QCOMPARE(lib.File->Comments, QString());
+    QCOMPARE(lib.File->Comments(), QString());
 }
 
 void TestFrmProperties::closingStopsTheSizeThreads()
