@@ -12,12 +12,11 @@
 #include "gui/main/kx_frmMain.h"
 #include "gui/search/kx_frmSearch.h"
 #include "kx_benchMillionLibrary.h"
+#include "kx_benchWindowHome.h"
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -71,15 +70,7 @@ TLibNode* largestFolder(TLibTree& Tree)
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings and user lists of the run stay out of the user's own.
-    QTemporaryDir home;
-    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" }) {
-        const QString path = home.path() + u'/' + QLatin1String(name);
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
+    const TBenchHome home;
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.size() > 2 || !QFile::exists(args[0])) {

@@ -4,27 +4,18 @@
 // Usage: kx_bench_gui_soak [MINUTES] [STEPS]
 #include "app/kx_unit_Session.h"
 #include "gui/main/kx_frmMain.h"
+#include "kx_benchWindowHome.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSoak.h"
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The run writes settings and user lists: never into the user's own.
-    QTemporaryDir home;
-    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" }) {
-        const QString path = home.path() + u'/' + QLatin1String(name);
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
+    const TBenchHome home;
     QApplication app(argc, argv);
     const double minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10.0;
     const qint64 steps = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 600;
