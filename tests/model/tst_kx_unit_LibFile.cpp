@@ -229,8 +229,8 @@ void buildSample(TLibObj& Lib)
     a->Serial = QStringLiteral("abcd1234");
     a->SourcePath = QStringLiteral("/media/disc/");
     a->Location = QStringLiteral("Shelf 1");
-    a->SetCategory(QStringLiteral("Music"));
-    a->SetComments(QStringLiteral("two\r\nlines | and a pipe"));
+    a->Category = QStringLiteral("Music");
+    a->Comments = QStringLiteral("two\r\nlines | and a pipe");
     addEntry(a, QStringLiteral("Sub"), 0, true);
     addEntry(a, QStringLiteral("pack.zip"), 500, true);
     TLibFolderItem* song = addEntry(a, QStringLiteral("song.mp3"), 1234567);
