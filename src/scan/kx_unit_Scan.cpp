@@ -35,18 +35,6 @@ void setEntrySize(TLibFolderItem* Entry, qint64 Size, bool IsNew)
         AddToSize(RootFolder(Entry->Parent)->Size, difference);
 }
 
-void applyScanTexts(const TScanTexts& Texts, QString& Category, QString& Comments)
-{
-    Category = Texts.Category;
-    Comments = Texts.Comments;
-}
-
-void applyScanTexts(const TScanTexts& Texts, TLibFolderItem& Entry)
-{
-    Entry.SetCategory(Texts.Category);
-    Entry.SetComments(Texts.Comments);
-}
-
 // An entry leaves the counts while it changes and comes back as it ends, also when a reader
 // throws on the way.
 class TCountedChange
@@ -69,6 +57,18 @@ private:
 };
 
 } // namespace
+
+void ApplyScanTexts(const TScanTexts& Texts, QString& Category, QString& Comments)
+{
+    Category = Texts.Category;
+    Comments = Texts.Comments;
+}
+
+void ApplyScanTexts(const TScanTexts& Texts, TLibFolderItem& Entry)
+{
+    Entry.SetCategory(Texts.Category);
+    Entry.SetComments(Texts.Comments);
+}
 
 TVolumeScan::TVolumeScan(
     TLibObj& Lib, TProgress& Progress_, const THandlerList& Handlers_, TStringList* TagCaptions_, QChar Separator)
@@ -108,7 +108,7 @@ TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Ti
     Counts.VolumeAdded();
     if (Texts) {
         volume->Location = Texts->Location;
-        applyScanTexts(*Texts, volume->Category, volume->Comments);
+        ApplyScanTexts(*Texts, volume->Category, volume->Comments);
     }
     volume->SourcePath = SourcePath;
     volume->Serial = Serial;
@@ -177,7 +177,7 @@ TLibNode* TVolumeScan::CreateChildFolder(TLibNode* Parent, const QString& Name)
         entry->IsFolder = true;
     }
     if (Texts && Texts->Folders)
-        applyScanTexts(*Texts, created->Category, created->Comments);
+        ApplyScanTexts(*Texts, created->Category, created->Comments);
     m_index.Added(node);
     m_createdFolders.insert(created);
     return node;
@@ -261,7 +261,7 @@ void TVolumeScan::addEntry(const QString& Directory, const QString& Name, const 
         if (entry) {
             entry->Seen = true;
             if (scanTexts)
-                applyScanTexts(*Texts, *entry);
+                ApplyScanTexts(*Texts, *entry);
         }
         return;
     }
@@ -296,7 +296,7 @@ void TVolumeScan::addEntry(const QString& Directory, const QString& Name, const 
     if (archive) {
         entry->IsFolder = true;
         if (scanTexts)
-            applyScanTexts(*Texts, *entry);
+            ApplyScanTexts(*Texts, *entry);
         // An update lists the archive again into the folder it already has.
         if (TLibNode* known = FindFolder(path + m_separator))
             Library.ArchiveNode = known;
@@ -305,7 +305,7 @@ void TVolumeScan::addEntry(const QString& Directory, const QString& Name, const 
         listArchive(path, kind);
     } else {
         if (Texts && Texts->Files)
-            applyScanTexts(*Texts, *entry);
+            ApplyScanTexts(*Texts, *entry);
         if (claimable)
             Handlers.ProcessFile(path, *entry, TagCaptions);
     }

@@ -175,3 +175,7 @@ struct TAddVolumeRequest
 /// Adds Request.Folder to the open library as a new volume and returns its node. Throws
 /// EKavorex with "infoCancel" when the user refuses to add a duplicate serial.
 TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request);
+
+/// Gives a folder's texts, or an entry, the category and comments the add or update was asked for.
+void ApplyScanTexts(const TScanTexts& Texts, QString& Category, QString& Comments);
+void ApplyScanTexts(const TScanTexts& Texts, TLibFolderItem& Entry);

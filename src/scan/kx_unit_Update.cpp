@@ -52,18 +52,10 @@ void deleteEntry(TLibFolder* Folder, TLibFolderItem* Entry, TLibNode* Own)
     root->Size = rootSize;
 }
 
-void applyTexts(const TScanTexts& Texts, QString& Category, QString& Comments)
-{
-    Category = Texts.Category;
-    Comments = Texts.Comments;
-}
-
 void applyEntryTexts(TLibFolderItem* Entry, bool Force, const TScanTexts& Texts)
 {
-    if ((Entry->IsFolder && (Texts.Folders || Force)) || Texts.Files) {
-        Entry->SetCategory(Texts.Category);
-        Entry->SetComments(Texts.Comments);
-    }
+    if ((Entry->IsFolder && (Texts.Folders || Force)) || Texts.Files)
+        ApplyScanTexts(Texts, *Entry);
 }
 
 bool readableFolder(const QString& Path)
@@ -137,7 +129,7 @@ void ApplyUpdateTexts(TLibNode* Node, bool Force, const TScanTexts& Texts)
 {
     TLibFolder* folder = Node->Folder();
     if (Texts.Folders || Force) {
-        applyTexts(Texts, folder->Category, folder->Comments);
+        ApplyScanTexts(Texts, folder->Category, folder->Comments);
         if (TLibFolderItem* entry = folder->Parent ? folder->Parent->Find(folder->Name) : nullptr)
             applyEntryTexts(entry, Force, Texts);
     }
