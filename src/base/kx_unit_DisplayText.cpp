@@ -140,13 +140,13 @@ QString JoinLines(const QStringList& Lines, const QString& Separator)
     return Lines.join(Separator);
 }
 
-bool ExtensionIn(const QString& Name, const QStringList& Extensions)
+bool ExtensionIn(QStringView Name, const QStringList& Extensions)
 {
     qsizetype dot = Name.lastIndexOf(u'.');
     qsizetype separator = std::max({ Name.lastIndexOf(u'\\'), Name.lastIndexOf(u'/'), Name.lastIndexOf(u':') });
     if (dot < 0 || dot < separator)
         return false;
-    QStringView extension = QStringView(Name).mid(dot);
+    QStringView extension = Name.mid(dot);
     for (const QString& e : Extensions) {
         if (extension.compare(e, Qt::CaseInsensitive) == 0)
             return true;
@@ -154,7 +154,7 @@ bool ExtensionIn(const QString& Name, const QStringList& Extensions)
     return false;
 }
 
-bool IsArchiveName(const QString& Name)
+bool IsArchiveName(QStringView Name)
 {
     static const QStringList kArchives { QStringLiteral(".RAR"), QStringLiteral(".ZIP"), QStringLiteral(".7Z"),
         QStringLiteral(".TAR"), QStringLiteral(".TGZ"), QStringLiteral(".ISO") };

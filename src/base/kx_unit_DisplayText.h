@@ -35,8 +35,8 @@ QString CommentLine(const QString& Text, const QString& NewLine);
 QString JoinLines(const QStringList& Lines, const QString& Separator);
 // Extension (with its dot, from the last "." after the last "\", "/" or ":") compared without
 // regard to case with each of Extensions.
-bool ExtensionIn(const QString& Name, const QStringList& Extensions);
-bool IsArchiveName(const QString& Name); // .RAR, .ZIP, .7Z, .ISO and tar files, compressed or not
+bool ExtensionIn(QStringView Name, const QStringList& Extensions);
+bool IsArchiveName(QStringView Name); // .RAR, .ZIP, .7Z, .ISO and tar files, compressed or not
 // Adds Name to the sorted Target unless present and returns its index there (-1 for an empty
 // name); also adds it to Global when one is given that lacks it.
 int AddUnique(TStringList& Target, TStringList* Global, const QString& Name);

@@ -39,7 +39,7 @@ QString dateText(TDateTime Date)
 // and only the separators between names stay single.
 QString listPath(const TLibFolderItem& Entry)
 {
-    std::vector<QString> names { FieldText(Entry.Name) };
+    std::vector<QString> names { FieldText(Entry.Name().toString()) };
     for (const TLibFolder* folder = Entry.Parent; folder; folder = folder->Parent)
         names.push_back(FieldText(folder->Parent ? folder->Name : LibraryPath(folder).chopped(1)));
     std::reverse(names.begin(), names.end());

@@ -93,7 +93,7 @@ void TTextExport::appendField(QString& Line, int Field, const TLibFolderItem* En
     case kPath:
         return add(folderPath(Entry->Parent));
     case kName:
-        return add(Entry->Name);
+        return add(Entry->Name());
     case kSize: {
         qint64 size = Entry->Size;
         if (o.Folders && o.FolderTotals && Entry->IsFolder) {
@@ -121,7 +121,7 @@ void TTextExport::appendField(QString& Line, int Field, const TLibFolderItem* En
     m_value.resize(0);
     if (Entry->Parent)
         m_value += folderPath(Entry->Parent);
-    m_value += Entry->Name;
+    m_value += Entry->Name();
     add(m_value);
 }
 
@@ -159,7 +159,7 @@ void TTextExport::WriteEntryLine(const TLibFolderItem* Entry)
         return;
     m_file->WriteLine(m_line);
     // "\" separates the folders of a library path, so the import would split such a name.
-    if (Entry->Name.contains(u'\\'))
+    if (Entry->Name().contains(u'\\'))
         m_progress.AddError(formatted("msgsExpBackslash", EntryLibraryPath(Entry)));
 }
 
@@ -212,7 +212,7 @@ bool RunExport(TProgress& Progress, const TExportOptions& Options, const QString
         case TExportKind::Results:
             Progress.BeginAction(caption, qint64(Source.Entries.size()));
             for (size_t i = 0; i < Source.Entries.size(); ++i) {
-                Progress.ShowProgress(Source.Entries[i]->Name, qint64(i));
+                Progress.ShowProgress(Source.Entries[i]->Name().toString(), qint64(i));
                 out.WriteEntryLine(Source.Entries[i]);
             }
             break;

@@ -102,5 +102,5 @@ bool IsContentEntry(const TLibFolderItem& Entry)
 {
     if (!Entry.IsFolder)
         return true;
-    return IsArchiveName(Entry.Name) && EntryFolder(&Entry) != Entry.Parent;
+    return IsArchiveName(Entry.Name()) && EntryFolder(&Entry) != Entry.Parent;
 }

@@ -1,4 +1,4 @@
-// kx_unit_EntryPool.cpp: memory for library entries, in large slabs instead of one heap block each
+// kx_unit_EntryPool.cpp: memory for library entries and names, in slabs instead of one heap block each
 #include "model/kx_unit_EntryPool.h"
 #include <cstdint>
 #include <mutex>
@@ -68,7 +68,7 @@ struct TSlab
 
 constexpr std::size_t kFirstBlock = (sizeof(TSlab) + 15) & ~std::size_t(15);
 
-void* mapSlab()
+void* mapSlab(bool HugePage)
 {
     // Twice the size, then the unaligned ends go back.
     void* raw = mmap(nullptr, 2 * kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -81,7 +81,8 @@ void* mapSlab()
     if (const std::uintptr_t tail = start + 2 * kSlabSize - (aligned + kSlabSize))
         munmap(reinterpret_cast<void*>(aligned + kSlabSize), tail);
     void* slab = reinterpret_cast<void*>(aligned);
-    madvise(slab, kSlabSize, MADV_HUGEPAGE); // a hint: without huge pages the pool still works
+    if (HugePage)
+        madvise(slab, kSlabSize, MADV_HUGEPAGE); // a hint: without huge pages the pool still works
     return slab;
 }
 
@@ -93,7 +94,9 @@ public:
         const std::lock_guard<std::mutex> hold(m_lock);
         TSlab* slab = m_room;
         if (!slab) {
-            slab = new (mapSlab()) TSlab;
+            // A huge page is backed whole at the first touch: only a size that already filled a
+            // slab gets one, so a small library's many block sizes do not take 2 MiB each.
+            slab = new (mapSlab(m_slabs > 0)) TSlab;
             slab->Unused = reinterpret_cast<char*>(slab) + kFirstBlock;
             slab->End = reinterpret_cast<char*>(slab) + kSlabSize;
             poison(slab->Unused, std::size_t(slab->End - slab->Unused));

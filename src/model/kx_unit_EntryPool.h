@@ -1,4 +1,4 @@
-// kx_unit_EntryPool.h: memory for library entries, in large slabs instead of one heap block each
+// kx_unit_EntryPool.h: memory for library entries and names, in slabs instead of one heap block each
 #pragma once
 #include <cstddef>
 

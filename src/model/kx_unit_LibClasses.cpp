@@ -127,7 +127,7 @@ std::unique_ptr<TLibFolderItem> TLibFolder::Extract(TLibFolderItem* Entry)
 // ---- TLibFolderItem --------------------------------------------------------------------
 
 // The cost of every entry of a library: keep new fields in the notes block.
-static_assert(sizeof(TLibFolderItem) <= 64);
+static_assert(sizeof(TLibFolderItem) <= 48);
 
 TLibFolderItem::TLibFolderItem() = default; // the tag record comes with the first tag (EntryTags)
 
@@ -160,7 +160,7 @@ std::unique_ptr<TLibFolderItem> TLibFolderItem::NewFile(
     const QString& Path, qint64 Size, TDateTime Date, QChar Separator)
 {
     auto entry = std::make_unique<TLibFolderItem>();
-    entry->Name = LastPathPart(Path, Separator);
+    entry->SetName(LastPathPart(Path, Separator));
     entry->Size = Size;
     entry->Date = Date;
     return entry;
@@ -169,7 +169,7 @@ std::unique_ptr<TLibFolderItem> TLibFolderItem::NewFile(
 std::unique_ptr<TLibFolderItem> TLibFolderItem::NewFolder(const QString& Path, TDateTime Date, QChar Separator)
 {
     auto entry = std::make_unique<TLibFolderItem>();
-    entry->Name = LastPathPart(Path, Separator);
+    entry->SetName(LastPathPart(Path, Separator));
     entry->Date = Date;
     entry->IsFolder = true;
     return entry;

@@ -2,6 +2,7 @@
 #pragma once
 #include "base/kx_unit_DisplayText.h"
 #include "base/kx_unit_StringList.h"
+#include "model/kx_unit_EntryName.h"
 #include "model/kx_unit_EntryPool.h"
 #include "model/kx_unit_LibEntryList.h"
 #include "model/kx_unit_LibTree.h"
@@ -102,10 +103,13 @@ public:
     static void* operator new(std::size_t Size) { return EntryPool::Allocate(Size); }
     static void operator delete(void* Block, std::size_t Size) noexcept { EntryPool::Release(Block, Size); }
 
-    // The flags first: they share the word of the link mark, and an entry stays 64 bytes.
+    // The flags first: they share the word of the link mark, and an entry stays 48 bytes.
     bool IsFolder = false;
     bool Seen = false;
-    QString Name;
+    /// A view of the name, valid until the entry is renamed or destroyed. Const, so that
+    /// assigning to it is an error and not a silent no-op.
+    const QStringView Name() const { return m_name.View(); }
+    void SetName(QStringView Value) { m_name.Assign(Value); }
     TDateTime Date = 0;
     qint64 Size = 0;
     TLibFolder* Parent = nullptr; // not owned: the folder whose Items hold this entry
@@ -129,6 +133,7 @@ private:
     };
     static inline const QString s_noText;
     TNotes& notes();
+    TEntryName m_name;
     std::unique_ptr<TNotes> m_notes;
 };
 

@@ -21,7 +21,7 @@ template <typename RootText> QString folderPath(const TLibFolder* Folder, RootTe
     return path;
 }
 
-TLibNode* childNodeNamed(const TLibNode* Node, const QString& Name)
+TLibNode* childNodeNamed(const TLibNode* Node, QStringView Name)
 {
     for (int i = 0; Node && i < Node->Count(); ++i) {
         TLibFolder* child = Node->Item(i)->Folder();
@@ -48,7 +48,7 @@ public:
     // The folder of a subfolder entry when it is another folder than its parent, else nullptr.
     TLibFolder* Of(const TLibFolderItem* Entry) const
     {
-        return Entry->IsFolder ? m_byName.value(QStringView(Entry->Name), nullptr) : nullptr;
+        return Entry->IsFolder ? m_byName.value(QStringView(Entry->Name()), nullptr) : nullptr;
     }
 
 private:
@@ -81,21 +81,21 @@ QString DisplayPath(const TLibFolder* Folder)
 
 QString EntryLibraryPath(const TLibFolderItem* Entry)
 {
-    return Entry->Parent ? LibraryPath(Entry->Parent) + Entry->Name : Entry->Name;
+    return Entry->Parent ? LibraryPath(Entry->Parent) + Entry->Name().toString() : Entry->Name().toString();
 }
 
 QString EntryRealPath(const TLibFolderItem* Entry)
 {
-    return Entry->Parent ? RealPath(Entry->Parent) + Entry->Name : Entry->Name;
+    return Entry->Parent ? RealPath(Entry->Parent) + Entry->Name().toString() : Entry->Name().toString();
 }
 
 QString EntryTypeText(const TLibFolderItem* Entry)
 {
     if (Entry->IsFolder)
         return {};
-    const qsizetype dot = Entry->Name.lastIndexOf(u'.');
-    const qsizetype sep = std::max(Entry->Name.lastIndexOf(u'\\'), Entry->Name.lastIndexOf(u'/'));
-    return dot > sep ? Entry->Name.mid(dot + 1).toLower() : QString();
+    const qsizetype dot = Entry->Name().lastIndexOf(u'.');
+    const qsizetype sep = std::max(Entry->Name().lastIndexOf(u'\\'), Entry->Name().lastIndexOf(u'/'));
+    return dot > sep ? Entry->Name().mid(dot + 1).toString().toLower() : QString();
 }
 
 bool IsArchiveFolder(const TLibFolder* Folder)
@@ -167,7 +167,7 @@ TLibNode* EntryNode(const TLibFolderItem* Entry)
 {
     if (!Entry->Parent)
         return nullptr;
-    TLibNode* child = Entry->IsFolder ? childNodeNamed(Entry->Parent->Node, Entry->Name) : nullptr;
+    TLibNode* child = Entry->IsFolder ? childNodeNamed(Entry->Parent->Node, Entry->Name()) : nullptr;
     return child ? child : Entry->Parent->Node;
 }
 
@@ -175,7 +175,7 @@ TLibFolder* EntryFolder(const TLibFolderItem* Entry)
 {
     if (!Entry->Parent)
         return nullptr;
-    TLibNode* child = Entry->IsFolder ? childNodeNamed(Entry->Parent->Node, Entry->Name) : nullptr;
+    TLibNode* child = Entry->IsFolder ? childNodeNamed(Entry->Parent->Node, Entry->Name()) : nullptr;
     return child ? child->Folder() : Entry->Parent;
 }
 

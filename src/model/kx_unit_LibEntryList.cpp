@@ -8,7 +8,7 @@ namespace {
 
 bool nameLess(const std::unique_ptr<TLibFolderItem>& a, const std::unique_ptr<TLibFolderItem>& b)
 {
-    return CompareText(a->Name, b->Name) < 0;
+    return CompareText(a->Name(), b->Name()) < 0;
 }
 
 // Folds code point by code point as CompareText does (a surrogate pair is one code point), so
@@ -71,7 +71,7 @@ void TLibEntryList::ensureSorted() const
     std::vector<Keyed> tail;
     tail.reserve(count - m_sortedCount);
     for (size_t i = m_sortedCount; i < count; ++i)
-        tail.push_back({ foldedName(m_entries[i]->Name), std::move(m_entries[i]) });
+        tail.push_back({ foldedName(m_entries[i]->Name()), std::move(m_entries[i]) });
     std::sort(tail.begin(), tail.end(), [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
     for (size_t i = 0; i < tail.size(); ++i)
         m_entries[m_sortedCount + i] = std::move(tail[i].Entry);
@@ -91,7 +91,7 @@ TLibFolderItem* TLibEntryList::Add(std::unique_ptr<TLibFolderItem>&& Entry)
     if (!Entry)
         return nullptr;
     const bool inOrder = m_sortedCount == m_entries.size()
-        && (m_entries.empty() || CompareText(m_entries.back()->Name, Entry->Name) < 0);
+        && (m_entries.empty() || CompareText(m_entries.back()->Name(), Entry->Name()) < 0);
     if (!inOrder)
         ensureIndex();
     if (!m_index.empty() && !indexInsert(Entry.get()))
@@ -125,14 +125,14 @@ void TLibEntryList::rebuildIndex(size_t Capacity) const
 {
     m_index.assign(Capacity, nullptr);
     for (const auto& entry : m_entries)
-        m_index[slotOf(entry->Name)] = entry.get();
+        m_index[slotOf(entry->Name())] = entry.get();
 }
 
 size_t TLibEntryList::slotOf(QStringView Name) const
 {
     const size_t mask = m_index.size() - 1;
     size_t slot = NameHash(Name) & mask;
-    while (m_index[slot] && !SameText(m_index[slot]->Name, Name))
+    while (m_index[slot] && !SameText(m_index[slot]->Name(), Name))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -141,7 +141,7 @@ bool TLibEntryList::indexInsert(TLibFolderItem* Entry)
 {
     if ((m_entries.size() + 1) * 10 > m_index.size() * 7)
         rebuildIndex(m_index.size() * 2);
-    const size_t slot = slotOf(Entry->Name);
+    const size_t slot = slotOf(Entry->Name());
     if (m_index[slot])
         return false;
     m_index[slot] = Entry;
@@ -155,11 +155,11 @@ void TLibEntryList::indexErase(const TLibFolderItem* Entry)
     if (m_index.empty())
         return;
     const size_t mask = m_index.size() - 1;
-    size_t hole = slotOf(Entry->Name);
+    size_t hole = slotOf(Entry->Name());
     if (m_index[hole] != Entry)
         return;
     for (size_t next = (hole + 1) & mask; m_index[next]; next = (next + 1) & mask) {
-        const size_t home = NameHash(m_index[next]->Name) & mask;
+        const size_t home = NameHash(m_index[next]->Name()) & mask;
         const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
         if (movable) {
             m_index[hole] = m_index[next];
@@ -174,14 +174,14 @@ int TLibEntryList::sortedIndexOf(const TLibFolderItem* Entry) const
     ensureSorted();
     const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), Entry,
         [](const std::unique_ptr<TLibFolderItem>& e, const TLibFolderItem* key) {
-            return CompareText(e->Name, key->Name) < 0;
+            return CompareText(e->Name(), key->Name()) < 0;
         });
     return it != m_entries.end() && it->get() == Entry ? int(it - m_entries.begin()) : -1;
 }
 
 int TLibEntryList::IndexOf(const TLibFolderItem* Entry) const
 {
-    if (!Entry || Find(Entry->Name) != Entry)
+    if (!Entry || Find(Entry->Name()) != Entry)
         return -1;
     return sortedIndexOf(Entry);
 }

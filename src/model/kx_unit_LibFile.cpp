@@ -149,10 +149,10 @@ void TLibFile::WriteByte(quint8 Value)
     writeRaw(&byte, 1);
 }
 
-void TLibFile::WriteText(const QString& Value)
+void TLibFile::WriteText(QStringView Value)
 {
     // Most texts are short ASCII names or empty: those go straight into the buffer.
-    const auto* chars = reinterpret_cast<const char16_t*>(Value.constData());
+    const char16_t* chars = Value.utf16();
     const qsizetype length = Value.size();
     if (std::all_of(chars, chars + length, [](char16_t c) { return c < 0x80; })) {
         const qint32 count = qint32(std::min<qsizetype>(length, kMaxLibText));
@@ -164,7 +164,7 @@ void TLibFile::WriteText(const QString& Value)
             flushOut();
         return;
     }
-    QByteArray bytes = EncodeText8(Value);
+    QByteArray bytes = EncodeText8(Value.toString());
     cutUtf8(bytes, kMaxLibText);
     WriteInt32(qint32(bytes.size()));
     writeRaw(bytes.constData(), bytes.size());
@@ -222,17 +222,37 @@ quint8 TLibFile::ReadByte()
     return quint8(*take(1));
 }
 
-QString TLibFile::ReadText()
+QByteArrayView TLibFile::takeText()
 {
     const qint32 count = ReadInt32();
     if (count < 0 || count > kMaxLibText || count > m_size - Position())
         damaged();
     if (count == 0)
-        return QString();
+        return {};
     const char* bytes = take(count);
     const void* nul = std::memchr(bytes, 0, size_t(count));
-    const qsizetype used = nul ? static_cast<const char*>(nul) - bytes : count;
-    return DecodeText8(QByteArrayView(bytes, used));
+    return QByteArrayView(bytes, nul ? static_cast<const char*>(nul) - bytes : count);
+}
+
+QString TLibFile::ReadText()
+{
+    const QByteArrayView bytes = takeText();
+    return bytes.isEmpty() ? QString() : DecodeText8(bytes);
+}
+
+QStringView TLibFile::ReadTextView()
+{
+    const QByteArrayView bytes = takeText();
+    // Most names are ASCII, which reads the same in either encoding: widened in place, a
+    // million names make no million temporary texts.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; })) {
+        m_text.resize(bytes.size());
+        std::transform(bytes.begin(), bytes.end(), reinterpret_cast<char16_t*>(m_text.data()),
+            [](char c) { return char16_t(quint8(c)); });
+    } else {
+        m_text = DecodeText8(bytes);
+    }
+    return m_text;
 }
 
 // ---- records ---------------------------------------------------------------------------
@@ -301,7 +321,7 @@ void TLibFile::ReadFolder(TLibFolder& Folder)
 
 void TLibFile::WriteEntry(const TLibFolderItem& Entry, bool WithTags)
 {
-    WriteText(Entry.Name);
+    WriteText(Entry.Name());
     WriteDate(Entry.Date);
     WriteInt64(Entry.Size);
     WriteText(Entry.Category());
@@ -315,7 +335,7 @@ void TLibFile::WriteEntry(const TLibFolderItem& Entry, bool WithTags)
 
 void TLibFile::ReadEntry(TLibFolderItem& Entry, bool WithTags)
 {
-    Entry.Name = ReadText();
+    Entry.SetName(ReadTextView());
     Entry.Date = ReadDate();
     // The program never writes a negative size; one in a damaged file is read as unknown,
     // so the rest of the library still loads and no total goes below zero.

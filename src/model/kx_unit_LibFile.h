@@ -64,7 +64,7 @@ public:
     void WriteDate(TDateTime Value);
     void WriteByte(quint8 Value);
     /// UTF-8, cut to kMaxLibText bytes at a character boundary, so every text reads back.
-    void WriteText(const QString& Value);
+    void WriteText(QStringView Value);
 
     qint32 ReadInt32();
     qint64 ReadInt64();
@@ -72,6 +72,8 @@ public:
     quint8 ReadByte();
     /// Ends at the first NUL byte; bytes that are not valid UTF-8 read as Windows-1252.
     QString ReadText();
+    /// ReadText for a text that is copied at once: a view valid until the next read.
+    QStringView ReadTextView();
 
     /// Version, Comments, VolumeNodeCount, CollectionNodeCount, Category, CategoryCount.
     void WriteHeader(const TLibObj& Library);
@@ -94,6 +96,7 @@ private:
     [[noreturn]] void failed(const QString& Reason) const;
     [[noreturn]] void damaged() const;
     qint32 checkedCount(qint32 Count) const;
+    QByteArrayView takeText();
 
     QString m_fileName;
     TLibFileMode m_mode;
@@ -102,6 +105,7 @@ private:
     QByteArray m_buffer; // writing: bytes not yet handed to the file; reading: a window of the file
     qsizetype m_bufPos = 0; // reading: next unread byte of m_buffer
     qint64 m_bufStart = 0; // file offset of m_buffer[0] (reading) or of the unflushed bytes (writing)
+    QString m_text; // reading: the text ReadTextView last gave
 };
 
 /// Writes the library to FileName, replacing the file only when the whole library was written.

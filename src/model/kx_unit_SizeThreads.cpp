@@ -77,7 +77,7 @@ void TFolderFileSizeThread::AddNode(const TLibNode* Node)
             if (StopRequested())
                 return;
             const TLibFolderItem* entry = folder->Items(i);
-            if (!entry->IsFolder && !IsArchiveName(entry->Name))
+            if (!entry->IsFolder && !IsArchiveName(entry->Name()))
                 AddSize(entry->Size);
         }
     }

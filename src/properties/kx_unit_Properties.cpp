@@ -139,7 +139,7 @@ void TPropertiesEdit::fillFiles()
     QStringList names, paths;
     qint64 size = 0;
     for (const TLibFolderItem* e : std::as_const(Entries)) {
-        names << e->Name;
+        names << e->Name().toString();
         paths << EntryLibraryPath(e);
         AddToSize(size, e->Size);
     }

@@ -277,7 +277,7 @@ void TVolumeScan::addEntry(const QString& Directory, const QString& Name, const 
     bool isNew = false;
     if (!entry) {
         auto created = std::make_unique<TLibFolderItem>();
-        created->Name = name;
+        created->SetName(name);
         created->Date = Date;
         entry = current->Add(std::move(created));
         isNew = entry != nullptr;
@@ -370,7 +370,7 @@ TLibFolderItem* TVolumeScan::archiveMember(const QString& Name, TDateTime Date, 
     if (isNew) {
         // Named before it is listed: RAR member names keep their inner folders.
         auto member = std::make_unique<TLibFolderItem>();
-        member->Name = Name;
+        member->SetName(Name);
         entry = archive->Add(std::move(member));
     }
     const TCountedChange counted(Counts, *entry, isNew);

@@ -61,7 +61,7 @@ private:
             for (int i = 0; i < folder->Count(); ++i) {
                 const TLibFolderItem* e = folder->Items(i);
                 if (IsContentEntry(*e))
-                    m_known.insert(prefix + e->Name, TKnown { e });
+                    m_known.insert(prefix + e->Name().toString(), TKnown { e });
             }
         }
     }

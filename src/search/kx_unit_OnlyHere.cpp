@@ -86,7 +86,7 @@ TOnlyHereResult FindOnlyHere(const TLibTree& Tree, const std::vector<TLibNode*>&
             const TChecksum sum = checksumOf(e, result.MalformedChecksums);
             if (sum.Kind != TChecksumKind::None)
                 contents.insert({ sum, e.Size });
-            names.emplace(TNameKey { e.Name, e.Size }, sum);
+            names.emplace(TNameKey { e.Name().toString(), e.Size }, sum);
         });
     }
 
@@ -96,7 +96,7 @@ TOnlyHereResult FindOnlyHere(const TLibTree& Tree, const std::vector<TLibNode*>&
             const bool hasSum = sum.Kind != TChecksumKind::None;
             if (hasSum && contents.count({ sum, e.Size }))
                 return;
-            const auto [first, last] = names.equal_range(TNameKey { e.Name, e.Size });
+            const auto [first, last] = names.equal_range(TNameKey { e.Name().toString(), e.Size });
             // A file of that name and size whose checksum of the same kind differs is no copy.
             const bool copied
                 = std::any_of(first, last, [&](const auto& other) { return !hasSum || other.second.Kind != sum.Kind; });

@@ -45,10 +45,10 @@ bool TSearch::duplicateKey(const TLibFolderItem& Entry, TDupKey& Key)
 {
     switch (Criteria.DuplicateKind) {
     case TDuplicateKind::Name:
-        Key.Name = Entry.Name;
+        Key.Name = Entry.Name().toString();
         return true;
     case TDuplicateKind::NameAndSize:
-        Key.Name = Entry.Name;
+        Key.Name = Entry.Name().toString();
         Key.Size = Entry.Size;
         return true;
     case TDuplicateKind::Content:

@@ -127,7 +127,7 @@ bool TEntryMatcher::SizePasses(qint64 Size) const
 bool TEntryMatcher::textPasses(const TLibFolderItem* Entry, const TLibFolder* Volume) const
 {
     // Cheapest first; the type text is built only when a type is asked for.
-    return m_name.Contains(Entry->Name) && (m_volume.IsEmpty() || (Volume && m_volume.Contains(Volume->Name)))
+    return m_name.Contains(Entry->Name()) && (m_volume.IsEmpty() || (Volume && m_volume.Contains(Volume->Name)))
         && m_category.Equals(withFolderFallback(Entry->Category(), Entry->Parent, &TLibFolder::Category))
         && m_comments.Contains(withFolderFallback(Entry->Comments(), Entry->Parent, &TLibFolder::Comments))
         && (m_type.IsEmpty() || m_type.Contains(EntryTypeText(Entry)))
@@ -137,7 +137,7 @@ bool TEntryMatcher::textPasses(const TLibFolderItem* Entry, const TLibFolder* Vo
 bool TEntryMatcher::anywherePasses(const TLibFolderItem* Entry, const TLibFolder* Volume) const
 {
     const QString none;
-    return m_name.Contains(Entry->Name) || m_volume.Contains(Volume ? Volume->Name : none)
+    return m_name.Contains(Entry->Name()) || m_volume.Contains(Volume ? Volume->Name : none)
         || m_category.Equals(withFolderFallback(Entry->Category(), Entry->Parent, &TLibFolder::Category))
         || m_comments.Contains(withFolderFallback(Entry->Comments(), Entry->Parent, &TLibFolder::Comments))
         || m_type.Contains(EntryTypeText(Entry)) || m_location.Contains(Volume ? Volume->Location : none);

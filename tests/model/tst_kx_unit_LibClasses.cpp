@@ -110,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QChar, separator);
         QFETCH(QString, name);
         QCOMPARE(TLibFolder(path, separator).Name, name);
-        QCOMPARE(TLibFolderItem::NewFolder(path, 0, separator)->Name, name);
+        QCOMPARE(TLibFolderItem::NewFolder(path, 0, separator)->Name(), name);
     }
 
     void entryTypeText_data()
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, isFolder);
         TLibFolderItem entry;
-        entry.Name = name;
+        entry.SetName(name);
         entry.IsFolder = isFolder;
         QTEST(EntryTypeText(&entry), "type");
     }

@@ -17,7 +17,7 @@ QStringList Names(const TLibFolder& Folder)
 {
     QStringList names;
     for (int i = 0; i < Folder.Count(); ++i)
-        names << Folder.Items(i)->Name;
+        names << Folder.Items(i)->Name().toString();
     return names;
 }
 
@@ -55,10 +55,10 @@ private Q_SLOTS:
         // A refused entry stays with the caller, whole.
         QCOMPARE(refused != nullptr, same);
         if (same) {
-            QCOMPARE(refused->Name, second);
+            QCOMPARE(refused->Name(), second);
             QVERIFY(!refused->Parent);
         }
-        QCOMPARE(folder.Find(second)->Name, same ? first : second);
+        QCOMPARE(folder.Find(second)->Name(), same ? first : second);
     }
 
     void sortedOrderAfterMixedAddsAndReads()
@@ -145,7 +145,7 @@ private Q_SLOTS:
             TLibFolderItem* found = folder.Find(name.toUpper());
             QCOMPARE(found == nullptr, removed.contains(name));
             if (found)
-                QCOMPARE(found->Name, name);
+                QCOMPARE(found->Name(), name);
         }
         QCOMPARE(folder.Count(), names.size() - removed.size());
         // Names that were removed come back; names still present stay refused.

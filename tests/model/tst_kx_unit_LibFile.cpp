@@ -153,7 +153,7 @@ QStringList dumpLibrary(const TLibObj& Lib)
         for (int i = 0; i < f->Count(); ++i) {
             const TLibFolderItem* e = f->Items(i);
             out << QStringLiteral("entry %1|%2|%3|%4|%5|%6|%7")
-                       .arg(esc(e->Name), dateBits(e->Date))
+                       .arg(esc(e->Name().toString()), dateBits(e->Date))
                        .arg(e->Size)
                        .arg(esc(e->Category()), esc(e->Comments()))
                        .arg(e->IsFolder ? 1 : 0)
@@ -186,7 +186,7 @@ TLibFolder* addFolder(TLibObj& Lib, TLibNode* Parent, const QString& Name)
 TLibFolderItem* addEntry(TLibFolder* Folder, const QString& Name, qint64 Size, bool IsFolder = false)
 {
     auto entry = std::make_unique<TLibFolderItem>();
-    entry->Name = Name;
+    entry->SetName(Name);
     entry->Size = Size;
     entry->IsFolder = IsFolder;
     TLibFolderItem* added = Folder->Add(std::move(entry));

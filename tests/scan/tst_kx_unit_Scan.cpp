@@ -32,7 +32,7 @@ QStringList entryNames(const TLibFolder* Folder)
 {
     QStringList names;
     for (int i = 0; i < Folder->Count(); ++i)
-        names << Folder->Items(i)->Name + (Folder->Items(i)->IsFolder ? QStringLiteral("/") : QString());
+        names << Folder->Items(i)->Name().toString() + (Folder->Items(i)->IsFolder ? QStringLiteral("/") : QString());
     return names;
 }
 

@@ -31,8 +31,8 @@ QStringList describe(TLibNode* Volume)
         lines << QStringLiteral("[%1] size %2").arg(path).arg(folder->Size);
         for (int i = 0; i < folder->Count(); ++i) {
             const TLibFolderItem* e = folder->Items(i);
-            const TDateTime date = e->IsFolder && !IsArchiveName(e->Name) ? 0 : e->Date;
-            lines << QStringLiteral("%1%2 %3 %4 %5").arg(path, e->Name).arg(e->Size).arg(date).arg(e->IsFolder)
+            const TDateTime date = e->IsFolder && !IsArchiveName(e->Name()) ? 0 : e->Date;
+            lines << QStringLiteral("%1%2 %3 %4 %5").arg(path, e->Name()).arg(e->Size).arg(date).arg(e->IsFolder)
                     + (e->Tags() ? e->Tags()->Text() : QString());
         }
     }

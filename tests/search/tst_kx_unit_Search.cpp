@@ -16,7 +16,7 @@ QStringList names(const std::vector<TSearchRow>& Rows)
 {
     QStringList list;
     for (const TSearchRow& r : Rows)
-        list << r.Entry->Name;
+        list << r.Entry->Name().toString();
     return list;
 }
 
@@ -291,7 +291,7 @@ private Q_SLOTS:
             counts << row.DuplicateCount;
         QCOMPARE(counts, QList<int>({ 3, 3, 2, 2, 3 }));
         QCOMPARE(r.DupCountsShown, r.DupRows.size());
-        QCOMPARE(r.Rows[6].Entry->Name, QStringLiteral("a.mp3"));
+        QCOMPARE(r.Rows[6].Entry->Name(), QStringLiteral("a.mp3"));
         QCOMPARE(r.Rows[6].DuplicateCount, 3);
         QCOMPARE(r.Rows[1].DuplicateCount, 1); // odd*.txt
         const TSearchCounters& c = search.ReportedCounters();

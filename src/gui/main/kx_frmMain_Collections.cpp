@@ -103,7 +103,7 @@ void TfrmMain::MakeLink(TLibColItem* Item, TLibNode* Node, const QObject* Source
             Item->Kind = 2;
             Item->LinkItem(entry);
             Item->LinkedPath = EntryLibraryPath(entry);
-            Node->SetText(entry->Name);
+            Node->SetText(entry->Name().toString());
         }
     }
     if (const TLibFolder* folder = Item->LinkedFolder(); folder && Item->Kind != 2) {

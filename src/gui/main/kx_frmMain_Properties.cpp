@@ -139,7 +139,7 @@ void TfrmMain::OpenFolderEntry(TLibFolderItem* Entry)
 {
     if (!Entry || !Entry->Parent)
         return;
-    const QString path = LibraryPath(Entry->Parent) + Entry->Name + u'\\';
+    const QString path = LibraryPath(Entry->Parent) + Entry->Name().toString() + u'\\';
     if (TLibNode* node = FindFolderNode(RootNode(Entry->Parent->Node), path))
         SelectNode(node);
 }

@@ -16,11 +16,11 @@ void TfrmMain::pmTvSearchClick()
 void TfrmMain::pmLVSearchByClick()
 {
     if (const TLibFolderItem* entry = SelectedEntry())
-        frmSearch->ShowSearchBy(entry->Name);
+        frmSearch->ShowSearchBy(entry->Name().toString());
 }
 
 void TfrmMain::pmLVSearchDuplicatesClick()
 {
     if (const TLibFolderItem* entry = SelectedEntry())
-        frmSearch->ShowSearchDuplicates(entry->Name);
+        frmSearch->ShowSearchDuplicates(entry->Name().toString());
 }

@@ -32,7 +32,7 @@ int compareUpperAscii(QStringView a, QStringView b)
 // Folders that are not archives come first in the name column.
 inline int nameGroup(const TLibFolderItem* e)
 {
-    return e->IsFolder && !IsArchiveName(e->Name) ? 0 : 1;
+    return e->IsFolder && !IsArchiveName(e->Name()) ? 0 : 1;
 }
 
 template <typename T> int threeWay(T a, T b)
@@ -97,7 +97,7 @@ void TFileListModel::collectFolderSizes()
     for (const TLibFolderItem* e : m_rows) {
         if (!e->IsFolder)
             continue;
-        if (const TLibFolder* sub = children.value(QStringView(e->Name), nullptr))
+        if (const TLibFolder* sub = children.value(QStringView(e->Name()), nullptr))
             m_folderSizes.insert(e, FolderDisplaySize(sub));
     }
 }
@@ -138,7 +138,7 @@ int TFileListModel::CompareEntries(const TLibFolderItem* A, const TLibFolderItem
     case flcName:
         if (const int g = threeWay(nameGroup(A), nameGroup(B)))
             return g;
-        return m_natural ? CompareNatural(A->Name, B->Name) : compareUpperAscii(A->Name, B->Name);
+        return m_natural ? CompareNatural(A->Name(), B->Name()) : compareUpperAscii(A->Name(), B->Name());
     case flcSize:
         return threeWay(ShownSize(A), ShownSize(B));
     case flcDate:
@@ -222,7 +222,7 @@ QString TFileListModel::CellText(const TLibFolderItem* Entry, int Column) const
 {
     switch (Column) {
     case flcName:
-        return Entry->Name;
+        return Entry->Name().toString();
     case flcType:
         return EntryTypeText(Entry);
     case flcSize:
@@ -248,9 +248,9 @@ int TFileListModel::ImageIndex(int Row) const
     int& cached = m_imageIndex[size_t(Row)];
     if (cached == kUnknownImage) {
         if (e->IsFolder)
-            cached = IsArchiveName(e->Name) ? 1 : 0;
+            cached = IsArchiveName(e->Name()) ? 1 : 0;
         else
-            cached = m_session ? m_session->FileIconIndex(m_libraryPath + e->Name) : 2;
+            cached = m_session ? m_session->FileIconIndex(m_libraryPath + e->Name().toString()) : 2;
     }
     return cached;
 }

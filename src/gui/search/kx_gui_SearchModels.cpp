@@ -16,7 +16,7 @@ bool sameGroup(const TSearchRow& A, const TSearchRow& B)
 {
     if (A.Group >= 0 || B.Group >= 0)
         return A.Group == B.Group;
-    return SameText(A.Entry->Name, B.Entry->Name);
+    return SameText(A.Entry->Name(), B.Entry->Name());
 }
 
 const QStringList kColumnTitles
@@ -98,7 +98,7 @@ QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
     const TLibFolderItem* e = Row.Entry;
     switch (Column) {
     case colName:
-        return e->Name;
+        return e->Name().toString();
     case colType:
         return EntryTypeText(e);
     case colVolume:
@@ -139,7 +139,7 @@ void TSearchResultModel::arrange(std::vector<int>& Order) const
     std::stable_sort(Order.begin(), Order.end(), [&](int a, int b) {
         const TSearchRow& x = all[size_t(a)];
         const TSearchRow& y = all[size_t(b)];
-        if (const int c = CompareText(x.Entry->Name, y.Entry->Name))
+        if (const int c = CompareText(x.Entry->Name(), y.Entry->Name()))
             return c < 0;
         if (x.Group != y.Group)
             return x.Group < y.Group;
@@ -174,12 +174,12 @@ bool TSearchResultModel::Shaded(int Row) const
 
 int TSearchResultModel::iconIndex(const TSearchRow& Row) const
 {
-    if (IsArchiveName(Row.Entry->Name))
+    if (IsArchiveName(Row.Entry->Name()))
         return 1;
     if (Row.Entry->IsFolder)
         return 0;
     // The icon follows the extension only, so the name stands in for the whole path.
-    return m_session.FileIconIndex(Row.Entry->Name);
+    return m_session.FileIconIndex(Row.Entry->Name().toString());
 }
 
 QVariant TSearchResultModel::data(const QModelIndex& Index, int Role) const

@@ -58,7 +58,7 @@ QStringList listedNames(const TFileListModel* Model)
 {
     QStringList names;
     for (int r = 0; r < Model->rowCount(); ++r)
-        names << Model->Entry(r)->Name;
+        names << Model->Entry(r)->Name().toString();
     return names;
 }
 

@@ -140,7 +140,7 @@ QStringList TestFrmMainLibrary::listed() const
 {
     QStringList names;
     for (int row = 0; row < m_window->ListModel()->rowCount(); ++row)
-        names << m_window->ListModel()->Entry(row)->Name;
+        names << m_window->ListModel()->Entry(row)->Name().toString();
     return names;
 }
 

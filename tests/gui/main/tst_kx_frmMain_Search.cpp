@@ -29,7 +29,7 @@ class TestFrmMainSearch : public QObject
     {
         TFileListModel* model = m_window->ListModel();
         for (int r = 0; r < model->rowCount(); ++r) {
-            if (model->Entry(r)->Name == Name) {
+            if (model->Entry(r)->Name() == Name) {
                 m_window->lv->selectionModel()->setCurrentIndex(
                     model->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 return;

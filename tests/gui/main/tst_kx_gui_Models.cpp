@@ -133,7 +133,7 @@ void TestModels::fileListSortsByEachColumn()
     model.Sort(column, direction);
     QStringList names;
     for (int r = 0; r < model.rowCount(); ++r)
-        names << model.Entry(r)->Name;
+        names << model.Entry(r)->Name().toString();
     QCOMPARE(names, expected);
 }
 
@@ -160,7 +160,7 @@ void TestModels::fileListSortsByName()
     model.Sort(flcName, direction);
     QStringList names;
     for (int r = 0; r < model.rowCount(); ++r)
-        names << model.Entry(r)->Name;
+        names << model.Entry(r)->Name().toString();
     QCOMPARE(names, expected);
 }
 
@@ -219,8 +219,8 @@ void TestModels::fileListSortKeepsTheComparisonsOrderAndTheSelection()
     model.Sort(column, direction);
     QStringList names, expectedNames;
     for (int r = 0; r < model.rowCount(); ++r) {
-        names << model.Entry(r)->Name;
-        expectedNames << expected[size_t(r)]->Name;
+        names << model.Entry(r)->Name().toString();
+        expectedNames << expected[size_t(r)]->Name().toString();
     }
     QCOMPARE(names, expectedNames);
     for (qsizetype i = 0; i < kept.size(); ++i) {

@@ -48,7 +48,7 @@ TLibFolderItem* entry(TLibNode* Node, const char* Name)
 {
     const TLibFolder* folder = Node->Folder();
     for (int i = 0; i < folder->Count(); ++i) {
-        if (folder->Items(i)->Name == QLatin1String(Name))
+        if (folder->Items(i)->Name() == QLatin1String(Name))
             return folder->Items(i);
     }
     return nullptr;
@@ -169,7 +169,7 @@ void TestFrmNewVolume::addsAFolderWithTextsAndLevels()
     QCOMPARE(root->Size, rootSize);
     QStringList names;
     for (int i = 0; i < root->Count(); ++i)
-        names << root->Items(i)->Name;
+        names << root->Items(i)->Name().toString();
     QCOMPARE(names, rootEntries);
     // "Add to Files" only: the files get the texts, the folders do not.
     if (!foldersOnly)

@@ -32,7 +32,7 @@ QStringList entryNames(const TLibNode* Node)
 {
     QStringList names;
     for (int i = 0; i < Node->Folder()->Count(); ++i)
-        names << Node->Folder()->Items(i)->Name;
+        names << Node->Folder()->Items(i)->Name().toString();
     return names;
 }
 

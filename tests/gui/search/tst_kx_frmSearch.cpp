@@ -60,7 +60,7 @@ public:
         ExportedRows = Rows.size();
         ExportedNames.clear();
         for (const TSearchRow& row : Rows)
-            ExportedNames << row.Entry->Name;
+            ExportedNames << row.Entry->Name().toString();
         Calls << "export";
     }
     void ActivateMain() override { Calls << "activate"; }
