@@ -13,6 +13,13 @@ public:
     /// The group of the key whose hash is Hash: the first stored group with this hash for
     /// which SameKey(group) holds; otherwise NewGroup (>= 0), which is stored for the key.
     template <typename SameKey> qint32 FindOrAdd(quint64 Hash, qint32 NewGroup, const SameKey& Same);
+    /// Starts fetching the slot where a look-up of Hash begins, so that its cache miss
+    /// overlaps other work.
+    void Prefetch(quint64 Hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[home(quint32(Hash >> 32))]);
+    }
     /// Forgets every key and frees the table.
     void Clear();
     size_t Count() const { return m_count; }

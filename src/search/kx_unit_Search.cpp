@@ -222,6 +222,7 @@ void TSearch::searchVolumes(TLibObj& Library)
         if (!folder)
             return;
         TLibFolder* volume = RootFolder(folder);
+        TPreparedKey ahead;
         for (int i = 0; i < folder->Count(); ++i) {
             TLibFolderItem* entry = folder->Items(i);
             checkStopped();
@@ -230,8 +231,14 @@ void TSearch::searchVolumes(TLibObj& Library)
                 showProgress(QStringLiteral("msgsFindSearching"), EntryLibraryPath(entry));
             if (found) {
                 addResultRow(false, volume, entry);
-                if (Criteria.Duplicates)
-                    lookUpDuplicates();
+                if (Criteria.Duplicates) {
+                    const TPreparedKey key = ahead.Entry == entry ? ahead : prepareKey(*entry);
+                    // The key table is far bigger than the cache: the next entry's slot is
+                    // fetched while this one is looked up.
+                    if (i + 1 < folder->Count())
+                        ahead = prepareKey(*folder->Items(i + 1));
+                    lookUpDuplicates(key);
+                }
             }
         }
     };
@@ -294,26 +301,36 @@ void TSearch::addCollectionRow(TLibNode* Node)
     ++Results.Counters[1].Collections;
 }
 
-void TSearch::lookUpDuplicates()
+TSearch::TPreparedKey TSearch::prepareKey(const TLibFolderItem& Entry) const
+{
+    TPreparedKey prepared;
+    prepared.Entry = &Entry;
+    prepared.State = duplicateKey(Entry, prepared.Key);
+    if (prepared.State == TChecksumState::Present) {
+        prepared.Hash = duplicateHash(prepared.Key);
+        m_groupOfKey.Prefetch(prepared.Hash);
+    }
+    return prepared;
+}
+
+void TSearch::lookUpDuplicates(const TPreparedKey& Key)
 {
     // A hashed look-up of the key among the entries found: the second entry of a key brings
     // the first one and itself into the duplicates, every later one only itself.
     const qint32 row = qint32(Results.Rows.size() - 1);
     TSearchRow& found = Results.Rows.back();
-    TDupKey key;
-    const TChecksumState state = duplicateKey(*found.Entry, key);
-    if (state != TChecksumState::Present) {
+    if (Key.State != TChecksumState::Present) {
         ++Results.WithoutChecksum;
-        if (state == TChecksumState::Malformed)
+        if (Key.State == TChecksumState::Malformed)
             ++Results.MalformedChecksums;
         return;
     }
     const auto sameAsFirst = [&](qint32 Group) {
         TDupKey first;
         duplicateKey(*Results.Rows[size_t(Group)].Entry, first);
-        return sameDuplicateKey(first, key);
+        return sameDuplicateKey(first, Key.Key);
     };
-    found.Group = m_groupOfKey.FindOrAdd(duplicateHash(key), row, sameAsFirst);
+    found.Group = m_groupOfKey.FindOrAdd(Key.Hash, row, sameAsFirst);
     if (found.Group == row)
         return;
     TSearchRow& first = Results.Rows[size_t(found.Group)];

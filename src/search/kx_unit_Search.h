@@ -123,7 +123,10 @@ private:
     void searchCollections(TLibObj& Library);
     void addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, qint32 Group = -1);
     void addCollectionRow(TLibNode* Node);
-    void lookUpDuplicates();
+    struct TPreparedKey;
+    /// Works out Entry's key and starts fetching its slot of the key table.
+    TPreparedKey prepareKey(const TLibFolderItem& Entry) const;
+    void lookUpDuplicates(const TPreparedKey& Key);
     void showDuplicateCounts();
     void finishDuplicateCounts();
     void endRun();
@@ -141,6 +144,14 @@ private:
         QStringView Name; // empty by content
         qint64 Size = 0; // by name: 0
         TChecksum Sum;
+    };
+    /// The duplicate key of an entry, worked out before its look-up.
+    struct TPreparedKey
+    {
+        const TLibFolderItem* Entry = nullptr; // not owned
+        TDupKey Key;
+        TChecksumState State = TChecksumState::Absent;
+        quint64 Hash = 0; // when State is Present
     };
     /// The key of Entry for the kind of the search; by content the state of its checksum.
     TChecksumState duplicateKey(const TLibFolderItem& Entry, TDupKey& Key) const;
