@@ -18,6 +18,11 @@ template <typename Sink> void forEachFolded(QStringView Name, Sink&& Take)
     const qsizetype n = Name.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = Name[i].unicode();
+        // Most names are ASCII, whose folding is plain lower case: no table look-up.
+        if (c < 0x80) {
+            Take(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < n && Name[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), Name[++i].unicode());
         Take(QChar::toCaseFolded(c));

@@ -17,53 +17,74 @@ namespace {
 constexpr int kEntriesPerClockCheck = 64;
 constexpr qint64 kProgressIntervalMs = 30;
 
+// Clearing keeps a vector's memory; lists of millions of rows give theirs back.
+template <typename T> void release(std::vector<T>& List)
+{
+    std::vector<T>().swap(List);
+}
+
 } // namespace
 
 void TSearchResults::Clear()
 {
-    Rows.clear();
-    DupRows.clear();
-    ColRows.clear();
+    ClearRows();
+    release(DupRows);
+    release(ColRows);
     Counters = {};
     DupCountsShown = 0;
     WithoutChecksum = 0;
     MalformedChecksums = 0;
 }
 
-size_t TSearch::TDupKeyHash::operator()(const TDupKey& Key) const
+void TSearchResults::ClearRows()
 {
-    const size_t name = Key.Name.isEmpty() ? 0 : TLibEntryList::NameHash(Key.Name);
-    return name ^ size_t(Key.Sum.High * 0x9E3779B97F4A7C15ull ^ Key.Sum.Low ^ quint64(Key.Size) << 1);
+    release(Rows);
+    release(FoundTexts);
 }
 
-bool TSearch::TDupKeyEqual::operator()(const TDupKey& a, const TDupKey& b) const
+const QString& TSearchResults::FoundCategory(size_t Row) const
+{
+    return Row < FoundTexts.size() ? FoundTexts[Row].Category : Rows[Row].Entry->Category();
+}
+
+const QString& TSearchResults::FoundComments(size_t Row) const
+{
+    return Row < FoundTexts.size() ? FoundTexts[Row].Comments : Rows[Row].Entry->Comments();
+}
+
+quint64 TSearch::duplicateHash(const TDupKey& Key)
+{
+    quint64 h = Key.Name.isEmpty() ? 0 : TLibEntryList::NameHash(Key.Name);
+    h ^= Key.Sum.High * 0x9E3779B97F4A7C15ull ^ Key.Sum.Low ^ quint64(Key.Size) << 1;
+    // The table takes its slots from the top bits: spread every input bit over them.
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return h;
+}
+
+bool TSearch::sameDuplicateKey(const TDupKey& a, const TDupKey& b)
 {
     return a.Size == b.Size && a.Sum == b.Sum && SameText(a.Name, b.Name);
 }
 
-bool TSearch::duplicateKey(const TLibFolderItem& Entry, TDupKey& Key)
+TChecksumState TSearch::duplicateKey(const TLibFolderItem& Entry, TDupKey& Key) const
 {
     switch (Criteria.DuplicateKind) {
     case TDuplicateKind::Name:
-        Key.Name = Entry.Name().toString();
-        return true;
+        Key.Name = Entry.Name();
+        return TChecksumState::Present;
     case TDuplicateKind::NameAndSize:
-        Key.Name = Entry.Name().toString();
+        Key.Name = Entry.Name();
         Key.Size = Entry.Size;
-        return true;
+        return TChecksumState::Present;
     case TDuplicateKind::Content:
         break;
     }
     const TEntryChecksum sum = IsContentEntry(Entry) ? ReadEntryChecksum(Entry) : TEntryChecksum {};
-    if (sum.State != TChecksumState::Present) {
-        ++Results.WithoutChecksum;
-        if (sum.State == TChecksumState::Malformed)
-            ++Results.MalformedChecksums;
-        return false;
-    }
     Key.Size = Entry.Size;
     Key.Sum = sum.Value;
-    return true;
+    return sum.State;
 }
 
 TSearch::TSearch(TLibObj& Library, TProgress& Action)
@@ -87,8 +108,7 @@ bool TSearch::Run()
     if (m_running)
         return false;
     Results.Clear();
-    m_groups.clear();
-    m_groupOfKey.clear();
+    m_groupOfKey.Clear();
     if (ConfirmReplace && (Criteria.ReplaceCategory || Criteria.ReplaceComments)
         && !Confirm(GetText(QStringLiteral("confFindReplace"))))
         return false;
@@ -125,6 +145,7 @@ bool TSearch::Run()
 void TSearch::endRun()
 {
     finishDuplicateCounts();
+    m_groupOfKey.Clear(); // the groups are final: only a search adds to them
     if (m_replaced)
         m_library.Modified = true;
     m_running = false;
@@ -177,14 +198,31 @@ void TSearch::forEachNode(TLibTree* Tree, const std::function<void(TLibNode*)>& 
         Visit(nodes[i]);
 }
 
+size_t TSearch::entriesToVisit(TLibTree* Tree) const
+{
+    size_t count = 0;
+    forEachNode(Tree, [&count](TLibNode* Node) {
+        if (const TLibFolder* folder = Node->Folder())
+            count += size_t(folder->Count());
+    });
+    return count;
+}
+
 void TSearch::searchVolumes(TLibObj& Library)
 {
+    // Room for a row per entry visited, taken at once: pages never written cost no memory,
+    // and the lists are never copied while they grow (twice the memory, for a moment).
+    const size_t most = entriesToVisit(Library.Tree);
+    Results.Rows.reserve(most);
+    if (Criteria.Duplicates)
+        Results.DupRows.reserve(most);
     const TEntryMatcher matcher(Criteria, Kind == TSearchKind::Anywhere);
     const auto visit = [&](TLibNode* Node) {
         TLibFolder* folder = Node->Folder();
         if (!folder)
             return;
         TLibFolder* volume = RootFolder(folder);
+        TPreparedKey ahead;
         for (int i = 0; i < folder->Count(); ++i) {
             TLibFolderItem* entry = folder->Items(i);
             checkStopped();
@@ -193,8 +231,14 @@ void TSearch::searchVolumes(TLibObj& Library)
                 showProgress(QStringLiteral("msgsFindSearching"), EntryLibraryPath(entry));
             if (found) {
                 addResultRow(false, volume, entry);
-                if (Criteria.Duplicates)
-                    lookUpDuplicates();
+                if (Criteria.Duplicates) {
+                    const TPreparedKey key = ahead.Entry == entry ? ahead : prepareKey(*entry);
+                    // The key table is far bigger than the cache: the next entry's slot is
+                    // fetched while this one is looked up.
+                    if (i + 1 < folder->Count())
+                        ahead = prepareKey(*folder->Items(i + 1));
+                    lookUpDuplicates(key);
+                }
             }
         }
     };
@@ -217,8 +261,11 @@ void TSearch::searchCollections(TLibObj& Library)
 void TSearch::addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, qint32 Group)
 {
     std::vector<TSearchRow>& rows = Dup ? Results.DupRows : Results.Rows;
-    // The row keeps the texts the entry had before this call's replacement.
-    rows.push_back({ Entry, Volume, Entry->Category(), Entry->Comments(), 1, Group });
+    rows.push_back({ Entry, Volume, 1, Group });
+    // Rows show the texts from before this search replaced them; the duplicates list shows
+    // them as they are, as its rows come when the entry's own row has been replaced already.
+    if (!Dup && (Criteria.ReplaceCategory || Criteria.ReplaceComments))
+        Results.FoundTexts.push_back({ Entry->Category(), Entry->Comments() });
 
     TSearchCounters& c = Results.Counters[Dup ? 1 : 0];
     if (c.LastVolume != Volume) {
@@ -254,35 +301,52 @@ void TSearch::addCollectionRow(TLibNode* Node)
     ++Results.Counters[1].Collections;
 }
 
-void TSearch::lookUpDuplicates()
+TSearch::TPreparedKey TSearch::prepareKey(const TLibFolderItem& Entry) const
+{
+    TPreparedKey prepared;
+    prepared.Entry = &Entry;
+    prepared.State = duplicateKey(Entry, prepared.Key);
+    if (prepared.State == TChecksumState::Present) {
+        prepared.Hash = duplicateHash(prepared.Key);
+        m_groupOfKey.Prefetch(prepared.Hash);
+    }
+    return prepared;
+}
+
+void TSearch::lookUpDuplicates(const TPreparedKey& Key)
 {
     // A hashed look-up of the key among the entries found: the second entry of a key brings
     // the first one and itself into the duplicates, every later one only itself.
     const qint32 row = qint32(Results.Rows.size() - 1);
     TSearchRow& found = Results.Rows.back();
-    TDupKey key;
-    if (!duplicateKey(*found.Entry, key))
-        return;
-    const auto [it, isNew] = m_groupOfKey.try_emplace(std::move(key), qint32(m_groups.size()));
-    found.Group = it->second;
-    if (isNew) {
-        m_groups.push_back({ row, 1 });
+    if (Key.State != TChecksumState::Present) {
+        ++Results.WithoutChecksum;
+        if (Key.State == TChecksumState::Malformed)
+            ++Results.MalformedChecksums;
         return;
     }
-    TDupGroup& group = m_groups[size_t(it->second)];
-    if (++group.Count == 2) {
-        const TSearchRow& first = Results.Rows[size_t(group.FirstRow)];
+    const auto sameAsFirst = [&](qint32 Group) {
+        TDupKey first;
+        duplicateKey(*Results.Rows[size_t(Group)].Entry, first);
+        return sameDuplicateKey(first, Key.Key);
+    };
+    found.Group = m_groupOfKey.FindOrAdd(Key.Hash, row, sameAsFirst);
+    if (found.Group == row)
+        return;
+    TSearchRow& first = Results.Rows[size_t(found.Group)];
+    if (++first.DuplicateCount == 2)
         addResultRow(true, first.Volume, first.Entry, first.Group);
-    }
     addResultRow(true, found.Volume, found.Entry, found.Group);
 }
 
 void TSearch::finishDuplicateCounts()
 {
-    for (std::vector<TSearchRow>* rows : { &Results.Rows, &Results.DupRows })
-        for (TSearchRow& r : *rows)
-            if (r.Group >= 0)
-                r.DuplicateCount = m_groups[size_t(r.Group)].Count;
+    // Rows of a group take the count its first row kept.
+    const std::vector<TSearchRow>& rows = Results.Rows;
+    for (std::vector<TSearchRow>* list : { &Results.Rows, &Results.DupRows })
+        for (TSearchRow& r : *list)
+            if (r.Group >= 0 && size_t(r.Group) < rows.size())
+                r.DuplicateCount = rows[size_t(r.Group)].DuplicateCount;
 }
 
 void TSearch::showDuplicateCounts()
@@ -300,8 +364,7 @@ void TSearch::showDuplicateCounts()
 void TSearch::DropResults()
 {
     Results.Clear();
-    m_groups.clear();
-    m_groupOfKey.clear();
+    m_groupOfKey.Clear();
 }
 
 void TSearch::watch(TLibObj& Library)

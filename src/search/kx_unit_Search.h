@@ -2,28 +2,27 @@
 #pragma once
 #include "model/kx_unit_Checksum.h"
 #include "model/kx_unit_LibTree.h"
+#include "search/kx_unit_GroupTable.h"
 #include "search/kx_unit_SearchCriteria.h"
 #include <QElapsedTimer>
 #include <QStringList>
 #include <array>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 class TLibObj;
 class TProgress;
 
 /// One row of a result list. Rows point into the library and are valid only while it is
-/// unchanged; they own nothing.
+/// unchanged; they own nothing. A search may hold a row for each of ten million entries, so a
+/// row keeps no texts: the list shows the entry's own (see TSearchResults::FoundCategory).
 struct TSearchRow
 {
     TLibFolderItem* Entry = nullptr; // not owned
     TLibFolder* Volume = nullptr; // not owned: the entry's volume
-    QString Category; // the entry's own texts when it was found, before any replacement
-    QString Comments;
     /// Found entries of the same name (without regard to case); 1 outside a duplicate search.
     qint32 DuplicateCount = 1;
-    qint32 Group = -1; // duplicate search: index of the name's group
+    qint32 Group = -1; // duplicate search: the index in Rows of the group's first entry
 };
 
 /// The counters of one result list.
@@ -35,6 +34,13 @@ struct TSearchCounters
     qint32 Files = 0;
     qint32 Collections = 0;
     qint64 Size = 0;
+};
+
+/// The texts an entry had before the search replaced them.
+struct TFoundTexts
+{
+    QString Category;
+    QString Comments;
 };
 
 struct TSearchResults
@@ -49,7 +55,16 @@ struct TSearchResults
     /// how many of them had a checksum line that could not be trusted.
     qint64 WithoutChecksum = 0;
     qint64 MalformedChecksums = 0;
+    /// A search that replaced texts: those of Rows[i] from before, at i; otherwise empty.
+    std::vector<TFoundTexts> FoundTexts;
+
+    /// The category and comments that Rows[Row] shows: the entry's own from before this
+    /// search replaced them, else its own as they are.
+    const QString& FoundCategory(size_t Row) const;
+    const QString& FoundComments(size_t Row) const;
     void Clear();
+    /// Empties Rows alone (the other lists keep theirs).
+    void ClearRows();
 };
 
 /// Where a search shows its status and lets the window breathe. Called at most every ~30 ms,
@@ -108,7 +123,10 @@ private:
     void searchCollections(TLibObj& Library);
     void addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, qint32 Group = -1);
     void addCollectionRow(TLibNode* Node);
-    void lookUpDuplicates();
+    struct TPreparedKey;
+    /// Works out Entry's key and starts fetching its slot of the key table.
+    TPreparedKey prepareKey(const TLibFolderItem& Entry) const;
+    void lookUpDuplicates(const TPreparedKey& Key);
     void showDuplicateCounts();
     void finishDuplicateCounts();
     void endRun();
@@ -120,30 +138,30 @@ private:
     void libraryChanging();
 
     /// What a duplicate group shares: the name (any case), the name and size, or the size
-    /// and checksum, as the kind of the search says.
+    /// and checksum, as the kind of the search says. Views the entry's name, copies nothing.
     struct TDupKey
     {
-        QString Name; // empty by content
+        QStringView Name; // empty by content
         qint64 Size = 0; // by name: 0
         TChecksum Sum;
     };
-    struct TDupKeyHash
+    /// The duplicate key of an entry, worked out before its look-up.
+    struct TPreparedKey
     {
-        size_t operator()(const TDupKey& Key) const;
+        const TLibFolderItem* Entry = nullptr; // not owned
+        TDupKey Key;
+        TChecksumState State = TChecksumState::Absent;
+        quint64 Hash = 0; // when State is Present
     };
-    struct TDupKeyEqual
-    {
-        bool operator()(const TDupKey& a, const TDupKey& b) const;
-    };
-    /// The key of Entry for the kind of the search; false when by content it has no checksum.
-    bool duplicateKey(const TLibFolderItem& Entry, TDupKey& Key);
-    struct TDupGroup
-    {
-        qint32 FirstRow; // in Rows
-        qint32 Count;
-    };
-    std::unordered_map<TDupKey, qint32, TDupKeyHash, TDupKeyEqual> m_groupOfKey; // key -> index in m_groups
-    std::vector<TDupGroup> m_groups;
+    /// The key of Entry for the kind of the search; by content the state of its checksum.
+    TChecksumState duplicateKey(const TLibFolderItem& Entry, TDupKey& Key) const;
+    static quint64 duplicateHash(const TDupKey& Key);
+    static bool sameDuplicateKey(const TDupKey& a, const TDupKey& b);
+    /// Rows in Rows and DupRows that a search may add: every entry it visits.
+    size_t entriesToVisit(TLibTree* Tree) const;
+    // A group is named by the index in Rows of its first entry, whose row counts the group
+    // while the search runs and whose entry gives the group's key.
+    TGroupTable m_groupOfKey;
     TLibObj& m_library;
     TProgress& m_action;
     std::vector<TLibTree*> m_watched; // not owned: trees observed; each removes itself when destroyed

@@ -1,6 +1,7 @@
 // tst_kx_unit_Search.cpp: which entries and collections items a search finds, duplicates, replacement
 #include "app/kx_unit_ActionView.h"
 #include "base/kx_unit_Error.h"
+#include "base/kx_unit_TextCompare.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
 #include "search/kx_unit_Search.h"
@@ -214,7 +215,7 @@ private Q_SLOTS:
         const TSearchRow& last = search.Results.Rows.back();
         QCOMPARE(last.Entry, sub);
         QCOMPARE(last.Volume, m_lib->Backup->Folder());
-        QCOMPARE(search.Results.Rows[1].Category, QStringLiteral("Music, old"));
+        QCOMPARE(search.Results.FoundCategory(1), QStringLiteral("Music, old"));
         QCOMPARE(search.Results.ColRows, std::vector<TLibNode*>({ m_lib->BackupLink, ownNode }));
         const TSearchCounters& c = search.Results.Counters[0];
         QCOMPARE(c.Volumes, 2);
@@ -304,6 +305,53 @@ private Q_SLOTS:
         QCOMPARE(r.ColRows.size(), size_t(4 + 3));
     }
 
+    void manyDuplicateGroups_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("groups");
+        // Two volumes hold the same 3000 names, the second in other case (also beyond ASCII)
+        // and every odd one with another size: enough keys to grow the key table many times.
+        QTest::newRow("by name") << int(TDuplicateKind::Name) << 3000;
+        QTest::newRow("by name and size") << int(TDuplicateKind::NameAndSize) << 1500;
+    }
+
+    void manyDuplicateGroups()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, groups);
+        constexpr int kNames = 3000;
+        TLibNode* first = TTestSearchLibrary::Volume(QStringLiteral("Many 1"), {});
+        TLibNode* second = TTestSearchLibrary::Volume(QStringLiteral("Many 2"), {});
+        for (int i = 0; i < kNames; ++i) {
+            TTestSearchLibrary::File(first, QStringLiteral("Äpfel %1.dat").arg(i), i);
+            TTestSearchLibrary::File(second, QStringLiteral("äPFEL %1.DAT").arg(i), i + i % 2);
+        }
+        TSearch search(*GlobalData->Library, *GlobalData);
+        search.Criteria.Duplicates = true;
+        search.Criteria.DuplicateKind = TDuplicateKind(kind);
+        search.Criteria.Volume = QStringLiteral("Many");
+        QVERIFY(search.Run());
+        const TSearchResults& r = search.Results;
+        QCOMPARE(r.Rows.size(), size_t(2 * kNames));
+        QCOMPARE(r.DupRows.size(), size_t(2 * groups));
+        // Each group is a name's two entries, one per volume, found under the first one's row.
+        QHash<qint32, QList<const TSearchRow*>> members;
+        for (const TSearchRow& row : r.DupRows)
+            members[row.Group] << &row;
+        QCOMPARE(members.size(), groups);
+        for (const QList<const TSearchRow*>& pair : std::as_const(members)) {
+            QCOMPARE(pair.size(), 2);
+            QCOMPARE(pair[0]->DuplicateCount, 2);
+            QCOMPARE(pair[1]->DuplicateCount, 2);
+            QCOMPARE(pair[0]->Entry, r.Rows[size_t(pair[0]->Group)].Entry);
+            QCOMPARE(pair[0]->Volume, first->Folder());
+            QCOMPARE(pair[1]->Volume, second->Folder());
+            QVERIFY(SameText(pair[0]->Entry->Name(), pair[1]->Entry->Name()));
+            if (kind == int(TDuplicateKind::NameAndSize))
+                QCOMPARE(pair[0]->Entry->Size, pair[1]->Entry->Size);
+        }
+    }
+
     void duplicatesOnlyAmongTheFound()
     {
         TSearch search(*GlobalData->Library, *GlobalData);
@@ -360,8 +408,8 @@ private Q_SLOTS:
             QCOMPARE(row.Entry->Category(), QString());
             QCOMPARE(row.Entry->Comments(), QStringLiteral("new\r\ntext"));
         }
-        QCOMPARE(search.Results.Rows[1].Category, QStringLiteral("Music, old")); // the row keeps the old texts
-        QCOMPARE(search.Results.Rows[1].Comments, QStringLiteral("Rock"));
+        QCOMPARE(search.Results.FoundCategory(1), QStringLiteral("Music, old")); // the row keeps the old texts
+        QCOMPARE(search.Results.FoundComments(1), QStringLiteral("Rock"));
         QCOMPARE(m_lib->Music->Folder()->Category, QStringLiteral("music")); // folders keep theirs
     }
 

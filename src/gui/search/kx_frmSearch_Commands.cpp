@@ -186,7 +186,7 @@ void TfrmSearch::tbNewClick()
     for (QCheckBox* box : { cbDate1, cbDate2, cbSize, cbrepcat, cbrepcom })
         box->setChecked(false);
     // Only the ordinary result list is emptied; the others keep their rows.
-    m_search.Results.Rows.clear();
+    m_search.Results.ClearRows();
     m_slvModel->Refresh();
 }
 

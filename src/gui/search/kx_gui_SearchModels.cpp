@@ -96,6 +96,7 @@ const TSearchRow* TSearchResultModel::Row(int Row) const
 QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
 {
     const TLibFolderItem* e = Row.Entry;
+    const size_t index = size_t(&Row - rows().data());
     switch (Column) {
     case colName:
         return e->Name().toString();
@@ -110,14 +111,12 @@ QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
     case colDate:
         return DateText(e->Date);
     case colCategory:
-        return Row.Category;
+        return m_duplicates ? e->Category() : m_results.FoundCategory(index);
     case colComments:
-        return CommentLine(Row.Comments, m_session.CommentNewLine);
-    case colDuplicates: {
+        return CommentLine(m_duplicates ? e->Comments() : m_results.FoundComments(index), m_session.CommentNewLine);
+    case colDuplicates:
         // Shown only where the final pass of a duplicate search has reached.
-        const size_t index = size_t(&Row - rows().data());
         return m_duplicates && index < m_results.DupCountsShown ? QString::number(Row.DuplicateCount) : QString();
-    }
     case colFullName:
         return EntryLibraryPath(e);
     case colLocation:

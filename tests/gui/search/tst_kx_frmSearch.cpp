@@ -6,6 +6,7 @@
 #include "platform/kx_unit_Registry.h"
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
@@ -275,6 +276,23 @@ private Q_SLOTS:
         QCOMPARE(m_form->PanelText("sb_main", 0), "Results: 4"); // the status bars keep their texts
         QCOMPARE(TTestSearchLibrary::Entry("CD1\\Music\\b.mp3")->Category(), "Music, old");
         QVERIFY(!GlobalData->Library->Modified);
+    }
+
+    void replacedTextsShowAsFound()
+    {
+        // The full list shows the texts from before the replacement, the duplicates list the
+        // new ones: its rows come after the entries' own rows were replaced.
+        TAskScope ask;
+        ask->Answers.push_back(TAskAnswer::Yes);
+        child<QCheckBox>("cbDup")->setChecked(true);
+        child<QCheckBox>("cbrepcat")->setChecked(true);
+        child<QComboBox>("edrepCat")->setEditText("Sorted");
+        find("mp3");
+        QTreeView* slv = child<QTreeView>("slv");
+        QCOMPARE(column(slv, 0), QStringList({ "a.mp3", "b.mp3", "A.MP3", "a.Mp3" }));
+        QCOMPARE(column(slv, 6), QStringList({ "", "Music, old", "", "" }));
+        QCOMPARE(column(child<QTreeView>("slvdup"), 6), QStringList({ "Sorted", "Sorted", "Sorted" }));
+        QCOMPARE(TTestSearchLibrary::Entry("CD1\\Music\\b.mp3")->Category(), "Sorted");
     }
 
     void savedSearchSetsControls()
