@@ -29,7 +29,7 @@ void addEntries(TLibFolder* Folder, int& Serial)
 {
     for (int i = 0; i < kEntriesPerFolder; ++i, ++Serial) {
         auto entry = std::make_unique<TLibFolderItem>();
-        entry->Name = QStringLiteral("file %1 of the folder.dat").arg(Serial, 7, 10, QChar(u'0'));
+        entry->SetName(QStringLiteral("file %1 of the folder.dat").arg(Serial, 7, 10, QChar(u'0')));
         entry->Size = 1000 + Serial;
         entry->Date = 44000.0 + Serial / 86400.0;
         if (Serial % 10 == 0) {
