@@ -534,16 +534,21 @@ private slots:
         QTest::newRow("a NUL ends the text")
             << QStringLiteral("before") + QChar(0) + QStringLiteral("after") << QStringLiteral("before");
     }
+    // Library texts and entry names are read by different paths.
     void textsAtTheLimit()
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         lib().Comments = text;
+        addEntry(addFolder(lib(), nullptr, QStringLiteral("Disc")), text, 1);
         const QString name = path(QStringLiteral("limit.kxc"));
         SaveLibrary(lib(), name, *GlobalData);
         freshLibrary();
         LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib()));
         QCOMPARE(lib().Comments, expected);
+        const TLibFolder* disc = lib().Tree->Items().front()->Folder();
+        QCOMPARE(disc->Count(), 1);
+        QCOMPARE(disc->Items(0)->Name(), expected);
     }
 
     void windowsTextsStillRead()

@@ -5,6 +5,7 @@
 #include "gui/search/kx_gui_SearchHost.h"
 #include "model/kx_unit_LibClasses.h"
 #include <QGuiApplication>
+#include <QHash>
 #include <QPalette>
 #include <algorithm>
 #include <numeric>
@@ -131,10 +132,17 @@ void TSearchResultModel::arrange(std::vector<int>& Order) const
     if (!m_duplicates)
         return;
     const std::vector<TSearchRow>& all = rows();
-    // Keys once per row, not per comparison.
+    // Keys once per row, not per comparison, and each folder's path built once: millions of
+    // duplicates share a few thousand folders.
     std::vector<QString> paths(all.size());
-    for (size_t i = 0; i < all.size(); ++i)
-        paths[i] = LibraryPath(all[i].Entry->Parent);
+    QHash<const TLibFolder*, QString> folderPaths;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const TLibFolder* parent = all[i].Entry->Parent;
+        auto known = folderPaths.find(parent);
+        if (known == folderPaths.end())
+            known = folderPaths.insert(parent, LibraryPath(parent));
+        paths[i] = *known;
+    }
     std::stable_sort(Order.begin(), Order.end(), [&](int a, int b) {
         const TSearchRow& x = all[size_t(a)];
         const TSearchRow& y = all[size_t(b)];
