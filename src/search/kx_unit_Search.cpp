@@ -25,6 +25,11 @@ template <typename T> void release(std::vector<T>& List)
 
 } // namespace
 
+TLibFolder* TSearchRow::Volume() const
+{
+    return Entry ? RootFolder(Entry->Parent) : nullptr;
+}
+
 void TSearchResults::Clear()
 {
     ClearRows();
@@ -261,7 +266,7 @@ void TSearch::searchCollections(TLibObj& Library)
 void TSearch::addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, qint32 Group)
 {
     std::vector<TSearchRow>& rows = Dup ? Results.DupRows : Results.Rows;
-    rows.push_back({ Entry, Volume, 1, Group });
+    rows.push_back({ Entry, 1, Group });
     // Rows show the texts from before this search replaced them; the duplicates list shows
     // them as they are, as its rows come when the entry's own row has been replaced already.
     if (!Dup && (Criteria.ReplaceCategory || Criteria.ReplaceComments))
@@ -335,8 +340,8 @@ void TSearch::lookUpDuplicates(const TPreparedKey& Key)
         return;
     TSearchRow& first = Results.Rows[size_t(found.Group)];
     if (++first.DuplicateCount == 2)
-        addResultRow(true, first.Volume, first.Entry, first.Group);
-    addResultRow(true, found.Volume, found.Entry, found.Group);
+        addResultRow(true, first.Volume(), first.Entry, first.Group);
+    addResultRow(true, found.Volume(), found.Entry, found.Group);
 }
 
 void TSearch::finishDuplicateCounts()
@@ -353,7 +358,7 @@ void TSearch::showDuplicateCounts()
 {
     for (size_t i = 0; i < Results.DupRows.size(); ++i) {
         if (progressDue()) {
-            const TLibFolder* volume = Results.DupRows[i].Volume;
+            const TLibFolder* volume = Results.DupRows[i].Volume();
             showProgress(QStringLiteral("msgsUpdating"), volume ? volume->Location : QString());
         }
         checkStopped();

@@ -19,10 +19,13 @@ class TProgress;
 struct TSearchRow
 {
     TLibFolderItem* Entry = nullptr; // not owned
-    TLibFolder* Volume = nullptr; // not owned: the entry's volume
     /// Found entries of the same name (without regard to case); 1 outside a duplicate search.
     qint32 DuplicateCount = 1;
     qint32 Group = -1; // duplicate search: the index in Rows of the group's first entry
+
+    /// Not owned: the entry's volume, found from the entry, so that each of millions of rows
+    /// is two words smaller.
+    TLibFolder* Volume() const;
 };
 
 /// The counters of one result list.

@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(names(search.Results.Rows), QStringList({ "a.mp3", "b.mp3", "A.MP3", "a.Mp3" })); // tree order
         const TSearchRow& last = search.Results.Rows.back();
         QCOMPARE(last.Entry, sub);
-        QCOMPARE(last.Volume, m_lib->Backup->Folder());
+        QCOMPARE(last.Volume(), m_lib->Backup->Folder());
         QCOMPARE(search.Results.FoundCategory(1), QStringLiteral("Music, old"));
         QCOMPARE(search.Results.ColRows, std::vector<TLibNode*>({ m_lib->BackupLink, ownNode }));
         const TSearchCounters& c = search.Results.Counters[0];
@@ -344,8 +344,8 @@ private Q_SLOTS:
             QCOMPARE(pair[0]->DuplicateCount, 2);
             QCOMPARE(pair[1]->DuplicateCount, 2);
             QCOMPARE(pair[0]->Entry, r.Rows[size_t(pair[0]->Group)].Entry);
-            QCOMPARE(pair[0]->Volume, first->Folder());
-            QCOMPARE(pair[1]->Volume, second->Folder());
+            QCOMPARE(pair[0]->Volume(), first->Folder());
+            QCOMPARE(pair[1]->Volume(), second->Folder());
             QVERIFY(SameText(pair[0]->Entry->Name(), pair[1]->Entry->Name()));
             if (kind == int(TDuplicateKind::NameAndSize))
                 QCOMPARE(pair[0]->Entry->Size, pair[1]->Entry->Size);

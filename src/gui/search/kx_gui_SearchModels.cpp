@@ -5,10 +5,10 @@
 #include "gui/search/kx_gui_SearchHost.h"
 #include "model/kx_unit_LibClasses.h"
 #include <QGuiApplication>
-#include <QHash>
 #include <QPalette>
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -104,7 +104,9 @@ QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
     case colType:
         return EntryTypeText(e);
     case colVolume:
-        return Row.Volume ? Row.Volume->Name : QString();
+        if (const TLibFolder* volume = Row.Volume())
+            return volume->Name;
+        return {};
     case colPath:
         return LibraryPath(e->Parent);
     case colSize:
@@ -121,7 +123,9 @@ QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
     case colFullName:
         return EntryLibraryPath(e);
     case colLocation:
-        return Row.Volume ? Row.Volume->Location : QString();
+        if (const TLibFolder* volume = Row.Volume())
+            return volume->Location;
+        return {};
     default:
         return {};
     }
@@ -132,16 +136,23 @@ void TSearchResultModel::arrange(std::vector<int>& Order) const
     if (!m_duplicates)
         return;
     const std::vector<TSearchRow>& all = rows();
-    // Keys once per row, not per comparison, and each folder's path built once: millions of
-    // duplicates share a few thousand folders.
-    std::vector<QString> paths(all.size());
-    QHash<const TLibFolder*, QString> folderPaths;
+    // Keys once per row, not per comparison, and once per folder: millions of duplicates
+    // share a few thousand folders.
+    struct TFolderKeys
+    {
+        QString VolumeName;
+        QString Path;
+    };
+    std::vector<const TFolderKeys*> keys(all.size());
+    std::unordered_map<const TLibFolder*, TFolderKeys> ofFolder;
     for (size_t i = 0; i < all.size(); ++i) {
         const TLibFolder* parent = all[i].Entry->Parent;
-        auto known = folderPaths.find(parent);
-        if (known == folderPaths.end())
-            known = folderPaths.insert(parent, LibraryPath(parent));
-        paths[i] = *known;
+        auto [known, isNew] = ofFolder.try_emplace(parent);
+        if (isNew) {
+            const TLibFolder* volume = RootFolder(parent);
+            known->second = { volume ? volume->Name : QString(), LibraryPath(parent) };
+        }
+        keys[i] = &known->second;
     }
     std::stable_sort(Order.begin(), Order.end(), [&](int a, int b) {
         const TSearchRow& x = all[size_t(a)];
@@ -150,11 +161,11 @@ void TSearchResultModel::arrange(std::vector<int>& Order) const
             return c < 0;
         if (x.Group != y.Group)
             return x.Group < y.Group;
-        const QString& vx = x.Volume ? x.Volume->Name : QString();
-        const QString& vy = y.Volume ? y.Volume->Name : QString();
-        if (const int c = CompareText(vx, vy))
+        const TFolderKeys& kx = *keys[size_t(a)];
+        const TFolderKeys& ky = *keys[size_t(b)];
+        if (const int c = CompareText(kx.VolumeName, ky.VolumeName))
             return c < 0;
-        return CompareText(paths[size_t(a)], paths[size_t(b)]) < 0;
+        return CompareText(kx.Path, ky.Path) < 0;
     });
 }
 
