@@ -1,10 +1,10 @@
 // kx_unit_LibLoad.cpp: reading a library file into the open library, and reading its header alone
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Progress.h"
-#include "base/kx_unit_SizeArith.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibColNodes.h"
+#include "model/kx_unit_LibCounts.h"
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibOpen.h"
 #include <QHash>
@@ -32,24 +32,6 @@ TLibNode* parentByLevel(TLibNode* Last, qint32 Level)
         parent = parent->Parent();
     return parent;
 }
-
-// The counts of what a load read, as Recount would take them of a library holding only that.
-struct TReadCounts
-{
-    qint32 VolumeCount = 0;
-    qint32 FolderCount = 0;
-    qint32 FileCount = 0;
-    qint64 TotalSize = 0; // entry sizes are never negative, so the saturating sum has no order
-
-    void WriteTo(TLibObj& Library) const
-    {
-        Library.VolumeCount = VolumeCount;
-        Library.FolderCount = FolderCount;
-        Library.FileCount = FileCount;
-        Library.TotalSize = TotalSize;
-        Library.CountsValid = true;
-    }
-};
 
 // Keeps both trees quiet while a load adds many nodes: one reset for the whole load.
 class TTreesUpdate
@@ -84,7 +66,7 @@ public:
 
     QString Version;
     bool Stopped = false; // the load ended on the user's Stop, not on a fault of the file
-    TReadCounts Read; // what was read, so a load into an empty library need not count it again
+    TLibCounts Read; // what was read, so a load into an empty library need not count it again
 
     void Run()
     {
@@ -103,16 +85,6 @@ public:
     }
 
 private:
-    void count(const TLibFolderItem& Entry)
-    {
-        if (Entry.IsFolder) {
-            ++Read.FolderCount;
-        } else {
-            ++Read.FileCount;
-            AddToSize(Read.TotalSize, Entry.Size);
-        }
-    }
-
     void testStopped()
     {
         if (!m_options.Progress.IsStopped())
@@ -136,7 +108,7 @@ private:
             TLibNode* parent = owned->IsSubfolder == 0 ? nullptr : parentByLevel(last, owned->Level);
             TLibNode* node = AddFolderNode(m_library.Tree, parent, std::move(owned));
             if (!parent)
-                ++Read.VolumeCount;
+                ++Read.Volumes;
             node->SetImageIndex(0);
             node->SetSelectedIndex(0);
             last = node;
@@ -162,7 +134,7 @@ private:
                 // Two entries of one name only come from a damaged file; the first one stays.
                 if (TLibFolderItem* added = folder->Add(std::move(entry))) {
                     AddEntrySize(added);
-                    count(*added);
+                    Read.Add(*added);
                 }
             }
         }
@@ -336,9 +308,8 @@ void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import, const T
     // A load into the emptied library knows its counts; an import adds to what was there. The
     // end of the action may recount the library itself; a pass over a million entries is not
     // made twice.
-    if (!Import && (!error || loader.Stopped))
-        loader.Read.WriteTo(Library);
-    else if (Options.Recount)
+    const bool counted = !Import && (!error || loader.Stopped) && loader.Read.WriteTo(Library);
+    if (!counted && Options.Recount)
         Library.Recount();
     if (error && !loader.Stopped) {
         // Only the failure is told, by the caller; no summary of a load that did not happen.

@@ -2,7 +2,6 @@
 #include "scan/kx_unit_ScanCounts.h"
 #include "base/kx_unit_SizeArith.h"
 #include "model/kx_unit_LibClasses.h"
-#include <limits>
 
 TScanCounts::~TScanCounts()
 {
@@ -20,10 +19,7 @@ void TScanCounts::Begin(TLibObj& Library)
         Library.VolumeCount = Library.FolderCount = Library.FileCount = 0;
         Library.TotalSize = 0;
     }
-    m_volumes = Library.VolumeCount;
-    m_folders = Library.FolderCount;
-    m_files = Library.FileCount;
-    m_size = Library.TotalSize;
+    m_counts = TLibCounts(Library);
     // A total that already stands at the end of the range may have lost terms there.
     m_broken = Library.TotalSize == kMaxSize;
     if (m_tree)
@@ -32,7 +28,7 @@ void TScanCounts::Begin(TLibObj& Library)
 
 void TScanCounts::VolumeAdded()
 {
-    ++m_volumes;
+    ++m_counts.Volumes;
 }
 
 void TScanCounts::Remove(const TLibFolderItem& Entry)
@@ -47,16 +43,8 @@ void TScanCounts::Add(const TLibFolderItem& Entry)
 
 void TScanCounts::change(const TLibFolderItem& Entry, int Sign)
 {
-    if (!m_library)
-        return;
-    if (Entry.IsFolder) {
-        m_folders += Sign;
-        return;
-    }
-    m_files += Sign;
-    if (Entry.Size < 0)
-        m_broken = true;
-    m_size += __int128(Entry.Size) * Sign;
+    if (m_library)
+        m_counts.Add(Entry, Sign);
 }
 
 void TScanCounts::Finish()
@@ -66,17 +54,10 @@ void TScanCounts::Finish()
     Stop();
     if (!library)
         return;
-    constexpr qint64 countMax = std::numeric_limits<qint32>::max();
-    if (broken || m_size < 0 || m_size >= kMaxSize || m_volumes > countMax || m_folders > countMax
-        || m_files > countMax) {
+    if (broken)
         library->CountsValid = false;
-        return;
-    }
-    library->VolumeCount = qint32(m_volumes);
-    library->FolderCount = qint32(m_folders);
-    library->FileCount = qint32(m_files);
-    library->TotalSize = qint64(m_size);
-    library->CountsValid = true;
+    else
+        m_counts.WriteTo(*library);
 }
 
 void TScanCounts::Stop()

@@ -1,5 +1,6 @@
 // kx_unit_ScanCounts.h: the library's counts kept up to date while an add records entries
 #pragma once
+#include "model/kx_unit_LibCounts.h"
 #include "model/kx_unit_LibTree.h"
 #include <QtGlobal>
 
@@ -8,8 +9,7 @@ class TLibFolderItem;
 
 /// The library's volume, folder and file counts and total size as an add changes them: taken
 /// when the add begins and moved with every entry the scan records, so the end of the add need
-/// not count the whole library again. An entry counts as Recount counts it: a folder entry
-/// (folders and archives) as a folder, any other as a file with its size.
+/// not count the whole library again.
 ///
 /// Anything taken out of the tree while the counts are kept (a node, an entry, a reset), a
 /// negative size or a total past the end of the size range (where the saturating total
@@ -48,8 +48,5 @@ private:
     TLibObj* m_library = nullptr; // not owned: the library whose counts are kept; nullptr when none
     TLibTree* m_tree = nullptr; // not owned: the volume tree watched for removals
     bool m_broken = false; // the kept counts can no longer be trusted
-    qint64 m_volumes = 0;
-    qint64 m_folders = 0;
-    qint64 m_files = 0;
-    __int128 m_size = 0; // exact, so a sum only saturates where Recount's would
+    TLibCounts m_counts;
 };

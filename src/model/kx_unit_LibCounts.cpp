@@ -1,0 +1,42 @@
+// kx_unit_LibCounts.cpp: the library's volume, folder and file counts and total size, kept as entries come and go
+#include "model/kx_unit_LibCounts.h"
+#include "base/kx_unit_SizeArith.h"
+#include "model/kx_unit_LibClasses.h"
+#include <limits>
+
+TLibCounts::TLibCounts(const TLibObj& Library)
+    : Volumes(Library.VolumeCount)
+    , Folders(Library.FolderCount)
+    , Files(Library.FileCount)
+    , Size(Library.TotalSize)
+{
+}
+
+void TLibCounts::Add(const TLibFolderItem& Entry, int Sign)
+{
+    if (Entry.IsFolder) {
+        Folders += Sign;
+        return;
+    }
+    Files += Sign;
+    if (Entry.Size < 0)
+        NegativeSize = true;
+    Size += __int128(Entry.Size) * Sign;
+}
+
+bool TLibCounts::WriteTo(TLibObj& Library) const
+{
+    constexpr qint64 countMax = std::numeric_limits<qint32>::max();
+    // A total at the end of the range may have saturated, where the order of terms matters.
+    if (NegativeSize || Size < 0 || Size >= kMaxSize || Volumes < 0 || Folders < 0 || Files < 0 || Volumes > countMax
+        || Folders > countMax || Files > countMax) {
+        Library.CountsValid = false;
+        return false;
+    }
+    Library.VolumeCount = qint32(Volumes);
+    Library.FolderCount = qint32(Folders);
+    Library.FileCount = qint32(Files);
+    Library.TotalSize = qint64(Size);
+    Library.CountsValid = true;
+    return true;
+}

@@ -1,0 +1,28 @@
+// kx_unit_LibCounts.h: the library's volume, folder and file counts and total size, kept as entries come and go
+#pragma once
+#include <QtGlobal>
+
+class TLibObj;
+class TLibFolderItem;
+
+/// Counts as TLibObj::Recount takes them: a folder entry (folders and archives) as a folder,
+/// any other entry as a file with its size. Exact and signed, so an entry can leave the counts
+/// again and the order of the terms does not matter.
+struct TLibCounts
+{
+    qint64 Volumes = 0;
+    qint64 Folders = 0;
+    qint64 Files = 0;
+    __int128 Size = 0;
+    bool NegativeSize = false; // a negative size makes Recount's saturating total depend on order
+
+    /// Takes the library's current counts.
+    explicit TLibCounts(const TLibObj& Library);
+    TLibCounts() = default;
+
+    /// Entry joins the counts (Sign 1) or leaves them (Sign -1).
+    void Add(const TLibFolderItem& Entry, int Sign = 1);
+    /// Gives the library the counts and marks them valid, if they are what Recount would give;
+    /// else marks them stale for a recount and returns false.
+    bool WriteTo(TLibObj& Library) const;
+};
