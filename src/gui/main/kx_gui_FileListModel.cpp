@@ -202,7 +202,25 @@ std::vector<int> TFileListModel::sortedOrder(int Column, bool Descending) const
     const auto compare = [](const auto& a, const auto& b) { return threeWay(a, b); };
     switch (Column) {
     case flcName:
-        // Names are compared in place, as CompareEntries does.
+        if (!m_natural) {
+            // The group and the name in upper case once per row: then a comparison is a plain
+            // one of code units, as compareUpperAscii's is, instead of mapping every letter
+            // in every one of a large folder's million comparisons.
+            using TNameKey = std::pair<int, QString>;
+            return sortBy.operator()<TNameKey>(
+                [](const TLibFolderItem* e) {
+                    QString upper = e->Name().toString();
+                    for (QChar& c : upper)
+                        c = QChar(upperAscii(c.unicode()));
+                    return TNameKey(nameGroup(e), std::move(upper));
+                },
+                [](const TNameKey& a, const TNameKey& b) {
+                    if (const int g = threeWay(a.first, b.first))
+                        return g;
+                    return QStringView(a.second).compare(QStringView(b.second));
+                });
+        }
+        // Natural order is compared in place, as CompareEntries does.
         return sortBy.operator()<const TLibFolderItem*>([](const TLibFolderItem* e) { return e; },
             [this](const TLibFolderItem* a, const TLibFolderItem* b) { return CompareEntries(a, b, flcName); });
     case flcSize:
