@@ -1,6 +1,6 @@
 // kx_bench_gui_bigLibrary.cpp: the main window with a big library: opening it, selecting its largest
-// folder, sorting that folder by each column and a name search, each with its time and the
-// longest wait of the event loop
+// folder, sorting that folder by each column, a name search and a duplicate search with its list
+// sorted, each with its time and the longest wait of the event loop
 //
 //   kx_bench_gui_bigLibrary LIBRARY [NAME]   NAME is searched for (default "Song 4711")
 //
@@ -11,12 +11,14 @@
 #include "app/kx_unit_Session.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/search/kx_frmSearch.h"
+#include "gui/search/kx_gui_SearchModels.h"
 #include "kx_benchMillionLibrary.h"
 #include "kx_benchWindowHome.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHeaderView>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -106,6 +108,14 @@ int main(int argc, char* argv[])
         search->tbFindClick();
     });
     std::printf("  %zu rows found\n", search->Search().Results.Rows.size());
+    runStep(QStringLiteral("duplicate search by name over every entry"), [&] { search->ShowSearchDuplicates({}); });
+    std::printf("  %zu of %zu entries share a name\n", search->Search().Results.DupRows.size(),
+        search->Search().Results.Rows.size());
+    auto* duplicates = search->findChild<QTreeView*>(QStringLiteral("slvdup"));
+    for (const int column : { int(TSearchResultModel::colSize), int(TSearchResultModel::colName) }) {
+        runStep(QStringLiteral("sort the duplicates by column %1").arg(column),
+            [&] { emit duplicates->header()->sectionClicked(column); });
+    }
     runStep(QStringLiteral("select the first volume again"), [&] { window.SelectNode(tree.Child(nullptr, 0)); });
     session.Library->Modified = false;
     return 0;

@@ -5,18 +5,10 @@
 
 namespace {
 
-constexpr qsizetype kLengthUnits = sizeof(qint32) / sizeof(char16_t);
-
-qint32 lengthOf(const char16_t* Block)
-{
-    qint32 length;
-    std::memcpy(&length, Block, sizeof length);
-    return length;
-}
-
+// The length, then the units.
 std::size_t bytesFor(qsizetype Length)
 {
-    return std::size_t(kLengthUnits + Length) * sizeof(char16_t);
+    return sizeof(qint32) + std::size_t(Length) * sizeof(char16_t);
 }
 
 } // namespace
@@ -24,14 +16,7 @@ std::size_t bytesFor(qsizetype Length)
 TEntryName::~TEntryName()
 {
     if (m_block)
-        EntryPool::Release(m_block, bytesFor(lengthOf(m_block)));
-}
-
-QStringView TEntryName::View() const
-{
-    if (!m_block)
-        return {};
-    return QStringView(m_block + kLengthUnits, lengthOf(m_block));
+        EntryPool::Release(m_block, bytesFor(LengthOf(m_block)));
 }
 
 void TEntryName::Assign(QStringView Text)
@@ -45,6 +30,6 @@ void TEntryName::Assign(QStringView Text)
         std::memcpy(block + kLengthUnits, Text.utf16(), std::size_t(length) * sizeof(char16_t));
     }
     if (m_block)
-        EntryPool::Release(m_block, bytesFor(lengthOf(m_block)));
+        EntryPool::Release(m_block, bytesFor(LengthOf(m_block)));
     m_block = block;
 }

@@ -1,6 +1,7 @@
 // kx_unit_LibClasses_Queries.cpp: paths, look-ups, sizes and counts over the library
 #include "base/kx_unit_SizeArith.h"
 #include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibCounts.h"
 #include <QHash>
 #include <algorithm>
 
@@ -247,23 +248,15 @@ void ApplyFolderTexts(TLibFolder* Folder, bool Overwrite)
 
 void TLibObj::Recount()
 {
-    VolumeCount = FolderCount = FileCount = 0;
-    TotalSize = 0;
+    TLibCounts counts;
     if (Tree) {
         for (const TLibNode* node : Tree->Items()) {
             if (!node->Parent())
-                ++VolumeCount;
+                ++counts.Volumes;
             const TLibFolder* folder = node->Folder();
-            for (int i = 0; folder && i < folder->Count(); ++i) {
-                const TLibFolderItem* entry = folder->Items(i);
-                if (entry->IsFolder) {
-                    ++FolderCount;
-                } else {
-                    ++FileCount;
-                    AddToSize(TotalSize, entry->Size);
-                }
-            }
+            for (int i = 0; folder && i < folder->Count(); ++i)
+                counts.Add(*folder->Items(i));
         }
     }
-    CountsValid = true;
+    counts.WriteHeldTo(*this);
 }

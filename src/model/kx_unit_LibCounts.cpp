@@ -2,6 +2,7 @@
 #include "model/kx_unit_LibCounts.h"
 #include "base/kx_unit_SizeArith.h"
 #include "model/kx_unit_LibClasses.h"
+#include <algorithm>
 #include <limits>
 
 TLibCounts::TLibCounts(const TLibObj& Library)
@@ -9,6 +10,7 @@ TLibCounts::TLibCounts(const TLibObj& Library)
     , Folders(Library.FolderCount)
     , Files(Library.FileCount)
     , Size(Library.TotalSize)
+    , HeldSize(Library.TotalSize)
 {
 }
 
@@ -22,6 +24,7 @@ void TLibCounts::Add(const TLibFolderItem& Entry, int Sign)
     if (Entry.Size < 0)
         NegativeSize = true;
     Size += __int128(Entry.Size) * Sign;
+    HeldSize = Sign > 0 ? SizeSum(HeldSize, Entry.Size) : SizeDifference(HeldSize, Entry.Size);
 }
 
 bool TLibCounts::WriteTo(TLibObj& Library) const
@@ -39,4 +42,14 @@ bool TLibCounts::WriteTo(TLibObj& Library) const
     Library.TotalSize = qint64(Size);
     Library.CountsValid = true;
     return true;
+}
+
+void TLibCounts::WriteHeldTo(TLibObj& Library) const
+{
+    constexpr qint64 countMax = std::numeric_limits<qint32>::max();
+    Library.VolumeCount = qint32(std::clamp<qint64>(Volumes, 0, countMax));
+    Library.FolderCount = qint32(std::clamp<qint64>(Folders, 0, countMax));
+    Library.FileCount = qint32(std::clamp<qint64>(Files, 0, countMax));
+    Library.TotalSize = HeldSize;
+    Library.CountsValid = true;
 }

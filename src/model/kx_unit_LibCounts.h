@@ -5,7 +5,7 @@
 class TLibObj;
 class TLibFolderItem;
 
-/// Counts as TLibObj::Recount takes them: a folder entry (folders and archives) as a folder,
+/// The library's one counting rule: a folder entry (folders and archives) counts as a folder,
 /// any other entry as a file with its size. Exact and signed, so an entry can leave the counts
 /// again and the order of the terms does not matter.
 struct TLibCounts
@@ -14,7 +14,8 @@ struct TLibCounts
     qint64 Folders = 0;
     qint64 Files = 0;
     __int128 Size = 0;
-    bool NegativeSize = false; // a negative size makes Recount's saturating total depend on order
+    bool NegativeSize = false; // a negative size makes the held total depend on order
+    qint64 HeldSize = 0; // the total summed in order and held within range, as the library shows it
 
     /// Takes the library's current counts.
     explicit TLibCounts(const TLibObj& Library);
@@ -25,4 +26,7 @@ struct TLibCounts
     /// Gives the library the counts and marks them valid, if they are what Recount would give;
     /// else marks them stale for a recount and returns false.
     bool WriteTo(TLibObj& Library) const;
+    /// Gives the library the counts as they stand and marks them valid: counts held at the end
+    /// of their range, the held total in place of an exact one. What a recount shows.
+    void WriteHeldTo(TLibObj& Library) const;
 };

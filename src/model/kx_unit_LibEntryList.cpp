@@ -3,6 +3,7 @@
 #include "base/kx_unit_TextCompare.h"
 #include "model/kx_unit_LibClasses.h"
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -20,7 +21,7 @@ template <typename Sink> void forEachFolded(QStringView Name, Sink&& Take)
         char32_t c = Name[i].unicode();
         // Most names are ASCII, whose folding is plain lower case: no table look-up.
         if (c < 0x80) {
-            Take(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            Take(FoldAscii(char16_t(c)));
             continue;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < n && Name[i + 1].isLowSurrogate())
@@ -29,19 +30,17 @@ template <typename Sink> void forEachFolded(QStringView Name, Sink&& Take)
     }
 }
 
-QString foldedName(QStringView Name)
+// Appends the folded Name to Folded.
+void appendFolded(std::u16string& Folded, QStringView Name)
 {
-    QString folded;
-    folded.reserve(Name.size());
-    forEachFolded(Name, [&folded](char32_t c) {
+    forEachFolded(Name, [&Folded](char32_t c) {
         if (QChar::requiresSurrogates(c)) {
-            folded.append(QChar(QChar::highSurrogate(c)));
-            folded.append(QChar(QChar::lowSurrogate(c)));
+            Folded.push_back(QChar::highSurrogate(c));
+            Folded.push_back(QChar::lowSurrogate(c));
         } else {
-            folded.append(QChar(char16_t(c)));
+            Folded.push_back(char16_t(c));
         }
     });
-    return folded;
 }
 
 } // namespace
@@ -68,16 +67,24 @@ void TLibEntryList::ensureSorted() const
     const size_t count = m_entries.size();
     if (m_sortedCount == count)
         return;
+    // The folded names side by side in one buffer: no block per name, and keys that sort
+    // close together in memory.
     struct Keyed
     {
-        QString Key;
+        size_t From;
+        size_t Length;
         std::unique_ptr<TLibFolderItem> Entry;
     };
+    std::u16string folded;
     std::vector<Keyed> tail;
     tail.reserve(count - m_sortedCount);
-    for (size_t i = m_sortedCount; i < count; ++i)
-        tail.push_back({ foldedName(m_entries[i]->Name()), std::move(m_entries[i]) });
-    std::sort(tail.begin(), tail.end(), [](const Keyed& a, const Keyed& b) { return a.Key < b.Key; });
+    for (size_t i = m_sortedCount; i < count; ++i) {
+        const size_t from = folded.size();
+        appendFolded(folded, m_entries[i]->Name());
+        tail.push_back({ from, folded.size() - from, std::move(m_entries[i]) });
+    }
+    const auto keyOf = [&folded](const Keyed& k) { return QStringView(folded.data() + k.From, qsizetype(k.Length)); };
+    std::sort(tail.begin(), tail.end(), [&](const Keyed& a, const Keyed& b) { return keyOf(a) < keyOf(b); });
     for (size_t i = 0; i < tail.size(); ++i)
         m_entries[m_sortedCount + i] = std::move(tail[i].Entry);
     const auto middle = m_entries.begin() + qsizetype(m_sortedCount);

@@ -40,8 +40,14 @@ bool THandledNames::MayBeClaimed(QStringView FileName) const
 size_t THandledNames::FoldedHash::operator()(QStringView Text) const
 {
     size_t hash = Text.size();
-    for (const QChar c : Text)
-        hash = hash * 31 + (c.isSurrogate() ? 0xD800u : QChar::toCaseFolded(c.unicode()));
+    for (const QChar c : Text) {
+        char32_t folded = 0xD800u;
+        if (c.unicode() < 0x80)
+            folded = FoldAscii(c.unicode());
+        else if (!c.isSurrogate())
+            folded = QChar::toCaseFolded(char32_t(c.unicode()));
+        hash = hash * 31 + folded;
+    }
     return hash;
 }
 

@@ -33,18 +33,14 @@ void TScanCounts::VolumeAdded()
 
 void TScanCounts::Remove(const TLibFolderItem& Entry)
 {
-    change(Entry, -1);
+    if (m_library)
+        m_counts.Add(Entry, -1);
 }
 
 void TScanCounts::Add(const TLibFolderItem& Entry)
 {
-    change(Entry, 1);
-}
-
-void TScanCounts::change(const TLibFolderItem& Entry, int Sign)
-{
     if (m_library)
-        m_counts.Add(Entry, Sign);
+        m_counts.Add(Entry);
 }
 
 void TScanCounts::Finish()

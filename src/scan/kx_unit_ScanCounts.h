@@ -43,8 +43,6 @@ public:
     void TreeDestroyed(TLibTree* Tree) override;
 
 private:
-    void change(const TLibFolderItem& Entry, int Sign);
-
     TLibObj* m_library = nullptr; // not owned: the library whose counts are kept; nullptr when none
     TLibTree* m_tree = nullptr; // not owned: the volume tree watched for removals
     bool m_broken = false; // the kept counts can no longer be trusted

@@ -172,9 +172,9 @@ void TfrmSearch::refreshLists()
 
 void TfrmSearch::growLists()
 {
-    m_slvModel->Grow();
-    m_dupModel->Grow();
-    m_colModel->Grow();
+    m_slvModel->GrowPaced();
+    m_dupModel->GrowPaced();
+    m_colModel->GrowPaced();
 }
 
 void TfrmSearch::tbNewClick()

@@ -43,7 +43,7 @@ void TSearchListModel::Refresh()
     m_order.resize(sourceCount());
     std::iota(m_order.begin(), m_order.end(), 0);
     arrange(m_order);
-    orderChanged();
+    orderChanged(0);
     endResetModel();
 }
 
@@ -52,11 +52,20 @@ void TSearchListModel::Grow()
     const size_t count = sourceCount();
     if (count <= m_order.size())
         return;
-    beginInsertRows({}, int(m_order.size()), int(count) - 1);
+    const int first = int(m_order.size());
+    beginInsertRows({}, first, int(count) - 1);
     while (m_order.size() < count)
         m_order.push_back(int(m_order.size()));
-    orderChanged();
+    orderChanged(first);
     endInsertRows();
+}
+
+void TSearchListModel::GrowPaced()
+{
+    const size_t shown = m_order.size();
+    const size_t count = sourceCount();
+    if (count > shown && count - shown >= std::max<size_t>(1, shown / 4))
+        Grow();
 }
 
 template <typename Key> void TSearchListModel::sortByKeys(const std::vector<Key>& Keys, bool Descending)
@@ -65,7 +74,7 @@ template <typename Key> void TSearchListModel::sortByKeys(const std::vector<Key>
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
         return Descending ? Keys[size_t(b)] < Keys[size_t(a)] : Keys[size_t(a)] < Keys[size_t(b)];
     });
-    orderChanged();
+    orderChanged(0);
     endResetModel();
 }
 
@@ -169,16 +178,16 @@ void TSearchResultModel::arrange(std::vector<int>& Order) const
     });
 }
 
-void TSearchResultModel::orderChanged()
+void TSearchResultModel::orderChanged(int From)
 {
-    m_shaded.clear();
     if (!m_duplicates)
         return;
+    m_shaded.resize(size_t(From));
     const std::vector<TSearchRow>& all = rows();
     const int count = rowCount();
     m_shaded.reserve(size_t(count));
-    bool shade = false;
-    for (int r = 0; r < count; ++r) {
+    bool shade = From > 0 && m_shaded.back();
+    for (int r = From; r < count; ++r) {
         if (r > 0 && !sameGroup(all[size_t(sourceRow(r))], all[size_t(sourceRow(r - 1))]))
             shade = !shade;
         m_shaded.push_back(shade);

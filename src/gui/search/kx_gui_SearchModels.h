@@ -33,13 +33,17 @@ public:
     void Refresh();
     /// Shows the rows the running search has appended since the last call.
     void Grow();
+    /// Grow, once the new rows add a quarter to those shown. Each growth lays the whole list out
+    /// again, so growing by every batch would cost time that rises with the square of the rows.
+    void GrowPaced();
 
 protected:
     virtual size_t sourceCount() const = 0;
     /// The order a refresh shows the rows in; by default the search's own.
     virtual void arrange(std::vector<int>& Order) const { Q_UNUSED(Order); }
-    /// The display order changed (a refresh, new rows, a sort).
-    virtual void orderChanged() { }
+    /// The display order changed from display row From on (a refresh or a sort from 0, new rows
+    /// from the first of them).
+    virtual void orderChanged(int From) { Q_UNUSED(From); }
     /// Sorts the display order by Keys (one per source row); ascending puts the smaller first.
     template <typename Key> void sortByKeys(const std::vector<Key>& Keys, bool Descending);
     /// Index into the search's rows for a display row, or -1.
@@ -90,7 +94,7 @@ private:
     // Duplicates come grouped: by name, then the group, then volume and path, so the copies
     // of one file stand together.
     void arrange(std::vector<int>& Order) const override;
-    void orderChanged() override;
+    void orderChanged(int From) override;
     const std::vector<TSearchRow>& rows() const;
     QString text(const TSearchRow& Row, int Column) const;
     int iconIndex(const TSearchRow& Row) const;
