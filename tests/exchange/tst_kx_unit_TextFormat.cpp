@@ -267,7 +267,7 @@ void TestTextFormat::fieldText8IsFieldValueInUtf8_data()
     QTest::newRow("beyond ascii after ascii") << "Grüße" << false << "," << q;
     QTest::newRow("beyond ascii first") << "€uro" << false << "," << q;
     QTest::newRow("surrogate pair") << "x\U0001F600y" << false << "," << q;
-    QTest::newRow("lone surrogate") << QString(u"a\xD800b") << false << "," << q;
+    QTest::newRow("lone surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << false << "," << q;
     QTest::newRow("beyond ascii with separator") << "ä,ö" << false << "," << q;
     QTest::newRow("beyond ascii qualified") << "Süß \"x\"" << true << "," << q;
     QTest::newRow("separator beyond ascii") << "a§b" << false << "§" << q;
