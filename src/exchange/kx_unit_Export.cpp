@@ -146,7 +146,9 @@ void TTextExport::appendField(int Field, const TLibFolderItem* Entry, const TFol
         return appendSize(size);
     }
     case kDate:
-        return appendText(o.Spreadsheet ? IsoDateText(Entry->Date) : m_dates.CachedText(Entry->Date));
+        if (o.Spreadsheet)
+            return appendText(IsoDateText(Entry->Date));
+        return appendText(m_dates.CachedText(Entry->Date));
     case kCategory:
         return appendText(Entry->Category(), true);
     case kComments:
