@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 #include <QTime>
+#include <optional>
 #include <vector>
 
 /// Writes what QLocale::toString(Date or Time, Format) writes, without reading the format or
@@ -25,6 +26,8 @@ public:
     /// minute and second) is read.
     qsizetype Read(QStringView Text, qsizetype From, QDate& Date) const;
     qsizetype Read(QStringView Text, qsizetype From, QTime& Time) const;
+    /// The texts of two times in one second are the same (no milliseconds written).
+    bool WholeSeconds() const { return m_compiled; }
 
 private:
     enum class TKind { Literal, Year, Month, Day, Hour, Hour12, Minute, Second, MonthName, DayName, AmPm };
@@ -58,8 +61,18 @@ public:
     TDateTexts(const QLocale& Formats, const QLocale& Names);
     QString Text(TDateTime D) const;
     void Append(QString& Text, TDateTime D) const;
+    /// Text(D), its date part kept while the day stays and its time while the second stays:
+    /// the entries of a folder mostly share their days, often their times.
+    const QString& CachedText(TDateTime D);
 
 private:
+    void appendTime(QString& Text, TDateTime D, qint64 Ms) const;
+
     TDateFormat m_date;
     TDateFormat m_time;
+    std::optional<qint64> m_cachedDay;
+    bool m_cachedDateValid = false;
+    qsizetype m_cachedDateSize = 0;
+    std::optional<qint64> m_cachedTime; // the second, or millisecond, of the day; -1 without time
+    QString m_cachedText;
 };

@@ -36,21 +36,32 @@ QString ReplaceFormatRuns(const QString& Format, QChar Letter, const QString& Re
     return out;
 }
 
+// The whole days and the milliseconds of the day that D stands for; false when D is not
+// finite or too far from day zero.
+bool splitDateTime(TDateTime D, qint64& Days, qint64& Ms)
+{
+    if (!std::isfinite(D) || std::fabs(D) > kMaxDays)
+        return false;
+    // Negative values count days backwards but their fraction is still the time of day
+    // (-1.25 is 1899-12-29 06:00), as the date format has always had it.
+    double whole = std::trunc(D);
+    Days = qint64(whole);
+    Ms = qint64(std::llround(std::fabs(D - whole) * kMsPerDay));
+    if (Ms >= kMsPerDay) {
+        Ms -= kMsPerDay;
+        Days += D < 0 ? -1 : 1;
+    }
+    return true;
+}
+
 } // namespace
 
 QDateTime ToQDateTime(TDateTime D)
 {
-    if (!std::isfinite(D) || std::fabs(D) > kMaxDays)
+    qint64 days = 0;
+    qint64 ms = 0;
+    if (!splitDateTime(D, days, ms))
         return {};
-    // Negative values count days backwards but their fraction is still the time of day
-    // (-1.25 is 1899-12-29 06:00), as the date format has always had it.
-    double whole = std::trunc(D);
-    qint64 days = qint64(whole);
-    qint64 ms = qint64(std::llround(std::fabs(D - whole) * kMsPerDay));
-    if (ms >= kMsPerDay) {
-        ms -= kMsPerDay;
-        days += D < 0 ? -1 : 1;
-    }
     QDate date = kDayZero.addDays(days);
     if (!date.isValid())
         return {};
@@ -105,6 +116,37 @@ TDateTexts::TDateTexts(const QLocale& Formats, const QLocale& Names)
 {
 }
 
+const QString& TDateTexts::CachedText(TDateTime D)
+{
+    qint64 days = 0;
+    qint64 ms = 0;
+    if (!splitDateTime(D, days, ms)) {
+        m_cachedDay.reset();
+        m_cachedText.resize(0);
+        return m_cachedText;
+    }
+    if (m_cachedDay != days) {
+        const QDate date = kDayZero.addDays(days);
+        m_cachedText.resize(0);
+        if (date.isValid())
+            m_date.Append(m_cachedText, date);
+        m_cachedDateValid = date.isValid();
+        m_cachedDateSize = m_cachedText.size();
+        m_cachedDay = days;
+        m_cachedTime.reset();
+    }
+    if (!m_cachedDateValid)
+        return m_cachedText;
+    // Formats of whole seconds write the same text for every millisecond of one second.
+    const qint64 time = D == std::trunc(D) ? -1 : m_time.WholeSeconds() ? ms / 1000 : ms;
+    if (m_cachedTime != time) {
+        m_cachedText.truncate(m_cachedDateSize);
+        appendTime(m_cachedText, D, ms);
+        m_cachedTime = time;
+    }
+    return m_cachedText;
+}
+
 QString TDateTexts::Text(TDateTime D) const
 {
     QString text;
@@ -114,14 +156,22 @@ QString TDateTexts::Text(TDateTime D) const
 
 void TDateTexts::Append(QString& Text, TDateTime D) const
 {
-    QDateTime value = ToQDateTime(D);
-    if (!value.isValid())
+    qint64 days = 0;
+    qint64 ms = 0;
+    const QDate date = splitDateTime(D, days, ms) ? kDayZero.addDays(days) : QDate();
+    if (!date.isValid())
         return;
-    m_date.Append(Text, value.date());
+    m_date.Append(Text, date);
+    appendTime(Text, D, ms);
+}
+
+// The time after the date; none at exactly midnight.
+void TDateTexts::appendTime(QString& Text, TDateTime D, qint64 Ms) const
+{
     if (D == std::trunc(D))
         return;
     Text += u' ';
-    m_time.Append(Text, value.time());
+    m_time.Append(Text, QTime::fromMSecsSinceStartOfDay(int(Ms)));
 }
 
 QString LongTimeFormat(const QLocale& Locale)

@@ -2,6 +2,7 @@
 #include "base/kx_unit_Paths.h"
 #include <QDir>
 #include <QFileInfo>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -67,25 +68,43 @@ qint64 MakeSize64(quint32 High, quint32 Low)
     return qint64((quint64(High) << 32) | Low);
 }
 
-QString GroupedNumber(double Value)
+void AppendGroupedNumber(QByteArray& Text, double Value)
 {
-    if (!std::isfinite(Value))
-        return QStringLiteral("0");
+    if (!std::isfinite(Value)) {
+        Text += '0';
+        return;
+    }
     double magnitude = std::fabs(Value);
     double whole = std::trunc(magnitude);
     // The tiny allowance keeps decimal fractions such as 0.29 from reading as 0.28; sizes in
     // KB and MB are exact binary fractions and are not affected.
     int hundredths = std::min(99, int((magnitude - whole) * 100 + 1e-7));
-    QString digits = QString::number(whole, 'f', 0);
-    QString text;
+    if (Value < 0 && (whole != 0 || hundredths != 0))
+        Text += '-';
+    // Below 2^53 the whole part is an exact integer: written without the double formatter.
+    char buffer[24];
+    QByteArray large;
+    QByteArrayView digits;
+    if (whole < 9007199254740992.0) {
+        digits = QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, quint64(whole)).ptr - buffer);
+    } else {
+        large = QString::number(whole, 'f', 0).toLatin1();
+        digits = large;
+    }
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += u' ';
-        text += digits[i];
+            Text += ' ';
+        Text += digits[i];
     }
-    if (hundredths != 0)
-        text += u'.' + QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0'));
-    if (Value < 0 && (whole != 0 || hundredths != 0))
-        text.prepend(u'-');
-    return text;
+    if (hundredths != 0) {
+        const char decimals[3] = { '.', char('0' + hundredths / 10), char('0' + hundredths % 10) };
+        Text.append(decimals, 3);
+    }
+}
+
+QString GroupedNumber(double Value)
+{
+    QByteArray text;
+    AppendGroupedNumber(text, Value);
+    return QString::fromLatin1(text);
 }

@@ -1,6 +1,7 @@
 // kx_unit_Paths.h: path texts, file times, sizes and number texts
 #pragma once
 #include "base/kx_unit_DisplayText.h"
+#include <QByteArray>
 #include <QString>
 
 // Path helpers work on either kind of path: real paths use '/', library paths '\' (the default).
@@ -18,3 +19,5 @@ TDateTime FileTimeToDateTime(qint64 UnixSeconds);
 qint64 MakeSize64(quint32 High, quint32 Low);
 // Integer part grouped by threes with blanks, then "." and two truncated decimals unless both are 0.
 QString GroupedNumber(double Value);
+// GroupedNumber added to the end of Text (its characters are ASCII).
+void AppendGroupedNumber(QByteArray& Text, double Value);

@@ -1,11 +1,15 @@
 // kx_unit_Export.cpp: export lines, the three kinds of export, the file that is replaced whole
 #include "exchange/kx_unit_Export.h"
 #include "base/kx_unit_Error.h"
+#include "base/kx_unit_Paths.h"
 #include "base/kx_unit_Progress.h"
 #include "exchange/kx_unit_TextFormat.h"
 #include "exchange/kx_unit_TextOutput.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
+#include "platform/kx_unit_Text8.h"
+#include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -46,6 +50,7 @@ TTextExport::TTextExport(const TExportOptions& Options, const QString& FileName,
     : m_options(Options)
     , m_dates(QLocale::system(), QLocale::system()) // read back by the import: the system's names
     , m_progress(Progress)
+    , m_separator(EncodeText8(Options.Separator))
 {
     if (FileName.isEmpty())
         throw EKavorex(GetText(QStringLiteral("errFileEmpty")));
@@ -53,6 +58,14 @@ TTextExport::TTextExport(const TExportOptions& Options, const QString& FileName,
         if (const qsizetype index = ExportFieldNames().indexOf(field.Name); field.Checked && index >= 0)
             m_columns.push_back(int(index));
     }
+    if (!m_options.Spreadsheet)
+        m_sizeSuffix = EncodeText8(SizeUnitSuffix(m_options.SizeUnit));
+    // A size text holds digits, blanks, "." and "-" and the unit: when no such character asks
+    // for the qualifier, sizes are written straight into the line.
+    const QString sizeCharacters = QStringLiteral("0123456789 .-") + QString::fromUtf8(m_sizeSuffix);
+    m_plainSizes = m_options.Qualifier.isEmpty()
+        || (m_options.Separator.size() == 1 && m_options.Qualifier.size() == 1
+            && FieldValue(sizeCharacters, false, m_options.Separator, m_options.Qualifier) == sizeCharacters);
     m_file = std::make_unique<TTextOutput>(FileName);
     if (m_options.Spreadsheet)
         m_file->WriteLine(HeaderLine());
@@ -68,64 +81,99 @@ QString TTextExport::HeaderLine() const
     return names.join(m_options.Separator);
 }
 
-const QString& TTextExport::folderPath(const TLibFolder* Folder)
+const TTextExport::TFolderFields& TTextExport::folderFields(const TLibFolder* Folder)
 {
-    if (Folder != m_pathFolder) {
-        m_path = LibraryPath(Folder);
-        m_pathFolder = Folder;
-    }
-    return m_path;
+    if (m_folder.Known && m_folder.Folder == Folder)
+        return m_folder;
+    const TExportOptions& o = m_options;
+    const TLibFolder* volume = Folder ? RootFolder(Folder) : nullptr;
+    auto field = [&](QByteArray& Bytes, QStringView Value, bool Qualified) {
+        Bytes.resize(0);
+        AppendFieldText8(Bytes, Value, Qualified && !o.Spreadsheet, o.Separator, o.Qualifier);
+    };
+    m_folder.Known = true;
+    m_folder.Folder = Folder;
+    m_folder.InArchive = Folder && IsArchiveFolder(Folder);
+    m_folder.Path = LibraryPath(Folder);
+    field(m_folder.Volume, volume ? QStringView(volume->Name) : QStringView(), true);
+    field(m_folder.Serial, volume ? QStringView(volume->Serial) : QStringView(), false);
+    field(m_folder.PathField, m_folder.Path, false);
+    field(m_folder.Location, volume ? QStringView(volume->Location) : QStringView(), true);
+    return m_folder;
 }
 
-void TTextExport::appendField(QString& Line, int Field, const TLibFolderItem* Entry)
+void TTextExport::appendText(QStringView Value, bool Qualified)
+{
+    // The values of the volume and of the texts users type are enclosed in the qualifier.
+    AppendFieldText8(m_line, Value, Qualified && !m_options.Spreadsheet, m_options.Separator, m_options.Qualifier);
+}
+
+void TTextExport::appendSize(qint64 Size)
 {
     const TExportOptions& o = m_options;
-    // The values of the volume and of the texts users type are enclosed in the qualifier.
-    auto add = [&](QStringView Value, bool Qualified = false) {
-        AppendFieldValue(Line, Value, Qualified && !o.Spreadsheet, o.Separator, o.Qualifier);
-    };
-    const TLibFolder* volume = EntryVolume(Entry);
+    if (!m_plainSizes)
+        return appendText(o.Spreadsheet ? QString::number(Size) : SizeText(o.SizeUnit, double(Size)));
+    if (o.Spreadsheet) {
+        char digits[24];
+        m_line.append(digits, std::to_chars(digits, digits + sizeof digits, Size).ptr - digits);
+        return;
+    }
+    AppendGroupedNumber(m_line, ScaleSize(o.SizeUnit, double(Size)));
+    m_line += m_sizeSuffix;
+}
+
+void TTextExport::appendField(int Field, const TLibFolderItem* Entry, const TFolderFields& Folder)
+{
+    const TExportOptions& o = m_options;
     switch (Field) {
     case kVolume:
-        return add(volume ? QStringView(volume->Name) : QStringView(), true);
+        m_line += Folder.Volume;
+        return;
     case kSerial:
-        return add(volume ? QStringView(volume->Serial) : QStringView());
+        m_line += Folder.Serial;
+        return;
     case kPath:
-        return add(folderPath(Entry->Parent));
+        m_line += Folder.PathField;
+        return;
     case kName:
-        return add(Entry->Name());
+        return appendText(Entry->Name());
     case kSize: {
         qint64 size = Entry->Size;
         if (o.Folders && o.FolderTotals && Entry->IsFolder) {
             const TLibFolder* folder = EntryFolder(Entry);
             size = folder ? folder->Size : 0;
         }
-        return add(o.Spreadsheet ? QString::number(size) : SizeText(o.SizeUnit, double(size)));
+        return appendSize(size);
     }
     case kDate:
         if (o.Spreadsheet)
-            return add(IsoDateText(Entry->Date));
-        m_value.resize(0);
-        m_dates.Append(m_value, Entry->Date);
-        return add(m_value);
+            return appendText(IsoDateText(Entry->Date));
+        return appendText(m_dates.CachedText(Entry->Date));
     case kCategory:
-        return add(Entry->Category(), true);
+        return appendText(Entry->Category(), true);
     case kComments:
-        return add(Entry->Comments().isEmpty() ? QString() : CommentLine(Entry->Comments(), o.CommentNewLine), true);
+        return appendText(
+            Entry->Comments().isEmpty() ? QString() : CommentLine(Entry->Comments(), o.CommentNewLine), true);
     case kLocation:
-        return add(volume ? QStringView(volume->Location) : QStringView(), true);
-    case kType:
-        return add(EntryTypeText(Entry));
+        m_line += Folder.Location;
+        return;
+    case kType: {
+        const QStringView extension = EntryExtension(Entry);
+        const bool lower = std::none_of(extension.cbegin(), extension.cend(),
+            [](QChar c) { return c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'); });
+        if (lower)
+            return appendText(extension);
+        return appendText(EntryTypeText(Entry));
+    }
     }
     // FilePath
     m_value.resize(0);
-    if (Entry->Parent)
-        m_value += folderPath(Entry->Parent);
+    m_value += Folder.Path;
     m_value += Entry->Name();
-    add(m_value);
+    appendText(m_value);
 }
 
-bool TTextExport::appendEntryLine(QString& Line, const TLibFolderItem* Entry)
+bool TTextExport::appendEntryLine(const TLibFolderItem* Entry)
 {
     const TExportOptions& o = m_options;
     // Only the level needs the folder node of a folder entry, a search among its siblings.
@@ -133,29 +181,30 @@ bool TTextExport::appendEntryLine(QString& Line, const TLibFolderItem* Entry)
     const int level = levelUsed ? entryLevel(Entry) : 0;
     if (o.UseLevels && level > o.Levels)
         return false;
+    const TFolderFields& folder = folderFields(Entry->Parent);
     if (o.Folders) {
         if (o.OnlyFolders && !Entry->IsFolder)
             return false;
-    } else if (o.Archives ? Entry->IsFolder : (Entry->Parent && IsArchiveFolder(Entry->Parent))) {
+    } else if (o.Archives ? Entry->IsFolder : folder.InArchive) {
         return false;
     }
     if (o.Indent && !o.Spreadsheet && level >= 2) {
         for (int i = 1; i < level; ++i)
-            Line += o.Separator;
+            m_line += m_separator;
     }
     for (int column : m_columns) {
-        appendField(Line, column, Entry);
-        Line += o.Separator;
+        appendField(column, Entry, folder);
+        m_line += m_separator;
     }
-    if (!o.Separator.isEmpty() && Line.endsWith(o.Separator))
-        Line.chop(o.Separator.size());
+    if (!m_separator.isEmpty() && m_line.endsWith(m_separator))
+        m_line.chop(m_separator.size());
     return true;
 }
 
 void TTextExport::WriteEntryLine(const TLibFolderItem* Entry)
 {
     m_line.resize(0);
-    if (!appendEntryLine(m_line, Entry) || m_line.isEmpty())
+    if (!appendEntryLine(Entry) || m_line.isEmpty())
         return;
     m_file->WriteLine(m_line);
     // "\" separates the folders of a library path, so the import would split such a name.

@@ -1,6 +1,7 @@
 // kx_unit_Export.h: writing chosen fields of library entries to a delimited text file
 #pragma once
 #include "base/kx_unit_DateFormat.h"
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -85,20 +86,34 @@ public:
     void Commit();
 
 private:
+    // What the lines of one folder's entries share, worked out when its first entry comes.
+    struct TFolderFields
+    {
+        bool Known = false;
+        const TLibFolder* Folder = nullptr;
+        bool InArchive = false;
+        QString Path; // LibraryPath
+        QByteArray Volume, Serial, PathField, Location; // as written into a line
+    };
+
     // False when the options give Entry no line.
-    bool appendEntryLine(QString& Line, const TLibFolderItem* Entry);
-    void appendField(QString& Line, int Field, const TLibFolderItem* Entry);
-    const QString& folderPath(const TLibFolder* Folder);
+    bool appendEntryLine(const TLibFolderItem* Entry);
+    void appendField(int Field, const TLibFolderItem* Entry, const TFolderFields& Folder);
+    void appendSize(qint64 Size);
+    void appendText(QStringView Value, bool Qualified = false);
+    const TFolderFields& folderFields(const TLibFolder* Folder);
 
     TExportOptions m_options;
     std::vector<int> m_columns; // ExportFieldNames indexes of the written fields, in line order
     TDateTexts m_dates;
     std::unique_ptr<TTextOutput> m_file;
     TProgress& m_progress;
-    QString m_line; // reused, so a line costs no allocation of its own
+    QByteArray m_separator; // UTF-8
+    QByteArray m_sizeSuffix; // UTF-8, after the number of a size
+    bool m_plainSizes = false; // no size text is ever enclosed in the qualifier
+    QByteArray m_line; // UTF-8, reused, so a line costs no allocation of its own
     QString m_value; // reused for a field value made of parts
-    const TLibFolder* m_pathFolder = nullptr; // entries come folder by folder: its path is kept
-    QString m_path;
+    TFolderFields m_folder; // entries come folder by folder
 };
 
 /// Runs one export through the action channel: begins the action, reports each node or row,

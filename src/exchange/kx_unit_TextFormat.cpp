@@ -1,6 +1,7 @@
 // kx_unit_TextFormat.cpp: separators, qualifiers, fields, sizes and dates of exchanged text
 #include "exchange/kx_unit_TextFormat.h"
 #include "exchange/kx_unit_TextRecords.h"
+#include "platform/kx_unit_Text8.h"
 #include <algorithm>
 
 namespace {
@@ -46,6 +47,29 @@ bool needsQualifier(QStringView Value, const QString& Separator, const QString& 
         || Value.contains(u'\n');
 }
 
+// The field of Value, its parts handed to Add in line order: the one rule of enclosing for
+// the text and the byte form of a line.
+template <typename AddText>
+void addField(AddText&& Add, QStringView Value, bool Qualified, const QString& Separator, const QString& Qualifier)
+{
+    const bool enclose = !Qualifier.isEmpty() && (Qualified || needsQualifier(Value, Separator, Qualifier));
+    if (!enclose) {
+        Add(Value);
+        return;
+    }
+    Add(Qualifier);
+    for (qsizetype from = 0;;) {
+        const qsizetype at = Value.indexOf(Qualifier, from);
+        Add(Value.sliced(from, (at < 0 ? Value.size() : at) - from));
+        if (at < 0)
+            break;
+        Add(Qualifier);
+        Add(Qualifier);
+        from = at + Qualifier.size();
+    }
+    Add(Qualifier);
+}
+
 } // namespace
 
 const QStringList& SeparatorNames()
@@ -88,22 +112,32 @@ QString FieldValue(const QString& Value, bool Qualified, const QString& Separato
 void AppendFieldValue(
     QString& Line, QStringView Value, bool Qualified, const QString& Separator, const QString& Qualifier)
 {
-    const bool enclose = !Qualifier.isEmpty() && (Qualified || needsQualifier(Value, Separator, Qualifier));
-    if (!enclose) {
-        Line += Value;
-        return;
+    addField([&Line](QStringView Part) { Line += Part; }, Value, Qualified, Separator, Qualifier);
+}
+
+void AppendFieldText8(
+    QByteArray& Line, QStringView Value, bool Qualified, const QString& Separator, const QString& Qualifier)
+{
+    // Most values are ASCII that needs no qualifier: one pass copies them, and finding
+    // anything else hands the value to the general way.
+    if (!Qualified && Separator.size() == 1 && Qualifier.size() == 1) {
+        const char16_t separator = Separator.front().unicode();
+        const char16_t qualifier = Qualifier.front().unicode();
+        const qsizetype size = Line.size();
+        Line.resize(size + Value.size());
+        char* out = Line.data() + size;
+        qsizetype plain = 0;
+        for (const QChar c : Value) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == separator || u == qualifier || u == u'\r' || u == u'\n')
+                break;
+            out[plain++] = char(u);
+        }
+        if (plain == Value.size())
+            return;
+        Line.resize(size);
     }
-    Line += Qualifier;
-    for (qsizetype from = 0;;) {
-        const qsizetype at = Value.indexOf(Qualifier, from);
-        Line += Value.sliced(from, (at < 0 ? Value.size() : at) - from);
-        if (at < 0)
-            break;
-        Line += Qualifier;
-        Line += Qualifier;
-        from = at + Qualifier.size();
-    }
-    Line += Qualifier;
+    addField([&Line](QStringView Part) { AppendText8(Line, Part); }, Value, Qualified, Separator, Qualifier);
 }
 
 QStringList SplitRecords(const QString& Text, const QString& Qualifier)

@@ -23,6 +23,9 @@ QString FieldValue(const QString& Value, bool Qualified, const QString& Separato
 /// FieldValue added to the end of Line.
 void AppendFieldValue(
     QString& Line, QStringView Value, bool Qualified, const QString& Separator, const QString& Qualifier);
+/// FieldValue added to the end of Line as UTF-8, as a file line is written.
+void AppendFieldText8(
+    QByteArray& Line, QStringView Value, bool Qualified, const QString& Separator, const QString& Qualifier);
 
 /// The records of a text: lines (CR, LF or CR LF ends), except that a line end inside
 /// qualified text belongs to the field, as the export encloses values holding one; a

@@ -13,7 +13,8 @@ constexpr qsizetype kBufferBytes = 1 << 20;
 TTextOutput::TTextOutput(const QString& FileName)
     : m_file(FileName)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    // The lines are buffered here already: no second copy in the file object's own buffer.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EKavorex(m_file.errorString());
     m_buffer.reserve(kBufferBytes + 4096);
 }
@@ -21,6 +22,17 @@ TTextOutput::TTextOutput(const QString& FileName)
 void TTextOutput::WriteLine(QStringView Line)
 {
     AppendText8(m_buffer, Line);
+    endLine();
+}
+
+void TTextOutput::WriteLine(QByteArrayView Utf8Line)
+{
+    m_buffer.append(Utf8Line);
+    endLine();
+}
+
+void TTextOutput::endLine()
+{
     m_buffer.append("\r\n", 2);
     if (m_buffer.size() >= kBufferBytes)
         flush();

@@ -14,11 +14,14 @@ public:
 
     /// Line and CR LF, as UTF-8. Throws EKavorex on a write error.
     void WriteLine(QStringView Line);
+    /// A line already in UTF-8, and CR LF.
+    void WriteLine(QByteArrayView Utf8Line);
     /// Replaces FileName with what was written. Throws EKavorex when that fails; without a
     /// Commit the file is left as it was.
     void Commit();
 
 private:
+    void endLine();
     void flush();
 
     QSaveFile m_file;

@@ -93,10 +93,14 @@ QString DateText(TDateTime D)
 
 QString SizeText(int Unit, double Bytes)
 {
-    QString text = GroupedNumber(ScaleSize(Unit, Bytes));
+    return GroupedNumber(ScaleSize(Unit, Bytes)) + SizeUnitSuffix(Unit);
+}
+
+QString SizeUnitSuffix(int Unit)
+{
     if (Unit == 1)
-        return text + u' ' + GetText(QStringLiteral("infoStrKB"));
+        return u' ' + GetText(QStringLiteral("infoStrKB"));
     if (Unit == 2)
-        return text + u' ' + GetText(QStringLiteral("infoStrMB"));
-    return text;
+        return u' ' + GetText(QStringLiteral("infoStrMB"));
+    return {};
 }

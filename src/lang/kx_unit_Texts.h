@@ -32,3 +32,5 @@ void SetManualFile(const QString& FileName);
 QString DateText(TDateTime D);
 /// GroupedNumber of the scaled size, and for units 1 and 2 a blank and the unit's language text.
 QString SizeText(int Unit, double Bytes);
+/// What SizeText writes after the number: empty for bytes, else a blank and the unit's text.
+QString SizeUnitSuffix(int Unit);

@@ -219,6 +219,8 @@ QString EntryLibraryPath(const TLibFolderItem* Entry);
 QString EntryRealPath(const TLibFolderItem* Entry);
 /// Empty for folders and archives; otherwise the extension without its dot, lower case.
 QString EntryTypeText(const TLibFolderItem* Entry);
+/// The extension as the name has it: what EntryTypeText lowers.
+QStringView EntryExtension(const TLibFolderItem* Entry);
 
 bool IsArchiveFolder(const TLibFolder* Folder);
 bool IsVolumeRoot(const TLibFolder* Folder);

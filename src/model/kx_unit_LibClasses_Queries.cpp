@@ -92,11 +92,22 @@ QString EntryRealPath(const TLibFolderItem* Entry)
 
 QString EntryTypeText(const TLibFolderItem* Entry)
 {
+    return EntryExtension(Entry).toString().toLower();
+}
+
+QStringView EntryExtension(const TLibFolderItem* Entry)
+{
     if (Entry->IsFolder)
         return {};
-    const qsizetype dot = Entry->Name().lastIndexOf(u'.');
-    const qsizetype sep = std::max(Entry->Name().lastIndexOf(u'\\'), Entry->Name().lastIndexOf(u'/'));
-    return dot > sep ? Entry->Name().mid(dot + 1).toString().toLower() : QString();
+    // The extension follows the last dot unless a path separator comes after that dot.
+    const QStringView name = Entry->Name();
+    for (qsizetype i = name.size() - 1; i >= 0; --i) {
+        if (name[i] == u'.')
+            return name.sliced(i + 1);
+        if (name[i] == u'\\' || name[i] == u'/')
+            break;
+    }
+    return {};
 }
 
 bool IsArchiveFolder(const TLibFolder* Folder)

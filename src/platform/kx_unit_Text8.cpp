@@ -48,9 +48,22 @@ QByteArray EncodeText8(const QString& Text)
 
 void AppendText8(QByteArray& Bytes, QStringView Text)
 {
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype size = Bytes.size();
-    Bytes.resize(size + utf8.requiredSpace(Text.size()));
-    char* end = utf8.appendToBuffer(Bytes.data() + size, Text);
+    // Nearly every text of a library is ASCII: its bytes are its UTF-16 units, copied in one
+    // pass; the encoder only runs from the first unit that is not.
+    Bytes.resize(size + Text.size());
+    char* out = Bytes.data() + size;
+    qsizetype ascii = 0;
+    for (const QChar c : Text) {
+        if (c.unicode() >= 0x80)
+            break;
+        out[ascii++] = char(c.unicode());
+    }
+    if (ascii == Text.size())
+        return;
+    const QStringView rest = Text.sliced(ascii);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    Bytes.resize(size + ascii + utf8.requiredSpace(rest.size()));
+    char* end = utf8.appendToBuffer(Bytes.data() + size + ascii, rest);
     Bytes.resize(end - Bytes.constData());
 }

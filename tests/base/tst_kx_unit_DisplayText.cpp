@@ -1,5 +1,6 @@
 // tst_kx_unit_DisplayText.cpp: size, date and comment texts, archive names, lists, links
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_DateFormat.h"
 #include "base/kx_unit_DisplayText.h"
 #include "base/kx_unit_StringList.h"
 #include "kx_testShell.h"
@@ -21,6 +22,7 @@ private slots:
     void dateText_data();
     void dateText();
     void dateTextOfSystemLocaleHasFourDigitYear();
+    void cachedDateTextFollowsEachDate();
     void commentLine_data();
     void commentLine();
     void commentLineUsesSetting();
@@ -154,6 +156,21 @@ void TestUtils::dateTextOfSystemLocaleHasFourDigitYear()
     QLocale us(QLocale::English, QLocale::UnitedStates);
     QString withTime = DateText(FromQDateTime(QDateTime(QDate(1987, 3, 4), QTime(15, 6, 7), Qt::UTC)), us);
     QVERIFY2(withTime.startsWith("3/4/1987 3:06:07") && withTime.endsWith("PM"), qPrintable(withTime));
+}
+
+// A kept text is given again only for a date that writes the same text.
+void TestUtils::cachedDateTextFollowsEachDate()
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    TDateTexts texts(german, german);
+    const double jan2 = FromQDateTime(QDateTime(QDate(2003, 1, 2), QTime(0, 0), Qt::UTC));
+    const double second = 1.0 / 86400;
+    const double ms = second / 1000;
+    const double dates[] = { jan2 + 5 * second, jan2 + 5 * second + 300 * ms, jan2 + 6 * second - ms, jan2 + 6 * second,
+        jan2 + 1 + 6 * second, jan2, jan2 + ms / 10, jan2, double(NAN), double(NAN), jan2 + 5 * second, jan2 - 1, -1.25,
+        jan2 + 1 - ms / 10, jan2 + 1 };
+    for (const double date : dates)
+        QCOMPARE(texts.CachedText(date), texts.Text(date));
 }
 
 void TestUtils::commentLine_data()

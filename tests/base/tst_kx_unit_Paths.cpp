@@ -165,6 +165,9 @@ void TestPaths::groupedNumber_data()
     QTest::newRow("decimal fraction not read low") << 0.29 << "0.29";
     QTest::newRow("1075 bytes in KB") << 1075.0 / 1024 << "1.04";
     QTest::newRow("below a hundredth") << 7.001 << "7";
+    QTest::newRow("largest exact integer") << 9007199254740991.0 << "9 007 199 254 740 991";
+    QTest::newRow("first integer past exact ones") << 9007199254740992.0 << "9 007 199 254 740 992";
+    QTest::newRow("just below a thousand") << 999.999 << "999.99";
     QTest::newRow("beyond 64-bit integers") << 1e20 << "100 000 000 000 000 000 000";
     QTest::newRow("negative") << -1234.5 << "-1 234.50";
     QTest::newRow("negative fraction keeps its sign") << -0.5 << "-0.50";

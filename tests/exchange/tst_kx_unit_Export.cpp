@@ -120,6 +120,7 @@ private slots:
     void libraryLines_data();
     void libraryLines();
     void everyFieldOfOneEntry();
+    void textsBeyondAsciiInUtf8();
     void kinds_data();
     void kinds();
     void failures_data();
@@ -189,6 +190,9 @@ void TestExport::libraryLines_data()
     QTest::newRow("new line: a line per field")
         << nameSize << "New Line" << q << "levels=1"
         << "a.txt\r\n12 345\r\nMusic\r\n0\r\nz.zip\r\n1 000\r\nx.mp3\r\n2 000\r\nb,c.txt\r\n7\r\n";
+    QTest::newRow("a blank separator encloses sizes")
+        << nameSize << " " << q << "levels=1"
+        << "a.txt \"12 345\"\r\nMusic 0\r\nz.zip \"1 000\"\r\nx.mp3 \"2 000\"\r\nb,c.txt 7\r\n";
     QTest::newRow("custom separator")
         << nameSize << " | " << q << "levels=1"
         << "a.txt | 12 345\r\nMusic | 0\r\nz.zip | 1 000\r\nx.mp3 | 2 000\r\nb,c.txt | 7\r\n";
@@ -243,6 +247,18 @@ void TestExport::everyFieldOfOneEntry()
                                  .arg(DateText(kDate));
     QCOMPARE(exportText(optionsFor(ExportFieldNames()), source), expected);
     QCOMPARE(m_view.Messages.last(), QStringLiteral("Exported: ") + m_dir->filePath(QStringLiteral("out.txt")));
+}
+
+void TestExport::textsBeyondAsciiInUtf8()
+{
+    TLibFolderItem* song = addFile(m_lib->CD2, QStringLiteral("Grüße €.MP3"), 1);
+    song->SetCategory(QStringLiteral("Süß, \"neu\""));
+    TLibFolderItem* word = addFile(m_lib->CD2, QStringLiteral("a.ÄB,C"), 2);
+    TExportSource source { TExportKind::Results };
+    source.Entries = { song, word };
+    const QString expected = QStringLiteral("Grüße €.MP3,mp3,\"Süß, \"\"neu\"\"\",CD2\\Grüße €.MP3\r\n"
+                                            "\"a.ÄB,C\",\"äb,c\",\"\",\"CD2\\a.ÄB,C\"\r\n");
+    QCOMPARE(exportText(optionsFor({ "Name", "Type", "Category", "FilePath" }), source), expected);
 }
 
 void TestExport::kinds_data()

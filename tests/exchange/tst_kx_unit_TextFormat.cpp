@@ -1,6 +1,7 @@
 // tst_kx_unit_TextFormat.cpp: fields, qualifiers, sizes and dates of the exchanged text line
 #include "exchange/kx_unit_TextFormat.h"
 #include "exchange/kx_unit_TextRecords.h"
+#include <QStringEncoder>
 #include <QtTest>
 
 class TestTextFormat : public QObject
@@ -19,6 +20,8 @@ private slots:
     void stripQualifier();
     void fieldValueReadsBack_data();
     void fieldValueReadsBack();
+    void fieldText8IsFieldValueInUtf8_data();
+    void fieldText8IsFieldValueInUtf8();
     void readSize_data();
     void readSize();
     void datesReadBackInEveryLocale_data();
@@ -244,6 +247,48 @@ void TestTextFormat::fieldValueReadsBack()
     QCOMPARE(SplitRecords(line + QStringLiteral("\r\nnext"), q), (QStringList { line, "next" }));
     // Without a qualifier nothing is changed.
     QCOMPARE(FieldValue(value, qualified, separator, QString()), value);
+}
+
+// The byte form of a field copies plain ASCII itself: every other value must come out as
+// the text form does, encoded.
+void TestTextFormat::fieldText8IsFieldValueInUtf8_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("qualified");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("qualifier");
+    const QString q = QStringLiteral("\"");
+    QTest::newRow("ascii") << "a.txt" << false << "," << q;
+    QTest::newRow("empty") << "" << false << "," << q;
+    QTest::newRow("ascii qualified") << "a.txt" << true << "," << q;
+    QTest::newRow("separator") << "a,b" << false << "," << q;
+    QTest::newRow("qualifier") << "5\" disk" << false << "\t" << q;
+    QTest::newRow("line break") << "a\rb" << false << "," << q;
+    QTest::newRow("beyond ascii after ascii") << "Grüße" << false << "," << q;
+    QTest::newRow("beyond ascii first") << "€uro" << false << "," << q;
+    QTest::newRow("surrogate pair") << "x\U0001F600y" << false << "," << q;
+    QTest::newRow("lone surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << false << "," << q;
+    QTest::newRow("beyond ascii with separator") << "ä,ö" << false << "," << q;
+    QTest::newRow("beyond ascii qualified") << "Süß \"x\"" << true << "," << q;
+    QTest::newRow("separator beyond ascii") << "a§b" << false << "§" << q;
+    QTest::newRow("separator of two") << "a::b" << false << "::" << q;
+    QTest::newRow("qualifier of two") << "a''b" << true << ","
+                                      << "''";
+    QTest::newRow("no qualifier") << "a,\"b" << true << ","
+                                  << "";
+}
+
+void TestTextFormat::fieldText8IsFieldValueInUtf8()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, qualified);
+    QFETCH(QString, separator);
+    QFETCH(QString, qualifier);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const QByteArray expected = "x," + QByteArray(utf8(FieldValue(value, qualified, separator, qualifier)));
+    QByteArray line = "x,";
+    AppendFieldText8(line, value, qualified, separator, qualifier);
+    QCOMPARE(line, expected);
 }
 
 void TestTextFormat::readSize_data()

@@ -123,6 +123,9 @@ private Q_SLOTS:
         QTest::newRow("none") << "README" << false << "";
         QTest::newRow("dot file") << ".bashrc" << false << "bashrc";
         QTest::newRow("dot in inner folder") << "dir.d\\file" << false << "";
+        QTest::newRow("dot in inner real folder") << "dir.d/file" << false << "";
+        QTest::newRow("folder then extension") << "dir.d\\file.Txt" << false << "txt";
+        QTest::newRow("ends in a dot") << "file." << false << "";
         QTest::newRow("archive entry") << "x.zip" << true << "";
     }
     void entryTypeText()
