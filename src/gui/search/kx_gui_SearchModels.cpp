@@ -256,6 +256,14 @@ void TSearchResultModel::SortBy(int Column, bool Descending)
         sortByKeys(keys, Descending);
         break;
     }
+    case colName: {
+        // The names as they stand in the entries: millions of rows need no copy of each.
+        std::vector<QStringView> keys(all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            keys[i] = all[i].Entry->Name();
+        sortByKeys(keys, Descending);
+        break;
+    }
     case colDate:
     case colDuplicates: {
         std::vector<double> keys(all.size());
