@@ -118,25 +118,6 @@ void AppendFieldValue(
 void AppendFieldText8(
     QByteArray& Line, QStringView Value, bool Qualified, const QString& Separator, const QString& Qualifier)
 {
-    // Most values are ASCII that needs no qualifier: one pass copies them, and finding
-    // anything else hands the value to the general way.
-    if (!Qualified && Separator.size() == 1 && Qualifier.size() == 1) {
-        const char16_t separator = Separator.front().unicode();
-        const char16_t qualifier = Qualifier.front().unicode();
-        const qsizetype size = Line.size();
-        Line.resize(size + Value.size());
-        char* out = Line.data() + size;
-        qsizetype plain = 0;
-        for (const QChar c : Value) {
-            const char16_t u = c.unicode();
-            if (u >= 0x80 || u == separator || u == qualifier || u == u'\r' || u == u'\n')
-                break;
-            out[plain++] = char(u);
-        }
-        if (plain == Value.size())
-            return;
-        Line.resize(size);
-    }
     addField([&Line](QStringView Part) { AppendText8(Line, Part); }, Value, Qualified, Separator, Qualifier);
 }
 
