@@ -27,8 +27,9 @@
 
 namespace {
 
-// Runs Step from the event loop, then lets the window paint what it changed.
-void runStep(const QString& What, const std::function<void()>& Step)
+// Runs Step from the event loop, then lets the window paint what it changed; with Settled, the
+// step lasts until it holds (a result list sorts big lists from the event loop).
+void runStep(const QString& What, const std::function<void()>& Step, const std::function<bool()>& Settled = {})
 {
     qint64 longestGap = 0;
     QElapsedTimer sinceTick;
@@ -43,7 +44,9 @@ void runStep(const QString& What, const std::function<void()>& Step)
         clock.start();
         const double cpuBefore = CpuMs();
         Step();
-        QApplication::processEvents();
+        do
+            QApplication::processEvents();
+        while (Settled && !Settled());
         ms = double(clock.nsecsElapsed()) / 1e6;
         cpu = CpuMs() - cpuBefore;
         loop.quit();
@@ -108,13 +111,17 @@ int main(int argc, char* argv[])
         search->tbFindClick();
     });
     std::printf("  %zu rows found\n", search->Search().Results.Rows.size());
-    runStep(QStringLiteral("duplicate search by name over every entry"), [&] { search->ShowSearchDuplicates({}); });
+    auto* duplicates = search->findChild<QTreeView*>(QStringLiteral("slvdup"));
+    const auto* duplicateRows = qobject_cast<const TSearchListModel*>(duplicates->model());
+    const auto sorted = [&] { return !duplicateRows->Sorting(); };
+    runStep(
+        QStringLiteral("duplicate search by name over every entry"), [&] { search->ShowSearchDuplicates({}); }, sorted);
     std::printf("  %zu of %zu entries share a name\n", search->Search().Results.DupRows.size(),
         search->Search().Results.Rows.size());
-    auto* duplicates = search->findChild<QTreeView*>(QStringLiteral("slvdup"));
     for (const int column : { int(TSearchResultModel::colSize), int(TSearchResultModel::colName) }) {
-        runStep(QStringLiteral("sort the duplicates by column %1").arg(column),
-            [&] { emit duplicates->header()->sectionClicked(column); });
+        runStep(
+            QStringLiteral("sort the duplicates by column %1").arg(column),
+            [&] { emit duplicates->header()->sectionClicked(column); }, sorted);
     }
     runStep(QStringLiteral("select the first volume again"), [&] { window.SelectNode(tree.Child(nullptr, 0)); });
     session.Library->Modified = false;

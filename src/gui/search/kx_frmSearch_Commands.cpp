@@ -232,6 +232,7 @@ void TfrmSearch::tbExportClick()
     // The hidden ordinary list holds every entry found, also after a duplicate search; the
     // rows go out as that list was last sorted.
     m_slvModel->Grow();
+    m_slvModel->FinishSorting();
     std::vector<TSearchRow> rows;
     rows.reserve(size_t(m_slvModel->rowCount()));
     for (int row = 0; row < m_slvModel->rowCount(); ++row)

@@ -6,76 +6,154 @@
 #include "model/kx_unit_LibClasses.h"
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTimer>
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
 
 namespace {
 
-// Rows of one duplicate group: the search's group when it gave one, else the same name.
-bool sameGroup(const TSearchRow& A, const TSearchRow& B)
-{
-    if (A.Group >= 0 || B.Group >= 0)
-        return A.Group == B.Group;
-    return SameText(A.Entry->Name(), B.Entry->Name());
-}
-
 const QStringList kColumnTitles
     = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"), QStringLiteral("Path"),
           QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Comments"),
           QStringLiteral("Duplicates"), QStringLiteral("Full filename"), QStringLiteral("Location") };
 
+std::vector<int> searchOrder(size_t Count)
+{
+    std::vector<int> order(Count);
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
 } // namespace
 
 int TSearchListModel::rowCount(const QModelIndex& Parent) const
 {
-    return Parent.isValid() ? 0 : int(m_order.size());
+    return Parent.isValid() ? 0 : int(m_shown);
+}
+
+QModelIndex TSearchListModel::index(int Row, int Column, const QModelIndex& Parent) const
+{
+    const bool valid = !Parent.isValid() && Row >= 0 && size_t(Row) < m_shown && Column >= 0 && Column < columnCount();
+    return valid ? createIndex(Row, Column) : QModelIndex();
+}
+
+Qt::ItemFlags TSearchListModel::flags(const QModelIndex& Index) const
+{
+    return Index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
 int TSearchListModel::sourceRow(int Row) const
 {
-    return Row >= 0 && size_t(Row) < m_order.size() ? m_order[size_t(Row)] : -1;
+    if (Row < 0 || size_t(Row) >= m_shown)
+        return -1;
+    return m_order.empty() ? Row : m_order[size_t(Row)];
+}
+
+std::vector<int> TSearchListModel::displayOrder() const
+{
+    if (m_order.empty())
+        return searchOrder(sourceCount());
+    std::vector<int> order = m_order;
+    for (size_t row = m_shown; row < sourceCount(); ++row)
+        order.push_back(int(row));
+    return order;
 }
 
 void TSearchListModel::Refresh()
 {
-    beginResetModel();
-    m_order.resize(sourceCount());
-    std::iota(m_order.begin(), m_order.end(), 0);
-    arrange(m_order);
-    orderChanged(0);
-    endResetModel();
+    m_sort.reset();
+    m_sortMaker = {};
+    const size_t count = sourceCount();
+    const TOrderMaker arrange = arrangement();
+    // When most rows are shown already, as the search found them, they stay until their
+    // arrangement is done: a list of millions of rows is then laid out once, not twice.
+    const bool keepShown = arrange && m_order.empty() && m_shown <= count && m_shown * 4 >= count * 3;
+    if (!keepShown) {
+        beginResetModel();
+        std::vector<int>().swap(m_order);
+        m_shown = count;
+        orderChanged(0);
+        endResetModel();
+    }
+    if (arrange) {
+        m_sortMaker = arrange;
+        m_sort = m_sortMaker(searchOrder(count));
+        sortSlice();
+    }
 }
 
 void TSearchListModel::Grow()
 {
     const size_t count = sourceCount();
-    if (count <= m_order.size())
+    if (count <= m_shown)
         return;
-    const int first = int(m_order.size());
-    beginInsertRows({}, first, int(count) - 1);
-    while (m_order.size() < count)
-        m_order.push_back(int(m_order.size()));
-    orderChanged(first);
+    const size_t first = m_shown;
+    beginInsertRows({}, int(first), int(count) - 1);
+    // A sorted list takes the new rows at its end, in the search's order.
+    for (size_t row = first; !m_order.empty() && row < count; ++row)
+        m_order.push_back(int(row));
+    m_shown = count;
+    orderChanged(int(first));
     endInsertRows();
+    // A sort under way starts again over every row shown; as rows grow by quarters, that
+    // adds a third at most to the work.
+    if (m_sort)
+        m_sort = m_sortMaker(displayOrder());
 }
 
 void TSearchListModel::GrowPaced()
 {
-    const size_t shown = m_order.size();
     const size_t count = sourceCount();
-    if (count > shown && count - shown >= std::max<size_t>(1, shown / 4))
+    if (count > m_shown && count - m_shown >= std::max<size_t>(1, m_shown / 4))
         Grow();
 }
 
-template <typename Key> void TSearchListModel::sortByKeys(const std::vector<Key>& Keys, bool Descending)
+void TSearchListModel::startSorting(TOrderMaker Make)
 {
+    m_sortMaker = std::move(Make);
+    m_sort = m_sortMaker(displayOrder());
+    sortSlice();
+}
+
+void TSearchListModel::sortSlice()
+{
+    if (!m_sort)
+        return;
+    if (m_sort->Step(m_sliceWork, QDeadlineTimer(m_sliceBudget))) {
+        takeSorted();
+    } else if (!m_sliceQueued) {
+        m_sliceQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_sliceQueued = false;
+            sortSlice();
+        });
+    }
+}
+
+void TSearchListModel::FinishSorting()
+{
+    if (!m_sort)
+        return;
+    m_sort->Step(SIZE_MAX, QDeadlineTimer(QDeadlineTimer::Forever));
+    takeSorted();
+}
+
+void TSearchListModel::takeSorted()
+{
+    const std::unique_ptr<TListOrder> sorted = std::move(m_sort);
+    m_sortMaker = {};
     beginResetModel();
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        return Descending ? Keys[size_t(b)] < Keys[size_t(a)] : Keys[size_t(a)] < Keys[size_t(b)];
-    });
-    orderChanged(0);
+    m_order = std::move(sorted->Order());
+    m_shown = m_order.size();
+    orderSorted(*sorted);
     endResetModel();
+}
+
+void TSearchListModel::SetSortSlices(size_t MinimumWork, std::chrono::milliseconds Budget)
+{
+    m_sliceWork = MinimumWork;
+    m_sliceBudget = Budget;
 }
 
 TSearchResultModel::TSearchResultModel(
@@ -140,42 +218,11 @@ QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
     }
 }
 
-void TSearchResultModel::arrange(std::vector<int>& Order) const
+TSearchListModel::TOrderMaker TSearchResultModel::arrangement() const
 {
     if (!m_duplicates)
-        return;
-    const std::vector<TSearchRow>& all = rows();
-    // Keys once per row, not per comparison, and once per folder: millions of duplicates
-    // share a few thousand folders.
-    struct TFolderKeys
-    {
-        QString VolumeName;
-        QString Path;
-    };
-    std::vector<const TFolderKeys*> keys(all.size());
-    std::unordered_map<const TLibFolder*, TFolderKeys> ofFolder;
-    for (size_t i = 0; i < all.size(); ++i) {
-        const TLibFolder* parent = all[i].Entry->Parent;
-        auto [known, isNew] = ofFolder.try_emplace(parent);
-        if (isNew) {
-            const TLibFolder* volume = RootFolder(parent);
-            known->second = { volume ? volume->Name : QString(), LibraryPath(parent) };
-        }
-        keys[i] = &known->second;
-    }
-    std::stable_sort(Order.begin(), Order.end(), [&](int a, int b) {
-        const TSearchRow& x = all[size_t(a)];
-        const TSearchRow& y = all[size_t(b)];
-        if (const int c = CompareText(x.Entry->Name(), y.Entry->Name()))
-            return c < 0;
-        if (x.Group != y.Group)
-            return x.Group < y.Group;
-        const TFolderKeys& kx = *keys[size_t(a)];
-        const TFolderKeys& ky = *keys[size_t(b)];
-        if (const int c = CompareText(kx.VolumeName, ky.VolumeName))
-            return c < 0;
-        return CompareText(kx.Path, ky.Path) < 0;
-    });
+        return {};
+    return [&all = rows()](std::vector<int> Order) { return DuplicateArrangement(std::move(Order), all); };
 }
 
 void TSearchResultModel::orderChanged(int From)
@@ -188,10 +235,16 @@ void TSearchResultModel::orderChanged(int From)
     m_shaded.reserve(size_t(count));
     bool shade = From > 0 && m_shaded.back();
     for (int r = From; r < count; ++r) {
-        if (r > 0 && !sameGroup(all[size_t(sourceRow(r))], all[size_t(sourceRow(r - 1))]))
+        if (r > 0 && all[size_t(sourceRow(r))].Group != all[size_t(sourceRow(r - 1))].Group)
             shade = !shade;
         m_shaded.push_back(shade);
     }
+}
+
+void TSearchResultModel::orderSorted(TListOrder& Sorted)
+{
+    if (m_duplicates)
+        m_shaded = std::move(Sorted.Bands);
 }
 
 bool TSearchResultModel::Shaded(int Row) const
@@ -248,41 +301,47 @@ QVariant TSearchResultModel::headerData(int Section, Qt::Orientation Orientation
 void TSearchResultModel::SortBy(int Column, bool Descending)
 {
     const std::vector<TSearchRow>& all = rows();
+    const std::vector<TSearchRow>* shadeBy = m_duplicates ? &all : nullptr;
+    const auto byValue = [&](auto Value) {
+        using T = decltype(Value(size_t()));
+        startSorting([Value, Descending, shadeBy](std::vector<int> Order) {
+            return OrderByValue<T>(std::move(Order), Value, Descending, shadeBy);
+        });
+    };
     switch (Column) {
-    case colSize: {
-        std::vector<qint64> keys(all.size()); // signed 64-bit, never rounded through a double
-        for (size_t i = 0; i < all.size(); ++i)
-            keys[i] = all[i].Entry->Size;
-        sortByKeys(keys, Descending);
+    case colSize: // signed 64-bit, never rounded through a double
+        byValue([&all](size_t i) { return all[i].Entry->Size; });
         break;
-    }
-    case colName: {
-        // The names as they stand in the entries: millions of rows need no copy of each.
-        std::vector<QStringView> keys(all.size());
-        for (size_t i = 0; i < all.size(); ++i)
-            keys[i] = all[i].Entry->Name();
-        sortByKeys(keys, Descending);
+    case colName:
+        startSorting([&all, Descending, shadeBy](
+                         std::vector<int> Order) { return OrderByName(std::move(Order), all, Descending, shadeBy); });
         break;
-    }
     case colDate:
-    case colDuplicates: {
-        std::vector<double> keys(all.size());
-        for (size_t i = 0; i < all.size(); ++i)
-            keys[i] = Column == colDate ? all[i].Entry->Date : double(all[i].DuplicateCount);
-        sortByKeys(keys, Descending);
+        byValue([&all](size_t i) { return double(all[i].Entry->Date); });
         break;
-    }
-    default: {
-        // Texts compare code unit by code unit, with case; category and comments are the
-        // entries' current texts, after any replacement.
-        std::vector<QString> keys(all.size());
-        for (size_t i = 0; i < all.size(); ++i)
-            keys[i] = Column == colCategory ? all[i].Entry->Category()
-                : Column == colComments     ? all[i].Entry->Comments()
-                                            : text(all[i], Column);
-        sortByKeys(keys, Descending);
+    case colDuplicates:
+        byValue([&all](size_t i) { return double(all[i].DuplicateCount); });
         break;
-    }
+    case colCategory:
+    case colComments:
+        // The entries' current texts, after any replacement.
+        byValue([&all, Column](
+                    size_t i) { return Column == colCategory ? all[i].Entry->Category() : all[i].Entry->Comments(); });
+        break;
+    case colVolume:
+    case colPath:
+    case colLocation:
+        // Texts of the folder: millions of rows share a few thousand folders.
+        byValue([this, &all, Column, ofFolder = std::unordered_map<const TLibFolder*, QString>()](size_t i) mutable {
+            auto [known, isNew] = ofFolder.try_emplace(all[i].Entry->Parent);
+            if (isNew)
+                known->second = text(all[i], Column);
+            return known->second;
+        });
+        break;
+    default: // texts compare code unit by code unit, with case
+        byValue([this, &all, Column](size_t i) { return text(all[i], Column); });
+        break;
     }
 }
 
@@ -324,8 +383,8 @@ QVariant TSearchColModel::headerData(int Section, Qt::Orientation Orientation, i
 
 void TSearchColModel::SortBy(bool Descending)
 {
-    std::vector<QString> keys(m_results.ColRows.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        keys[i] = m_results.ColRows[i]->Text();
-    sortByKeys(keys, Descending);
+    startSorting([&nodes = m_results.ColRows, Descending](std::vector<int> Order) {
+        return OrderByValue<QString>(
+            std::move(Order), [&nodes](size_t i) { return nodes[i]->Text(); }, Descending, nullptr);
+    });
 }

@@ -1,9 +1,11 @@
 // kx_gui_SearchModels.h: item models over the search results (one row per result, no item objects)
 #pragma once
+#include "gui/search/kx_gui_ResultOrder.h"
 #include "lang/kx_unit_ColumnTitles.h"
 #include "search/kx_unit_Search.h"
 #include <QAbstractTableModel>
 #include <array>
+#include <chrono>
 
 class TSearchHost;
 class TSession;
@@ -25,33 +27,62 @@ public:
     {
     }
     int rowCount(const QModelIndex& Parent = {}) const override;
+    // A view lays out every row whenever the rows change: with millions of rows, these are
+    // called millions of times, so they answer without the base class's round of virtual calls.
+    QModelIndex index(int Row, int Column, const QModelIndex& Parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex& Index) const override;
     bool setHeaderData(int Section, Qt::Orientation Orientation, const QVariant& Value, int Role) override
     {
         return m_titles.Set(*this, Section, Orientation, Value, Role);
     }
-    /// The search changed its rows: the view is reset once, however many rows there are.
+    /// The search changed its rows: the view is reset to them, then they are arranged.
     void Refresh();
     /// Shows the rows the running search has appended since the last call.
     void Grow();
     /// Grow, once the new rows add a quarter to those shown. Each growth lays the whole list out
     /// again, so growing by every batch would cost time that rises with the square of the rows.
     void GrowPaced();
+    /// Whether the display order is being sorted: the rows keep the order shown until it is done.
+    bool Sorting() const { return m_sort != nullptr; }
+    /// Completes the sort under way at once.
+    void FinishSorting();
+    /// A slice of sorting works through at least MinimumWork rows, then on until Budget has
+    /// passed, before events run again. Tests make both small to see the sort in slices.
+    void SetSortSlices(size_t MinimumWork, std::chrono::milliseconds Budget);
 
 protected:
+    using TOrderMaker = std::function<std::unique_ptr<TListOrder>(std::vector<int> Order)>;
     virtual size_t sourceCount() const = 0;
-    /// The order a refresh shows the rows in; by default the search's own.
-    virtual void arrange(std::vector<int>& Order) const { Q_UNUSED(Order); }
-    /// The display order changed from display row From on (a refresh or a sort from 0, new rows
-    /// from the first of them).
+    /// How a refresh arranges the rows; none: the search's own order.
+    virtual TOrderMaker arrangement() const { return {}; }
+    /// The display order changed from display row From on (a refresh from 0, new rows from the
+    /// first of them).
     virtual void orderChanged(int From) { Q_UNUSED(From); }
-    /// Sorts the display order by Keys (one per source row); ascending puts the smaller first.
-    template <typename Key> void sortByKeys(const std::vector<Key>& Keys, bool Descending);
+    /// A sort's order was taken over.
+    virtual void orderSorted(TListOrder& Sorted) { Q_UNUSED(Sorted); }
+    /// Sorts the display order by the order Make makes of it. A small list is sorted before
+    /// this returns; a big one a slice at a time from the event loop, so the window never
+    /// waits for millions of rows. A later sort or refresh replaces it.
+    void startSorting(TOrderMaker Make);
     /// Index into the search's rows for a display row, or -1.
     int sourceRow(int Row) const;
+    /// The rows as shown, then any the list does not show yet, in the search's order.
+    std::vector<int> displayOrder() const;
     TColumnTitles m_titles; // the language engine may replace them
 
 private:
-    std::vector<int> m_order; // invariant: a permutation of 0 .. sourceCount()-1, or a prefix while growing
+    void sortSlice();
+    void takeSorted();
+
+    size_t m_shown = 0; // rows shown: sourceCount(), or fewer while growing
+    // A permutation of 0 .. m_shown-1; empty: the search's own order, which millions of rows
+    // then show without an index each.
+    std::vector<int> m_order;
+    std::unique_ptr<TListOrder> m_sort; // the sort under way, over the rows shown
+    TOrderMaker m_sortMaker; // makes it again when the rows grow
+    bool m_sliceQueued = false;
+    size_t m_sliceWork = 1 << 16; // whatever the clock says: a list of a few thousand rows is sorted at once
+    std::chrono::milliseconds m_sliceBudget { 15 };
 };
 
 /// The eleven columns of an entry result list ("slv" or "slvdup").
@@ -91,10 +122,9 @@ public:
 
 private:
     size_t sourceCount() const override { return rows().size(); }
-    // Duplicates come grouped: by name, then the group, then volume and path, so the copies
-    // of one file stand together.
-    void arrange(std::vector<int>& Order) const override;
+    TOrderMaker arrangement() const override;
     void orderChanged(int From) override;
+    void orderSorted(TListOrder& Sorted) override;
     const std::vector<TSearchRow>& rows() const;
     QString text(const TSearchRow& Row, int Column) const;
     int iconIndex(const TSearchRow& Row) const;
