@@ -219,10 +219,8 @@ void TSearch::searchVolumes(TLibObj& Library)
     // and the lists are never copied while they grow (twice the memory, for a moment).
     const size_t most = entriesToVisit(Library.Tree);
     Results.Rows.reserve(most);
-    if (Criteria.Duplicates) {
+    if (Criteria.Duplicates)
         Results.DupRows.reserve(most);
-        m_groupOfKey.Reserve(most);
-    }
     const TEntryMatcher matcher(Criteria, Kind == TSearchKind::Anywhere);
     const auto visit = [&](TLibNode* Node) {
         TLibFolder* folder = Node->Folder();

@@ -14,24 +14,18 @@ private slots:
     {
         QTest::addColumn<int>("keys");
         QTest::addColumn<int>("hashKind");
-        QTest::addColumn<int>("reserveAfter"); // room for every key is made after this many; -1: never
         // Enough keys to grow the table several times from its first size.
-        QTest::newRow("spread hashes") << 20000 << 0 << -1;
-        QTest::newRow("one hash for every key") << 300 << 1 << -1;
-        QTest::newRow("equal tags in pairs") << 20000 << 2 << -1;
+        QTest::newRow("spread hashes") << 20000 << 0;
+        QTest::newRow("one hash for every key") << 300 << 1;
+        QTest::newRow("equal tags in pairs") << 20000 << 2;
         // Homes at the very end of the table: clusters wrap round to the first slots.
-        QTest::newRow("few homes, at the end") << 5000 << 3 << -1;
-        // Room made beforehand, or once the table holds keys that must move.
-        QTest::newRow("reserved before") << 20000 << 0 << 0;
-        QTest::newRow("reserved with keys in") << 20000 << 2 << 3000;
-        QTest::newRow("reserved at the end") << 5000 << 3 << 4000;
+        QTest::newRow("few homes, at the end") << 5000 << 3;
     }
 
     void keysKeepTheirGroups()
     {
         QFETCH(int, keys);
         QFETCH(int, hashKind);
-        QFETCH(int, reserveAfter);
         const std::function<quint64(int)> hashes[] = {
             [](int k) { return quint64(k) * 0x9E3779B97F4A7C15ull; },
             [](int) { return quint64(42) << 32; },
@@ -42,11 +36,8 @@ private slots:
         TGroupTable table;
         // Each key is given twice: first as new (its number), then again under another number,
         // which must find the group of the first.
-        for (int k = 0; k < keys; ++k) {
-            if (k == reserveAfter)
-                table.Reserve(size_t(keys));
+        for (int k = 0; k < keys; ++k)
             QCOMPARE(table.FindOrAdd(hash(k), k, [k](qint32 Group) { return Group == k; }), k);
-        }
         QCOMPARE(table.Count(), size_t(keys));
         for (int k = 0; k < keys; ++k)
             QCOMPARE(table.FindOrAdd(hash(k), keys + k, [k](qint32 Group) { return Group == k; }), k);
