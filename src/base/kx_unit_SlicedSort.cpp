@@ -31,18 +31,8 @@ size_t TSlicedSort::step(size_t Budget)
 {
     const size_t n = m_order.size();
     switch (m_phase) {
-    case TPhase::Gather: {
-        const size_t to = std::min(n, m_position + Budget);
-        if (m_position < to)
-            gather(m_position, to);
-        const size_t done = to - m_position;
-        m_position = to;
-        if (m_position == n) {
-            m_phase = TPhase::Blocks;
-            m_position = 0;
-        }
-        return done;
-    }
+    case TPhase::Gather:
+        return offerRun(Budget, &TSlicedSort::gather, TPhase::Blocks);
     case TPhase::Blocks: {
         const size_t from = m_position;
         while (m_position < n && m_position - from < Budget) {
@@ -65,20 +55,27 @@ size_t TSlicedSort::step(size_t Budget)
     }
     case TPhase::Merge:
         return mergeStep(Budget);
-    case TPhase::Visit: {
-        const size_t to = std::min(n, m_position + Budget);
-        if (m_position < to)
-            visitSorted(m_position, to);
-        const size_t done = to - m_position;
-        m_position = to;
-        if (m_position == n)
-            m_phase = TPhase::Done;
-        return std::max<size_t>(1, done);
-    }
+    case TPhase::Visit:
+        return offerRun(Budget, &TSlicedSort::visitSorted, TPhase::Done);
     case TPhase::Done:
         break;
     }
     return 1;
+}
+
+size_t TSlicedSort::offerRun(size_t Budget, void (TSlicedSort::*Offer)(size_t, size_t), TPhase Next)
+{
+    const size_t n = m_order.size();
+    const size_t to = std::min(n, m_position + Budget);
+    if (m_position < to)
+        (this->*Offer)(m_position, to);
+    const size_t done = to - m_position;
+    m_position = to;
+    if (m_position == n) {
+        m_phase = Next;
+        m_position = 0;
+    }
+    return std::max<size_t>(1, done);
 }
 
 size_t TSlicedSort::mergeStep(size_t Budget)

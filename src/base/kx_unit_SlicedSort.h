@@ -36,6 +36,8 @@ protected:
 private:
     enum class TPhase { Gather, Blocks, Merge, Visit, Done };
     size_t step(size_t Budget); // returns the elements worked through
+    // Offers the next run of positions, Budget at most, to Offer; after the last, goes on to Next.
+    size_t offerRun(size_t Budget, void (TSlicedSort::*Offer)(size_t, size_t), TPhase Next);
     size_t mergeStep(size_t Budget);
 
     std::vector<int> m_order;
