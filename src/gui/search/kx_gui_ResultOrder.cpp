@@ -89,12 +89,10 @@ public:
         m_groups.push_back(m_rows[size_t(Row)].Group);
         m_folderOf.push_back(folderIndex(m_rows[size_t(Row)].Entry->Parent));
     }
+    qint32 Group(int Key) const { return m_groups[size_t(Key)]; }
     bool Less(int A, int B) const
     {
-        const std::u16string_view a = m_names.Name(A);
-        const std::u16string_view b = m_names.Name(B);
-        if (const int c
-            = CompareText(QStringView(a.data(), qsizetype(a.size())), QStringView(b.data(), qsizetype(b.size()))))
+        if (const int c = CompareText(m_names.Name(A), m_names.Name(B)))
             return c < 0;
         if (m_groups[size_t(A)] != m_groups[size_t(B)])
             return m_groups[size_t(A)] < m_groups[size_t(B)];
@@ -156,16 +154,26 @@ public:
         , m_shadeBy(ShadeBy)
     {
         m_keys.Reserve(m_rows.size());
-        if (m_shadeBy)
+        if (m_shadeBy && !kKeysHoldGroups)
             m_groups.reserve(m_rows.size());
     }
 
 private:
+    // Keys that hold the rows' groups already lend them to the shading.
+    static constexpr bool kKeysHoldGroups = requires(const Keys& k) { k.Group(0); };
+
+    qint32 groupAt(int Position) const
+    {
+        if constexpr (kKeysHoldGroups)
+            return m_keys.Group(Position);
+        else
+            return m_groups[size_t(Position)];
+    }
     void gather(size_t From, size_t To) override
     {
         for (size_t p = From; p < To; ++p) {
             m_keys.Add(m_rows[p]);
-            if (m_shadeBy)
+            if (m_shadeBy && !kKeysHoldGroups)
                 m_groups.push_back((*m_shadeBy)[size_t(m_rows[p])].Group);
         }
     }
@@ -180,7 +188,7 @@ private:
             order[p] = m_rows[size_t(position)];
             if (!m_shadeBy)
                 continue;
-            const qint32 group = m_groups[size_t(position)];
+            const qint32 group = groupAt(position);
             if (p > 0 && group != m_lastGroup)
                 m_shade = !m_shade;
             m_lastGroup = group;
@@ -192,7 +200,7 @@ private:
     Keys m_keys; // per position in it
     bool m_descending;
     const std::vector<TSearchRow>* m_shadeBy; // not owned
-    std::vector<qint32> m_groups; // per position
+    std::vector<qint32> m_groups; // per position, unless the keys hold them
     qint32 m_lastGroup = -1;
     bool m_shade = false;
 };

@@ -1,14 +1,12 @@
 // kx_gui_SearchModels.cpp: item models over the search results
 #include "gui/search/kx_gui_SearchModels.h"
 #include "app/kx_unit_Session.h"
-#include "base/kx_unit_TextCompare.h"
 #include "gui/search/kx_gui_SearchHost.h"
 #include "model/kx_unit_LibClasses.h"
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTimer>
 #include <algorithm>
-#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -17,13 +15,6 @@ const QStringList kColumnTitles
     = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"), QStringLiteral("Path"),
           QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Comments"),
           QStringLiteral("Duplicates"), QStringLiteral("Full filename"), QStringLiteral("Location") };
-
-std::vector<int> searchOrder(size_t Count)
-{
-    std::vector<int> order(Count);
-    std::iota(order.begin(), order.end(), 0);
-    return order;
-}
 
 } // namespace
 
@@ -52,10 +43,10 @@ int TSearchListModel::sourceRow(int Row) const
 
 std::vector<int> TSearchListModel::displayOrder() const
 {
-    if (m_order.empty())
-        return searchOrder(sourceCount());
+    // An empty order is the search's own from the first row on.
     std::vector<int> order = m_order;
-    for (size_t row = m_shown; row < sourceCount(); ++row)
+    order.reserve(sourceCount());
+    for (size_t row = order.size(); row < sourceCount(); ++row)
         order.push_back(int(row));
     return order;
 }
@@ -76,11 +67,8 @@ void TSearchListModel::Refresh()
         orderChanged(0);
         endResetModel();
     }
-    if (arrange) {
-        m_sortMaker = arrange;
-        m_sort = m_sortMaker(searchOrder(count));
-        sortSlice();
-    }
+    if (arrange)
+        startSorting(arrange);
 }
 
 void TSearchListModel::Grow()
