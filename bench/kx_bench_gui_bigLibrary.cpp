@@ -11,6 +11,7 @@
 #include "app/kx_unit_Session.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/search/kx_frmSearch.h"
+#include "gui/search/kx_gui_ResultView.h"
 #include "gui/search/kx_gui_SearchModels.h"
 #include "kx_benchMillionLibrary.h"
 #include "kx_benchWindowHome.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QTimer>
-#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -111,7 +111,7 @@ int main(int argc, char* argv[])
         search->tbFindClick();
     });
     std::printf("  %zu rows found\n", search->Search().Results.Rows.size());
-    auto* duplicates = search->findChild<QTreeView*>(QStringLiteral("slvdup"));
+    auto* duplicates = search->findChild<TResultView*>(QStringLiteral("slvdup"));
     const auto* duplicateRows = qobject_cast<const TSearchListModel*>(duplicates->model());
     const auto sorted = [&] { return !duplicateRows->Sorting(); };
     runStep(

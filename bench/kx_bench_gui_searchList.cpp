@@ -1,10 +1,10 @@
 // kx_bench_gui_searchList.cpp: filling and sorting the search window's result list of 100 000 rows (prints figures)
 #include "app/kx_unit_Session.h"
 #include "gui/search/kx_frmSearch.h"
+#include "gui/search/kx_gui_ResultView.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTreeView>
 #include <cstdio>
 
 namespace {
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     form.resize(1000, 700);
     form.show();
     QApplication::processEvents();
-    auto* list = form.findChild<QTreeView*>(QStringLiteral("slv"));
+    auto* list = form.findChild<TResultView*>(QStringLiteral("slv"));
     form.findChild<QLineEdit*>(QStringLiteral("edSearch"))->setText(QStringLiteral("track"));
 
     const double search = timed([&] { form.tbFindClick(); });

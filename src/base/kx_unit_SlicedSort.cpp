@@ -11,9 +11,12 @@ constexpr size_t kChunk = 4096;
 
 } // namespace
 
-TSlicedSort::TSlicedSort(std::vector<int> Order)
-    : m_order(std::move(Order))
+TSlicedSort::TSlicedSort(size_t Count)
+    : m_count(Count)
 {
+    m_order.reserve(Count);
+    if (Count > kBlock)
+        m_spare.reserve(Count);
 }
 
 bool TSlicedSort::Step(size_t MinimumWork, const QDeadlineTimer& Deadline)
@@ -29,10 +32,10 @@ bool TSlicedSort::Step(size_t MinimumWork, const QDeadlineTimer& Deadline)
 
 size_t TSlicedSort::step(size_t Budget)
 {
-    const size_t n = m_order.size();
+    const size_t n = m_count;
     switch (m_phase) {
     case TPhase::Gather:
-        return offerRun(Budget, &TSlicedSort::gather, TPhase::Blocks);
+        return offerRun(Budget, &TSlicedSort::gatherRun, TPhase::Blocks);
     case TPhase::Blocks: {
         const size_t from = m_position;
         while (m_position < n && m_position - from < Budget) {
@@ -48,8 +51,6 @@ size_t TSlicedSort::step(size_t Budget)
             m_width = kBlock;
             m_left = 0;
             m_right = std::min(n, kBlock);
-            if (m_phase == TPhase::Merge)
-                m_spare.resize(n);
         }
         return std::max<size_t>(1, done);
     }
@@ -65,7 +66,7 @@ size_t TSlicedSort::step(size_t Budget)
 
 size_t TSlicedSort::offerRun(size_t Budget, void (TSlicedSort::*Offer)(size_t, size_t), TPhase Next)
 {
-    const size_t n = m_order.size();
+    const size_t n = m_count;
     const size_t to = std::min(n, m_position + Budget);
     if (m_position < to)
         (this->*Offer)(m_position, to);
@@ -78,11 +79,22 @@ size_t TSlicedSort::offerRun(size_t Budget, void (TSlicedSort::*Offer)(size_t, s
     return std::max<size_t>(1, done);
 }
 
+void TSlicedSort::gatherRun(size_t From, size_t To)
+{
+    // The order and the merge's spare array are written a run at a time as well: millions of
+    // rows are tens of megabytes, and no one slice should pay for touching all of it.
+    for (size_t row = From; row < To; ++row)
+        m_order.push_back(int(row));
+    if (m_count > kBlock)
+        m_spare.resize(To);
+    gather(From, To);
+}
+
 size_t TSlicedSort::mergeStep(size_t Budget)
 {
     // One pass merges the runs [lo, mid) and [mid, hi) of length m_width in pairs into m_spare;
     // m_position is the next output, so lo is m_position rounded down to a pair's start.
-    const size_t n = m_order.size();
+    const size_t n = m_count;
     const size_t lo = m_position / (2 * m_width) * (2 * m_width);
     const size_t mid = std::min(n, lo + m_width);
     const size_t hi = std::min(n, lo + 2 * m_width);

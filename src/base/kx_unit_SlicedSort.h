@@ -3,15 +3,15 @@
 #include <QDeadlineTimer>
 #include <vector>
 
-/// Sorts a permutation of the rows 0 .. n-1 in slices, so that the window's thread can let
-/// events run between them while millions of rows are sorted. The result is that of
-/// std::stable_sort with less(). First gather() is offered every row, so a subclass can take
-/// the rows' keys (a slice at a time, as reading them may be slow); then the order is merge
-/// sorted; at last visitSorted() is offered every position of the sorted order.
+/// Sorts the rows 0 .. n-1 in slices, so that the window's thread can let events run between
+/// them while millions of rows are sorted. The result is that of std::stable_sort with less().
+/// First gather() is offered every row, so a subclass can take the rows' keys (a slice at a
+/// time, as reading them may be slow); then the order is merge sorted; at last visitSorted()
+/// is offered every position of the sorted order.
 class TSlicedSort
 {
 public:
-    explicit TSlicedSort(std::vector<int> Order);
+    explicit TSlicedSort(size_t Count);
     virtual ~TSlicedSort() = default;
     TSlicedSort(const TSlicedSort&) = delete;
     TSlicedSort& operator=(const TSlicedSort&) = delete;
@@ -38,8 +38,10 @@ private:
     size_t step(size_t Budget); // returns the elements worked through
     // Offers the next run of positions, Budget at most, to Offer; after the last, goes on to Next.
     size_t offerRun(size_t Budget, void (TSlicedSort::*Offer)(size_t, size_t), TPhase Next);
+    void gatherRun(size_t From, size_t To);
     size_t mergeStep(size_t Budget);
 
+    size_t m_count;
     std::vector<int> m_order;
     std::vector<int> m_spare; // the merge passes write here, then the two change places
     TPhase m_phase = TPhase::Gather;

@@ -122,6 +122,7 @@ bool TSearch::Run()
     m_running = true;
     m_libraryChanged = false;
     m_replaced = false;
+    m_countsFinished = false;
     m_untilClockCheck = 0;
     m_progressClock.invalidate();
     // The channel's flag also disables the commands that change the library and a second search.
@@ -137,7 +138,7 @@ bool TSearch::Run()
     } else {
         searchVolumes(m_library);
         if (Criteria.Duplicates) {
-            finishDuplicateCounts();
+            finishDuplicateCounts(true);
             // The pass shows its own status at once.
             m_untilClockCheck = 0;
             m_progressClock.invalidate();
@@ -149,7 +150,8 @@ bool TSearch::Run()
 
 void TSearch::endRun()
 {
-    finishDuplicateCounts();
+    if (!m_countsFinished)
+        finishDuplicateCounts(false);
     m_groupOfKey.Clear(); // the groups are final: only a search adds to them
     if (m_replaced)
         m_library.Modified = true;
@@ -344,23 +346,35 @@ void TSearch::lookUpDuplicates(const TPreparedKey& Key)
     addResultRow(true, found.Volume(), found.Entry, found.Group);
 }
 
-void TSearch::finishDuplicateCounts()
+void TSearch::finishDuplicateCounts(bool ShowProgress)
 {
-    // Rows of a group take the count its first row kept.
+    // Rows of a group take the count its first row kept. Reading the first rows of millions
+    // of groups takes a while, too long for the window to wait.
     const std::vector<TSearchRow>& rows = Results.Rows;
-    for (std::vector<TSearchRow>* list : { &Results.Rows, &Results.DupRows })
-        for (TSearchRow& r : *list)
+    for (std::vector<TSearchRow>* list : { &Results.Rows, &Results.DupRows }) {
+        for (TSearchRow& r : *list) {
             if (r.Group >= 0 && size_t(r.Group) < rows.size())
                 r.DuplicateCount = rows[size_t(r.Group)].DuplicateCount;
+            if (ShowProgress && progressDue()) {
+                showUpdating(r);
+                checkStopped(); // events ran: the library may have changed
+            }
+        }
+    }
+    m_countsFinished = true;
+}
+
+void TSearch::showUpdating(const TSearchRow& Row)
+{
+    const TLibFolder* volume = Row.Volume();
+    showProgress(QStringLiteral("msgsUpdating"), volume ? volume->Location : QString());
 }
 
 void TSearch::showDuplicateCounts()
 {
     for (size_t i = 0; i < Results.DupRows.size(); ++i) {
-        if (progressDue()) {
-            const TLibFolder* volume = Results.DupRows[i].Volume();
-            showProgress(QStringLiteral("msgsUpdating"), volume ? volume->Location : QString());
-        }
+        if (progressDue())
+            showUpdating(Results.DupRows[i]);
         checkStopped();
         Results.DupCountsShown = i + 1;
     }

@@ -131,7 +131,10 @@ private:
     TPreparedKey prepareKey(const TLibFolderItem& Entry) const;
     void lookUpDuplicates(const TPreparedKey& Key);
     void showDuplicateCounts();
-    void finishDuplicateCounts();
+    void showUpdating(const TSearchRow& Row);
+    /// Gives every row its group's count; ShowProgress: lets events run meanwhile, as the
+    /// search's own pass does (not while a run ends).
+    void finishDuplicateCounts(bool ShowProgress);
     void endRun();
     void checkStopped() const;
     bool progressDue();
@@ -171,6 +174,7 @@ private:
     bool m_running = false;
     bool m_libraryChanged = false; // the trees changed during the running search
     bool m_replaced = false;
+    bool m_countsFinished = false; // the rows carry their groups' counts
     int m_untilClockCheck = 0;
     QElapsedTimer m_progressClock;
 };

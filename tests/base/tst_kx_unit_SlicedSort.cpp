@@ -11,8 +11,8 @@ namespace {
 class TKeySort final : public TSlicedSort
 {
 public:
-    TKeySort(std::vector<int> Order, const std::vector<int>& Keys)
-        : TSlicedSort(std::move(Order))
+    explicit TKeySort(const std::vector<int>& Keys)
+        : TSlicedSort(Keys.size())
         , m_source(Keys)
     {
     }
@@ -49,8 +49,8 @@ class TestSlicedSort : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // Sizes around the block and chunk lengths and the passes of the merge, each sorted from a
-    // shuffled order once in one go and once a chunk per step.
+    // Sizes around the block and chunk lengths and the passes of the merge, each sorted once in
+    // one go and once a chunk per step.
     void matchesStableSort_data()
     {
         QTest::addColumn<int>("Count");
@@ -64,19 +64,17 @@ private Q_SLOTS:
         std::vector<int> keys(static_cast<size_t>(Count));
         for (int& key : keys)
             key = int(random() % 50);
-        std::vector<int> order(static_cast<size_t>(Count));
-        std::iota(order.begin(), order.end(), 0);
-        std::shuffle(order.begin(), order.end(), random);
-        std::vector<int> expected = order;
+        std::vector<int> expected(static_cast<size_t>(Count));
+        std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(
             expected.begin(), expected.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
 
-        TKeySort whole(order, keys);
+        TKeySort whole(keys);
         QVERIFY(whole.Step(SIZE_MAX, QDeadlineTimer(QDeadlineTimer::Forever)));
         QCOMPARE(whole.Order(), expected);
         QCOMPARE(whole.Visited, expected);
 
-        TKeySort sliced(order, keys);
+        TKeySort sliced(keys);
         int steps = 0;
         while (!sliced.Step(1, QDeadlineTimer(0)))
             ++steps;

@@ -35,9 +35,13 @@ private slots:
         const auto& hash = hashes[hashKind];
         TGroupTable table;
         // Each key is given twice: first as new (its number), then again under another number,
-        // which must find the group of the first.
-        for (int k = 0; k < keys; ++k)
+        // which must find the group of the first. Between adds, an earlier key is looked up
+        // again, so that look-ups also meet the table while its slots move to a bigger array.
+        for (int k = 0; k < keys; ++k) {
             QCOMPARE(table.FindOrAdd(hash(k), k, [k](qint32 Group) { return Group == k; }), k);
+            const int earlier = k / 2;
+            QCOMPARE(table.FindOrAdd(hash(earlier), -1, [earlier](qint32 Group) { return Group == earlier; }), earlier);
+        }
         QCOMPARE(table.Count(), size_t(keys));
         for (int k = 0; k < keys; ++k)
             QCOMPARE(table.FindOrAdd(hash(k), keys + k, [k](qint32 Group) { return Group == k; }), k);

@@ -14,6 +14,7 @@
 #include "scan/kx_unit_Scan.h"
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +30,6 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 #include <unordered_set>
 
 namespace {
@@ -428,10 +428,10 @@ void TSoakDriver::clickSearchWindow()
     const int r = int(m_random.bounded(100));
     if (r < 30) {
         // A result row selected, as a click before a command would.
-        const QList<QTreeView*> lists = search->findChildren<QTreeView*>();
+        const QList<QAbstractItemView*> lists = search->findChildren<QAbstractItemView*>();
         if (lists.isEmpty())
             return;
-        QTreeView* view = lists[qsizetype(m_random.bounded(int(lists.size())))];
+        QAbstractItemView* view = lists[qsizetype(m_random.bounded(int(lists.size())))];
         if (const int rows = view->model() ? view->model()->rowCount() : 0) {
             ++m_counts.Selections;
             view->setCurrentIndex(view->model()->index(int(m_random.bounded(rows)), 0));
@@ -537,7 +537,7 @@ void TSoakDriver::checkList()
     QWidget* search = searchWindow();
     if (!search)
         return;
-    for (const QTreeView* view : search->findChildren<QTreeView*>()) {
+    for (const QAbstractItemView* view : search->findChildren<QAbstractItemView*>()) {
         if (const auto* results = qobject_cast<const TSearchResultModel*>(view->model())) {
             for (int r = 0; r < results->rowCount(); ++r) {
                 const TSearchRow* row = results->Row(r);

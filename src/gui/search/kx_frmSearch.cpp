@@ -1,6 +1,7 @@
 // kx_frmSearch.cpp: the search window: its controls, their states and the window layout
 #include "gui/search/kx_frmSearch.h"
 #include "app/kx_unit_Session.h"
+#include "gui/search/kx_gui_ResultView.h"
 #include "gui/search/kx_gui_SearchHost.h"
 #include "gui/settings/kx_gui_FormPosition.h"
 #include "platform/kx_unit_Registry.h"
@@ -22,7 +23,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -71,13 +71,10 @@ void fillCombo(QComboBox* Box, const TStringList& List)
     Box->setEditText(text);
 }
 
-QTreeView* resultList(const char* Name, QAbstractItemModel* Model)
+TResultView* resultList(const char* Name, QAbstractItemModel* Model)
 {
-    QTreeView* view = named(new QTreeView, Name);
+    TResultView* view = named(new TResultView, Name);
     view->setModel(Model);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
-    view->setAllColumnsShowFocus(true);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -234,7 +231,7 @@ void TfrmSearch::buildResults()
     lists->addWidget(slv = resultList("slv", m_slvModel));
     lists->addWidget(slvdup = resultList("slvdup", m_dupModel));
     slvdup->hide();
-    for (QTreeView* list : { slv, slvdup }) {
+    for (TResultView* list : { slv, slvdup }) {
         for (int column : { TSearchResultModel::colName, TSearchResultModel::colVolume, TSearchResultModel::colPath })
             list->setColumnWidth(column, 200);
     }
@@ -262,9 +259,9 @@ void TfrmSearch::connectControls()
     mirror(tbSelected, cbSel);
     mirror(tbDuplicates, cbDup);
     mirror(tbMatchCase, cbCase);
-    for (QTreeView* list : { lvCol, slv, slvdup }) {
+    for (TResultView* list : { lvCol, slv, slvdup }) {
         list->installEventFilter(this);
-        connect(list, &QTreeView::doubleClicked, this, [this, list] {
+        connect(list, &TResultView::doubleClicked, this, [this, list] {
             m_commandSource = list;
             pmiLocateClick();
         });
@@ -432,7 +429,7 @@ bool TfrmSearch::eventFilter(QObject* Watched, QEvent* Event)
     if (Event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(Event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            m_commandSource = qobject_cast<QTreeView*>(Watched);
+            m_commandSource = qobject_cast<TResultView*>(Watched);
             if (key->modifiers() & Qt::AltModifier)
                 pmiPropertiesClick();
             else

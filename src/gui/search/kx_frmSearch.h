@@ -17,7 +17,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
-class QTreeView;
+class TResultView;
 class TSearchHost;
 
 /// Modeless; created once and shown again and again. Controls carry their given object names.
@@ -56,7 +56,7 @@ public:
     void tbHelpClick();
     void pmiLocateClick();
     void pmiPropertiesClick();
-    void slvColumnClick(QTreeView* List, int Column);
+    void slvColumnClick(TResultView* List, int Column);
     /// Saves a search to or loads one from FileName (the dialogs' part done).
     bool SaveSearch(const QString& FileName);
     bool LoadSearch(const QString& FileName);
@@ -85,8 +85,8 @@ private:
     void refreshLists();
     void growLists();
     bool collectionsListActive() const;
-    QTreeView* visibleResultList() const;
-    TSearchResultModel* modelOf(QTreeView* List) const;
+    TResultView* visibleResultList() const;
+    TSearchResultModel* modelOf(TResultView* List) const;
     TLibNode* selectedCollectionNode() const;
     TLibFolderItem* selectedEntry() const; // of the visible result list's first selected row
     void locateEntry(TLibFolderItem* Entry);
@@ -112,9 +112,9 @@ private:
         *tbHelp;
     QSplitter* splitter;
     QWidget *panCol, *panLV;
-    QTreeView *lvCol, *slv, *slvdup;
+    TResultView *lvCol, *slv, *slvdup;
     QMenu* pmFind;
-    QTreeView* m_commandSource = nullptr; // the list the last Locate or Properties came from
+    TResultView* m_commandSource = nullptr; // the list the last Locate or Properties came from
     QStatusBar *sb, *sb_main;
     QList<QLabel*> m_sbPanels;
     QLabel* m_sbMainPanel;

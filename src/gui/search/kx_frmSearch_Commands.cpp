@@ -2,6 +2,7 @@
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Error.h"
 #include "gui/search/kx_frmSearch.h"
+#include "gui/search/kx_gui_ResultView.h"
 #include "gui/search/kx_gui_SearchHost.h"
 #include "lang/kx_unit_Texts.h"
 #include "platform/kx_unit_Ask.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTreeView>
 
 namespace {
 
@@ -32,7 +32,7 @@ void setDate(QDateEdit* Edit, TDateTime Value)
 }
 
 // The first selected row in the list's own order, or -1.
-int firstSelectedRow(const QTreeView* List)
+int firstSelectedRow(const TResultView* List)
 {
     int first = -1;
     for (const QModelIndex& index : List->selectionModel()->selectedRows())
@@ -251,12 +251,12 @@ bool TfrmSearch::collectionsListActive() const
     return m_commandSource == lvCol || lvCol->hasFocus();
 }
 
-QTreeView* TfrmSearch::visibleResultList() const
+TResultView* TfrmSearch::visibleResultList() const
 {
     return cbDup->isChecked() || slvdup->isVisibleTo(this) ? slvdup : slv;
 }
 
-TSearchResultModel* TfrmSearch::modelOf(QTreeView* List) const
+TSearchResultModel* TfrmSearch::modelOf(TResultView* List) const
 {
     return List == slvdup ? m_dupModel : m_slvModel;
 }
@@ -283,7 +283,7 @@ TLibNode* TfrmSearch::selectedCollectionNode() const
 
 TLibFolderItem* TfrmSearch::selectedEntry() const
 {
-    QTreeView* list = visibleResultList();
+    TResultView* list = visibleResultList();
     const TSearchRow* row = modelOf(list)->Row(firstSelectedRow(list));
     return row ? row->Entry : nullptr;
 }
@@ -324,7 +324,7 @@ void TfrmSearch::pmiPropertiesClick()
     }
 }
 
-void TfrmSearch::slvColumnClick(QTreeView* List, int Column)
+void TfrmSearch::slvColumnClick(TResultView* List, int Column)
 {
     if (Column < 0 || size_t(Column) >= m_directions.Descending.size())
         return;

@@ -4,7 +4,6 @@
 #include "model/kx_unit_LibClasses.h"
 #include "search/kx_unit_Search.h"
 #include <QString>
-#include <numeric>
 #include <string>
 #include <unordered_map>
 
@@ -135,27 +134,20 @@ private:
     qint32 m_lastIndex = -1;
 };
 
-std::vector<int> positions(size_t Count)
-{
-    std::vector<int> order(Count);
-    std::iota(order.begin(), order.end(), 0);
-    return order;
-}
-
 // Sorts the positions of the display order Rows, then puts the rows in their places.
 template <typename Keys> class TKeyedOrder final : public TListOrder
 {
 public:
-    TKeyedOrder(std::vector<int> Rows, Keys SortKeys, bool Descending, const std::vector<TSearchRow>* ShadeBy)
-        : TListOrder(positions(Rows.size()))
+    TKeyedOrder(TDisplayOrder Rows, Keys SortKeys, bool Descending, const std::vector<TSearchRow>* ShadeBy)
+        : TListOrder(Rows.Count)
         , m_rows(std::move(Rows))
         , m_keys(std::move(SortKeys))
         , m_descending(Descending)
         , m_shadeBy(ShadeBy)
     {
-        m_keys.Reserve(m_rows.size());
+        m_keys.Reserve(m_rows.Count);
         if (m_shadeBy && !kKeysHoldGroups)
-            m_groups.reserve(m_rows.size());
+            m_groups.reserve(m_rows.Count);
     }
 
 private:
@@ -172,9 +164,10 @@ private:
     void gather(size_t From, size_t To) override
     {
         for (size_t p = From; p < To; ++p) {
-            m_keys.Add(m_rows[p]);
+            const int row = m_rows.Row(p);
+            m_keys.Add(row);
             if (m_shadeBy && !kKeysHoldGroups)
-                m_groups.push_back((*m_shadeBy)[size_t(m_rows[p])].Group);
+                m_groups.push_back((*m_shadeBy)[size_t(row)].Group);
         }
     }
     bool less(int A, int B) const override { return m_descending ? m_keys.Less(B, A) : m_keys.Less(A, B); }
@@ -185,7 +178,7 @@ private:
             Bands.reserve(order.size());
         for (size_t p = From; p < To; ++p) {
             const int position = order[p];
-            order[p] = m_rows[size_t(position)];
+            order[p] = m_rows.Row(size_t(position));
             if (!m_shadeBy)
                 continue;
             const qint32 group = groupAt(position);
@@ -196,7 +189,7 @@ private:
         }
     }
 
-    std::vector<int> m_rows; // the display order sorted
+    TDisplayOrder m_rows; // the display order sorted
     Keys m_keys; // per position in it
     bool m_descending;
     const std::vector<TSearchRow>* m_shadeBy; // not owned
@@ -207,7 +200,7 @@ private:
 
 template <typename Keys>
 std::unique_ptr<TListOrder> makeOrder(
-    std::vector<int> Rows, Keys SortKeys, bool Descending, const std::vector<TSearchRow>* ShadeBy)
+    TDisplayOrder Rows, Keys SortKeys, bool Descending, const std::vector<TSearchRow>* ShadeBy)
 {
     return std::make_unique<TKeyedOrder<Keys>>(std::move(Rows), std::move(SortKeys), Descending, ShadeBy);
 }
@@ -216,25 +209,25 @@ std::unique_ptr<TListOrder> makeOrder(
 
 template <typename T>
 std::unique_ptr<TListOrder> OrderByValue(
-    std::vector<int> Order, std::function<T(size_t Row)> Value, bool Descending, const std::vector<TSearchRow>* ShadeBy)
+    TDisplayOrder Order, std::function<T(size_t Row)> Value, bool Descending, const std::vector<TSearchRow>* ShadeBy)
 {
     return makeOrder(std::move(Order), TValueKeys<T>(std::move(Value)), Descending, ShadeBy);
 }
 
 template std::unique_ptr<TListOrder> OrderByValue<qint64>(
-    std::vector<int>, std::function<qint64(size_t)>, bool, const std::vector<TSearchRow>*);
+    TDisplayOrder, std::function<qint64(size_t)>, bool, const std::vector<TSearchRow>*);
 template std::unique_ptr<TListOrder> OrderByValue<double>(
-    std::vector<int>, std::function<double(size_t)>, bool, const std::vector<TSearchRow>*);
+    TDisplayOrder, std::function<double(size_t)>, bool, const std::vector<TSearchRow>*);
 template std::unique_ptr<TListOrder> OrderByValue<QString>(
-    std::vector<int>, std::function<QString(size_t)>, bool, const std::vector<TSearchRow>*);
+    TDisplayOrder, std::function<QString(size_t)>, bool, const std::vector<TSearchRow>*);
 
-std::unique_ptr<TListOrder> OrderByName(std::vector<int> Order, const std::vector<TSearchRow>& Rows, bool Descending,
-    const std::vector<TSearchRow>* ShadeBy)
+std::unique_ptr<TListOrder> OrderByName(
+    TDisplayOrder Order, const std::vector<TSearchRow>& Rows, bool Descending, const std::vector<TSearchRow>* ShadeBy)
 {
     return makeOrder(std::move(Order), TNameKeys(Rows), Descending, ShadeBy);
 }
 
-std::unique_ptr<TListOrder> DuplicateArrangement(std::vector<int> Order, const std::vector<TSearchRow>& Rows)
+std::unique_ptr<TListOrder> DuplicateArrangement(TDisplayOrder Order, const std::vector<TSearchRow>& Rows)
 {
     return makeOrder(std::move(Order), TArrangementKeys(Rows), false, &Rows);
 }

@@ -41,14 +41,9 @@ int TSearchListModel::sourceRow(int Row) const
     return m_order.empty() ? Row : m_order[size_t(Row)];
 }
 
-std::vector<int> TSearchListModel::displayOrder() const
+TDisplayOrder TSearchListModel::displayOrder() const
 {
-    // An empty order is the search's own from the first row on.
-    std::vector<int> order = m_order;
-    order.reserve(sourceCount());
-    for (size_t row = order.size(); row < sourceCount(); ++row)
-        order.push_back(int(row));
-    return order;
+    return { m_order, sourceCount() };
 }
 
 void TSearchListModel::Refresh()
@@ -210,7 +205,7 @@ TSearchListModel::TOrderMaker TSearchResultModel::arrangement() const
 {
     if (!m_duplicates)
         return {};
-    return [&all = rows()](std::vector<int> Order) { return DuplicateArrangement(std::move(Order), all); };
+    return [&all = rows()](TDisplayOrder Order) { return DuplicateArrangement(std::move(Order), all); };
 }
 
 void TSearchResultModel::orderChanged(int From)
@@ -292,7 +287,7 @@ void TSearchResultModel::SortBy(int Column, bool Descending)
     const std::vector<TSearchRow>* shadeBy = m_duplicates ? &all : nullptr;
     const auto byValue = [&](auto Value) {
         using T = decltype(Value(size_t()));
-        startSorting([Value, Descending, shadeBy](std::vector<int> Order) {
+        startSorting([Value, Descending, shadeBy](TDisplayOrder Order) {
             return OrderByValue<T>(std::move(Order), Value, Descending, shadeBy);
         });
     };
@@ -302,7 +297,7 @@ void TSearchResultModel::SortBy(int Column, bool Descending)
         break;
     case colName:
         startSorting([&all, Descending, shadeBy](
-                         std::vector<int> Order) { return OrderByName(std::move(Order), all, Descending, shadeBy); });
+                         TDisplayOrder Order) { return OrderByName(std::move(Order), all, Descending, shadeBy); });
         break;
     case colDate:
         byValue([&all](size_t i) { return double(all[i].Entry->Date); });
@@ -371,7 +366,7 @@ QVariant TSearchColModel::headerData(int Section, Qt::Orientation Orientation, i
 
 void TSearchColModel::SortBy(bool Descending)
 {
-    startSorting([&nodes = m_results.ColRows, Descending](std::vector<int> Order) {
+    startSorting([&nodes = m_results.ColRows, Descending](TDisplayOrder Order) {
         return OrderByValue<QString>(
             std::move(Order), [&nodes](size_t i) { return nodes[i]->Text(); }, Descending, nullptr);
     });

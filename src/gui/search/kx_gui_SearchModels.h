@@ -51,7 +51,7 @@ public:
     void SetSortSlices(size_t MinimumWork, std::chrono::milliseconds Budget);
 
 protected:
-    using TOrderMaker = std::function<std::unique_ptr<TListOrder>(std::vector<int> Order)>;
+    using TOrderMaker = std::function<std::unique_ptr<TListOrder>(TDisplayOrder Order)>;
     virtual size_t sourceCount() const = 0;
     /// How a refresh arranges the rows; none: the search's own order.
     virtual TOrderMaker arrangement() const { return {}; }
@@ -67,7 +67,7 @@ protected:
     /// Index into the search's rows for a display row, or -1.
     int sourceRow(int Row) const;
     /// The rows as shown, then any the list does not show yet, in the search's order.
-    std::vector<int> displayOrder() const;
+    TDisplayOrder displayOrder() const;
     TColumnTitles m_titles; // the language engine may replace them
 
 private:

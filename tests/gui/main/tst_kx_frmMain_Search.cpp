@@ -1,6 +1,7 @@
 // tst_kx_frmMain_Search.cpp: the main window opens the search window and serves its Locate
 #include "gui/main/kx_frmMain.h"
 #include "gui/search/kx_frmSearch.h"
+#include "gui/search/kx_gui_ResultView.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
-#include <QTreeView>
 
 class TestFrmMainSearch : public QObject
 {
@@ -80,7 +80,7 @@ private slots:
         search->ShowSearchBy(QStringLiteral("a.Mp3"));
         searchChild<QCheckBox>("cbCase")->setChecked(true);
         search->tbFindClick();
-        QTreeView* slv = searchChild<QTreeView>("slv");
+        TResultView* slv = searchChild<TResultView>("slv");
         QCOMPARE(slv->model()->rowCount(), 1);
         slv->setFocus();
         slv->selectionModel()->select(

@@ -1,5 +1,6 @@
 // tst_kx_frmSearch.cpp: the search window: searching, result lists, Locate, sorting, Stop and Esc
 #include "gui/search/kx_frmSearch.h"
+#include "gui/search/kx_gui_ResultView.h"
 #include "gui/search/kx_gui_SearchHost.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
@@ -17,7 +18,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 
 namespace {
 
@@ -70,7 +70,7 @@ public:
     QIcon CollectionImage(int) const override { return {}; }
 };
 
-QStringList column(const QTreeView* List, int Column)
+QStringList column(const TResultView* List, int Column)
 {
     QStringList texts;
     for (int r = 0; r < List->model()->rowCount(); ++r)
@@ -96,7 +96,7 @@ class TestFrmSearch : public QObject
     }
     void selectRow(const char* List, int Row)
     {
-        QTreeView* view = child<QTreeView>(List);
+        TResultView* view = child<TResultView>(List);
         view->setFocus();
         view->selectionModel()->select(
             view->model()->index(Row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -122,7 +122,7 @@ private Q_SLOTS:
 
     void searchFillsListAndStatusBars()
     {
-        QTreeView* slv = child<QTreeView>("slv");
+        TResultView* slv = child<TResultView>("slv");
         QAbstractItemModelTester tester(slv->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         find("mp3");
         QCOMPARE(column(slv, 0), QStringList({ "a.mp3", "b.mp3", "A.MP3", "a.Mp3" }));
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->PanelText("sb", 2), "Files: 4");
         QCOMPARE(m_form->PanelText("sb", 3), "Collections: 2");
         QCOMPARE(m_form->PanelText("sb_main", 0), "Results: 4");
-        QCOMPARE(column(child<QTreeView>("lvCol"), 0), QStringList({ "Backup", "Backup" }));
+        QCOMPARE(column(child<TResultView>("lvCol"), 0), QStringList({ "Backup", "Backup" }));
         QVERIFY(GlobalData->Stopped);
         QVERIFY(!child<QToolButton>("tbStop")->isEnabled());
         QVERIFY(child<QToolButton>("tbFind")->isEnabled());
@@ -156,7 +156,7 @@ private Q_SLOTS:
     void locateAndProperties()
     {
         find("a");
-        QTreeView* slv = child<QTreeView>("slv");
+        TResultView* slv = child<TResultView>("slv");
         const int sub = int(column(slv, 0).indexOf("a.Mp3"));
         selectRow("slv", sub);
         m_form->pmiLocateClick();
@@ -198,9 +198,9 @@ private Q_SLOTS:
         child<QCheckBox>("cbDup")->setChecked(true);
         QVERIFY(child<QToolButton>("tbDuplicates")->isChecked()); // the mirror follows
         find("");
-        QTreeView* dup = child<QTreeView>("slvdup");
+        TResultView* dup = child<TResultView>("slvdup");
         QVERIFY(dup->isVisible());
-        QVERIFY(!child<QTreeView>("slv")->isVisible());
+        QVERIFY(!child<TResultView>("slv")->isVisible());
         // The copies of one file stand together: by name, then by volume and path, and every
         // second group is shaded.
         QCOMPARE(column(dup, 0), QStringList({ "A.MP3", "a.Mp3", "a.mp3", "music", "Music" }));
@@ -229,7 +229,7 @@ private Q_SLOTS:
     void exportTakesTheListAsSorted()
     {
         find("mp3");
-        QTreeView* list = child<QTreeView>("slv");
+        TResultView* list = child<TResultView>("slv");
         QTest::mouseClick(child<QToolButton>("tbExport"), Qt::LeftButton);
         const QStringList found = m_host.ExportedNames;
         m_form->slvColumnClick(list, 4); // by size
@@ -254,7 +254,7 @@ private Q_SLOTS:
         stopper.start(0);
         find("");
         QCOMPARE(ask->Asked, QStringList({ "Operation Canceled" }));
-        const int found = child<QTreeView>("slv")->model()->rowCount();
+        const int found = child<TResultView>("slv")->model()->rowCount();
         QVERIFY(found >= 1 && found < 16);
         QCOMPARE(m_form->PanelText("sb_main", 0), QStringLiteral("Results: %1").arg(found));
         QVERIFY(GlobalData->Stopped);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         child<QCheckBox>("cbrepcat")->setChecked(true);
         find("a.mp3");
         QCOMPARE(ask->Asked, QStringList({ "Replace found items?" }));
-        QCOMPARE(child<QTreeView>("slv")->model()->rowCount(), 0);
+        QCOMPARE(child<TResultView>("slv")->model()->rowCount(), 0);
         QCOMPARE(m_form->PanelText("sb_main", 0), "Results: 4"); // the status bars keep their texts
         QCOMPARE(TTestSearchLibrary::Entry("CD1\\Music\\b.mp3")->Category(), "Music, old");
         QVERIFY(!GlobalData->Library->Modified);
@@ -288,10 +288,10 @@ private Q_SLOTS:
         child<QCheckBox>("cbrepcat")->setChecked(true);
         child<QComboBox>("edrepCat")->setEditText("Sorted");
         find("mp3");
-        QTreeView* slv = child<QTreeView>("slv");
+        TResultView* slv = child<TResultView>("slv");
         QCOMPARE(column(slv, 0), QStringList({ "a.mp3", "b.mp3", "A.MP3", "a.Mp3" }));
         QCOMPARE(column(slv, 6), QStringList({ "", "Music, old", "", "" }));
-        QCOMPARE(column(child<QTreeView>("slvdup"), 6), QStringList({ "Sorted", "Sorted", "Sorted" }));
+        QCOMPARE(column(child<TResultView>("slvdup"), 6), QStringList({ "Sorted", "Sorted", "Sorted" }));
         QCOMPARE(TTestSearchLibrary::Entry("CD1\\Music\\b.mp3")->Category(), "Sorted");
     }
 
@@ -316,11 +316,11 @@ private Q_SLOTS:
 
     void layoutIsStoredOnClose()
     {
-        child<QTreeView>("slvdup")->setColumnWidth(3, 123);
+        child<TResultView>("slvdup")->setColumnWidth(3, 123);
         m_form->close();
         TfrmSearch other(*GlobalData);
         other.show();
-        QCOMPARE(other.findChild<QTreeView*>("slvdup")->columnWidth(3), 123);
+        QCOMPARE(other.findChild<TResultView*>("slvdup")->columnWidth(3), 123);
     }
 
     // Hidden with Esc or closed, the window comes back as the user left it.
@@ -376,7 +376,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         find("mp3");
-        QVERIFY(child<QTreeView>("slv")->model()->rowCount() > 0);
+        QVERIFY(child<TResultView>("slv")->model()->rowCount() > 0);
         TLibFolderItem* entry = TTestSearchLibrary::Entry(QStringLiteral("CD1\\Music\\a.mp3"));
         QVERIFY(entry);
         if (change == u"node")
@@ -385,8 +385,8 @@ private Q_SLOTS:
             entry->Parent->Delete(entry);
         else
             QVERIFY(entry->Parent->Extract(entry));
-        QCOMPARE(child<QTreeView>("slv")->model()->rowCount(), 0);
-        QCOMPARE(child<QTreeView>("lvCol")->model()->rowCount(), 0);
+        QCOMPARE(child<TResultView>("slv")->model()->rowCount(), 0);
+        QCOMPARE(child<TResultView>("lvCol")->model()->rowCount(), 0);
     }
 };
 
