@@ -6,6 +6,8 @@
 #include "gui/main/kx_gui_TagColumns.h"
 #include "model/kx_unit_LibClasses.h"
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -205,19 +207,26 @@ std::vector<int> TFileListModel::sortedOrder(int Column, bool Descending) const
         if (!m_natural) {
             // The group and the name in upper case once per row: then a comparison is a plain
             // one of code units, as compareUpperAscii's is, instead of mapping every letter
-            // in every one of a large folder's million comparisons.
-            using TNameKey = std::pair<int, QString>;
+            // in every one of a large folder's million comparisons. The names stand side by
+            // side in one buffer, reserved in full as the keys view into it: no heap block
+            // per row.
+            using TNameKey = std::pair<int, std::u16string_view>;
+            size_t length = 0;
+            for (const TLibFolderItem* e : m_rows)
+                length += size_t(e->Name().size());
+            std::u16string upper;
+            upper.reserve(length);
             return sortBy.operator()<TNameKey>(
-                [](const TLibFolderItem* e) {
-                    QString upper = e->Name().toString();
-                    for (QChar& c : upper)
-                        c = QChar(upperAscii(c.unicode()));
-                    return TNameKey(nameGroup(e), std::move(upper));
+                [&upper](const TLibFolderItem* e) {
+                    const size_t from = upper.size();
+                    for (const QChar c : e->Name())
+                        upper.push_back(char16_t(upperAscii(c.unicode())));
+                    return TNameKey(nameGroup(e), std::u16string_view(upper).substr(from));
                 },
                 [](const TNameKey& a, const TNameKey& b) {
                     if (const int g = threeWay(a.first, b.first))
                         return g;
-                    return QStringView(a.second).compare(QStringView(b.second));
+                    return a.second.compare(b.second);
                 });
         }
         // Natural order is compared in place, as CompareEntries does.

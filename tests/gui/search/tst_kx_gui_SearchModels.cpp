@@ -57,7 +57,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         const qint32 groups[] = { 0, 0, 1, 1, 1, 5, 5, 7, 7, 7, 10, 11, 11 };
         const bool shaded[] = { false, false, true, true, true, false, false, true, true, true, false, true, true };
-        for (const auto [from, to] : { std::pair { 0, 3 }, std::pair { 3, 6 }, std::pair { 6, 13 } }) {
+        for (const auto& [from, to] : { std::pair { 0, 3 }, std::pair { 3, 6 }, std::pair { 6, 13 } }) {
             for (int i = from; i < to; ++i)
                 append(results, groups[i]);
             model.Grow();
