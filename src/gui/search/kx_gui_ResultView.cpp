@@ -112,6 +112,7 @@ void TResultView::scrollTo(const QModelIndex& Index, ScrollHint Hint)
 {
     if (!Index.isValid())
         return;
+    executeDelayedItemsLayout(); // the scroll range must know the rows of a reset just made
     const int row = Index.row();
     const int page = rowsPerPage();
     int top = firstRow();
@@ -137,6 +138,7 @@ void TResultView::scrollTo(const QModelIndex& Index, ScrollHint Hint)
 
 QModelIndex TResultView::moveCursor(CursorAction Action, Qt::KeyboardModifiers)
 {
+    executeDelayedItemsLayout(); // a page is as many rows as fit
     const int rows = rowCount();
     if (!rows)
         return {};

@@ -33,6 +33,12 @@ public:
         m_rows += Rows;
         endInsertRows();
     }
+    void Reset(int Rows)
+    {
+        beginResetModel();
+        m_rows = Rows;
+        endResetModel();
+    }
     void RemoveLast(int Rows)
     {
         beginRemoveRows({}, m_rows - Rows, m_rows - 1);
@@ -185,6 +191,11 @@ private Q_SLOTS:
         m_model->RemoveLast(15);
         QTRY_COMPARE(m_view->verticalScrollBar()->maximum(), 0);
         QVERIFY(!m_view->indexAt(QPoint(5, 5)).isValid());
+
+        // A scroll right after a reset, before events run, reaches the new rows.
+        m_model->Reset(1000);
+        m_view->scrollTo(m_model->index(500, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(topRow(), 500);
     }
 };
 
