@@ -19,7 +19,7 @@ kx_install_missing() {
     fi
 }
 
-kx_install_missing build-essential cmake ninja-build qt6-base-dev libarchive-dev libxxhash-dev xvfb xauth python3
+kx_install_missing build-essential cmake ninja-build qt6-base-dev libarchive-dev liblzma-dev libxxhash-dev xvfb xauth python3
 kx_install_missing dpkg-dev file desktop-file-utils appstream shared-mime-info
 # The shared catalogue (PostgreSQL client library; the server and pg_trgm for the tests' own cluster).
 kx_install_missing libpq-dev postgresql-15 postgresql-contrib

@@ -1,21 +1,28 @@
 // kx_comp_archLister.cpp: archive members through libarchive, read block by block
 #include "archives/kx_comp_archLister.h"
 #include "archives/kx_unit_ArchiveTime.h"
+#include "archives/kx_unit_SevenZipHeader.h"
 #include "base/kx_unit_Progress.h"
 #include "platform/kx_unit_RegularFile.h"
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr size_t kBlockSize = 256 * 1024;
+// Small blocks: one block of a bzip2 stream can unpack to gigabytes, and Stop is asked
+// between blocks.
+constexpr size_t kBlockSize = 16 * 1024;
 // libarchive asks again after a recoverable header error; a file that keeps asking is damaged.
 constexpr int kMaxRetriesInARow = 16;
 constexpr double kSecondsPerDay = 86400.0;
+const char kSevenZipSignature[] = "7z\xBC\xAF\x27\x1C";
 
 struct TInput
 {
@@ -105,7 +112,23 @@ TArchiveMember member(archive_entry* E)
     return m;
 }
 
+bool isSevenZip(int Fd)
+{
+    char head[6] = {};
+    return ::pread(Fd, head, sizeof head, 0) == sizeof head && std::memcmp(head, kSevenZipSignature, 6) == 0;
+}
+
 } // namespace
+
+TArchiveLimits TArchiveLimits::ForSize(int64_t ArchiveSize)
+{
+    TArchiveLimits limits;
+    const int64_t size = std::max<int64_t>(ArchiveSize, 0);
+    limits.MaxMembers = std::clamp<int64_t>(size, kMinMembers, kMaxMembers);
+    limits.MaxUnpackedBytes
+        = std::clamp(size, kMinUnpackedBytes / kMaxRatio, kMaxUnpackedBytes / kMaxRatio) * kMaxRatio;
+    return limits;
+}
 
 bool TArchiveLister::List(const QString& Name, TProgress* Progress)
 {
@@ -119,6 +142,13 @@ bool TArchiveLister::List(const QString& Name, TProgress* Progress)
         ErrorText = QStringLiteral("cannot be opened");
         return false;
     }
+    struct stat info
+    {
+    };
+    fstat(in.Fd, &info);
+    const TArchiveLimits limits = TArchiveLimits::ForSize(info.st_size);
+    if (isSevenZip(in.Fd) && !CheckSevenZipHeader(in.Fd, info.st_size, uint64_t(limits.MaxMembers), ErrorText))
+        return false;
     std::unique_ptr<archive, TReaderFree> reader(archive_read_new());
     archive* a = reader.get();
     // Only built-in decoders: nothing here may start an outside program.
@@ -135,6 +165,12 @@ bool TArchiveLister::List(const QString& Name, TProgress* Progress)
     archive_read_set_skip_callback(a, skipBytes);
     archive_read_set_seek_callback(a, seekTo);
     int r = archive_read_open1(a);
+    // A compressed stream can only be passed over by unpacking it: its member data is read
+    // block by block here, so the bytes are counted and Stop is asked between blocks. Plain
+    // tar, ISO and 7z pass over member data by seeking (7z unpacks nothing to list).
+    const bool unpacks = r == ARCHIVE_OK && archive_filter_count(a) > 1;
+    int64_t members = 0;
+    int64_t unpacked = 0;
     int retries = 0;
     while (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
         archive_entry* entry = nullptr;
@@ -148,12 +184,42 @@ bool TArchiveLister::List(const QString& Name, TProgress* Progress)
         if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || !entry)
             break;
         retries = 0;
+        if (++members > limits.MaxMembers) {
+            ErrorText = QStringLiteral("more than %1 members").arg(limits.MaxMembers);
+            return false;
+        }
+        const char* rawName = archive_entry_pathname(entry);
+        if (rawName && std::strlen(rawName) > size_t(TArchiveLimits::kMaxNameBytes)) {
+            ErrorText = QStringLiteral("a member name longer than %1 bytes").arg(TArchiveLimits::kMaxNameBytes);
+            return false;
+        }
         if (OnMember)
             OnMember(*this, member(entry));
-        r = archive_read_data_skip(a);
+        if (in.stopRequested())
+            break;
+        if (!unpacks) {
+            r = archive_read_data_skip(a);
+            continue;
+        }
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        while ((r = archive_read_data_block(a, &block, &size, &offset)) == ARCHIVE_OK) {
+            unpacked += int64_t(size);
+            if (unpacked > limits.MaxUnpackedBytes) {
+                ErrorText = QStringLiteral("unpacks to more than %1 bytes").arg(limits.MaxUnpackedBytes);
+                return false;
+            }
+            if (in.stopRequested())
+                break;
+        }
+        if (r == ARCHIVE_EOF)
+            r = ARCHIVE_OK;
+        if (in.Stopped)
+            break;
     }
     Stopped = in.Stopped;
     const char* why = archive_error_string(a);
-    ErrorText = why ? QString::fromLocal8Bit(why) : QStringLiteral("damaged");
+    ErrorText = Stopped ? QStringLiteral("stopped") : why ? QString::fromLocal8Bit(why) : QStringLiteral("damaged");
     return false;
 }
