@@ -96,7 +96,10 @@ void OpenCliLibrary(TSession& Session, const QString& FileName, const TInterrupt
 {
     if (!LibraryFileExists(FileName, false))
         throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
-    OpenLibrary(*Session.Library, FileName, false, false, Session.LoadOptions(*Session.Library));
+    // A damaged library is an error here: no one is asked, and add must not save a part of it.
+    TLoadOptions options = Session.LoadOptions(*Session.Library);
+    options.OfferPartial = false;
+    OpenLibrary(*Session.Library, FileName, false, false, options);
     throwIfInterrupted(Interrupt);
 }
 
@@ -160,6 +163,7 @@ void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch
     request.CheckSerial = Session.CheckSerial;
     request.AlphaSort = Session.AlphaSort;
     request.Checksums = Options.Checksums;
+    request.CrossMounts = Options.CrossMounts;
     AddVolume(scan, request);
     throwIfInterrupted(Interrupt);
     SaveLibrary(*Session.Library, libraryInfo.absoluteFilePath(), Session);

@@ -29,6 +29,7 @@ struct TAddOptions
     quint16 Levels = 0;
     bool FoldersOnly = false;
     bool Checksums = false;
+    bool CrossMounts = false; // enters mount points below the source (find without -xdev)
 };
 
 /// Reads the settings and the handler list the commands use from the user's key store.

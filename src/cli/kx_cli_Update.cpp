@@ -19,6 +19,7 @@ TUpdateOptions UpdateOptions(const QCommandLineParser& Parser)
     options.Source = Parser.positionalArguments().at(2);
     options.DeleteMissing = Parser.isSet(QStringLiteral("delete-missing"));
     options.Checksums = Parser.isSet(QStringLiteral("checksums"));
+    options.CrossMounts = Parser.isSet(QStringLiteral("cross-mounts"));
     options.Texts.Category = Parser.value(QStringLiteral("category"));
     options.Texts.Comments = Parser.value(QStringLiteral("comments"));
     options.Texts.Folders = Parser.isSet(QStringLiteral("folder-texts"));
@@ -42,6 +43,7 @@ void RunUpdate(TSession& Session, const TUpdateOptions& Options, const TInterrup
     request.RealSource = true;
     request.DeleteMissing = Options.DeleteMissing;
     request.Checksums = Options.Checksums;
+    request.CrossMounts = Options.CrossMounts;
     request.Serial = VolumeText(DriveRoot(folder), 1);
     TVolumeScan scan = Session.NewScan();
     holdFirstFolder(scan, Interrupt);

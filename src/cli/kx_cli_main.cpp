@@ -23,7 +23,7 @@ const char* const kUsage
     = "Usage:\n"
       "  kavorex-cli add LIBRARY SOURCE [--title T] [--category C] [--comments C]\n"
       "              [--location L] [--levels N] [--folders-only] [--folder-texts] [--file-texts]\n"
-      "              [--checksums]\n"
+      "              [--checksums] [--cross-mounts]\n"
       "  kavorex-cli info LIBRARY\n"
       "  kavorex-cli list LIBRARY [--volume TITLE] [--tags]\n"
       "  kavorex-cli search LIBRARY [--name T] [--volume T] [--type T] [--category C] [--comments T]\n"
@@ -31,7 +31,7 @@ const char* const kUsage
       "              [--anywhere T] [--folders-only] [--match-case] [--tags]\n"
       "              [--duplicates | --duplicates=name|name-size|content]\n"
       "  kavorex-cli update LIBRARY VOLUME-TITLE SOURCE [--delete-missing] [--category C]\n"
-      "              [--comments C] [--folder-texts] [--file-texts] [--checksums]\n"
+      "              [--comments C] [--folder-texts] [--file-texts] [--checksums] [--cross-mounts]\n"
       "  kavorex-cli verify LIBRARY VOLUME-TITLE SOURCE\n"
       "  kavorex-cli unique LIBRARY VOLUME-TITLE\n"
       "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
@@ -75,8 +75,8 @@ QList<TCommand> commands()
     return {
         { "add", 2,
             { value("title", "T"), value("category", "C"), value("comments", "C"), value("location", "L"),
-                value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts"),
-                flag("checksums") },
+                value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts"), flag("checksums"),
+                flag("cross-mounts") },
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunAdd(S, addOptions(P), I);
             } },
@@ -94,7 +94,7 @@ QList<TCommand> commands()
             } },
         { "update", 3,
             { flag("delete-missing"), value("category", "C"), value("comments", "C"), flag("folder-texts"),
-                flag("file-texts"), flag("checksums") },
+                flag("file-texts"), flag("checksums"), flag("cross-mounts") },
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunUpdate(S, UpdateOptions(P), I);
             } },
@@ -142,6 +142,7 @@ TAddOptions addOptions(const QCommandLineParser& Parser)
     options.Texts.Folders = Parser.isSet(QStringLiteral("folder-texts"));
     options.Texts.Files = Parser.isSet(QStringLiteral("file-texts"));
     options.Checksums = Parser.isSet(QStringLiteral("checksums"));
+    options.CrossMounts = Parser.isSet(QStringLiteral("cross-mounts"));
     return options;
 }
 

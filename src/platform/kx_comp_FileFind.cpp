@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,22 +76,33 @@ QStringList TFileSearch::SplitSpec(const QString& Spec)
     return items;
 }
 
+// A callback that throws ends the walk: the walker is idle again and holds no folder open.
+struct TFileSearch::TWalkEnd
+{
+    TFileSearch& Walker;
+    ~TWalkEnd()
+    {
+        Walker.closeLevels();
+        Walker.Busy = false;
+    }
+};
+
 void TFileSearch::Search(const QString& SearchSpec, quint16 Levels, bool OnlyFolders)
 {
+    const TWalkEnd end { *this };
     begin(SearchSpec, Levels, OnlyFolders);
     for (const QString& item : SplitSpec(SearchSpec)) {
         if (Stop)
             break;
         walkItem(item);
     }
-    Busy = false;
 }
 
 void TFileSearch::SearchFolder(const QString& Folder, const QString& Mask, quint16 Levels, bool OnlyFolders)
 {
+    const TWalkEnd end { *this };
     begin(Folder.endsWith(u'/') ? Folder + Mask : Folder + u'/' + Mask, Levels, OnlyFolders);
     walkFolder(Folder.endsWith(u'/') ? Folder : Folder + u'/', Mask);
-    Busy = false;
 }
 
 void TFileSearch::begin(const QString& SearchSpec, quint16 Levels, bool OnlyFolders)
@@ -162,7 +174,9 @@ void TFileSearch::listDirectory(int DirFd, const QString& Text, std::vector<TDir
     // The listing reads through a descriptor of its own: closedir closes it, the folder's stays.
     // The two share one read position, hence the rewind.
     const int listFd = fcntl(DirFd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    // Closed also when a callback throws (out of memory ends the whole walk).
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(listFd < 0 ? nullptr : fdopendir(listFd), closedir);
+    DIR* dir = listing.get();
     if (!dir) {
         error(Text, errno);
         if (listFd >= 0)
@@ -219,7 +233,6 @@ void TFileSearch::listDirectory(int DirFd, const QString& Text, std::vector<TDir
         }
         idle();
     }
-    closedir(dir);
 }
 
 // False when the folder being walked cannot be reached again: its other subfolders are skipped.
@@ -245,6 +258,12 @@ bool TFileSearch::walkSubdirectory(const QString& Text, const TDirEntry& Sub)
         if (onPath) {
             ::close(level.Fd);
             error(subText, ELOOP);
+            return true;
+        }
+        if (!CrossMounts && level.Device != m_levels.front().Device) {
+            ::close(level.Fd);
+            if (OnError)
+                OnError(subText, QStringLiteral("mount point of another file system, not entered"));
             return true;
         }
         ++m_openLevels;

@@ -51,6 +51,9 @@ public:
     qint32 MaxLevels = 0; // 0: no limit; 1: the starting directory only
     bool FoldersOnly = false;
     bool Stop = false; // set by a callback: the walk ends before its next entry
+    /// False: as find -xdev, folders of another file system (mount points below the starting
+    /// folder) are reported as entries but not entered, each with an OnError line saying so.
+    bool CrossMounts = false;
     bool Busy = false;
 
     TDirectoryEvent OnDirectory;
@@ -88,6 +91,7 @@ private:
         int Fd = -1; // -1 while closed to stay within kMaxOpenFolders
     };
 
+    struct TWalkEnd;
     void begin(const QString& Spec, quint16 MaxLevels, bool FoldersOnly);
     void walkItem(const QString& Item);
     void walkFolder(const QString& Folder, const QString& Mask);

@@ -13,6 +13,7 @@
 #include "platform/kx_unit_Ask.h"
 #include "platform/kx_unit_Volumes.h"
 #include <QStorageInfo>
+#include <new>
 
 namespace {
 
@@ -113,6 +114,18 @@ TLibNode* TVolumeScan::CreateVolume(const QString& SourcePath, const QString& Ti
     volume->SourcePath = SourcePath;
     volume->Serial = Serial;
     return node;
+}
+
+void TVolumeScan::DiscardVolume(TLibNode* Volume)
+{
+    m_index.Invalidate();
+    m_createdFolders.clear();
+    Library.FolderNode = nullptr;
+    Library.ArchiveNode = nullptr;
+    if (Volume && Library.VolumeNode == Volume) {
+        Library.VolumeNode = nullptr;
+        Volume->Delete();
+    }
 }
 
 TLibNode* TVolumeScan::FindFolder(const QString& Path)
@@ -232,6 +245,8 @@ void TVolumeScan::AddEntry(const QString& Directory, const QString& Name, qint64
         addEntry(Directory, Name, joined, Size, Date, IsDirectory, RegularFile);
         if (ReportProgress && Library.VolumeNode)
             Progress.ShowProgress(QString(), Library.VolumeNode->Folder()->Size);
+    } catch (const std::bad_alloc&) {
+        throw; // ends the whole action, not one entry
     } catch (...) {
         Progress.AddError(formatted("msgsFileErr", joined));
         Progress.ShowProgress(QString(), -1);
@@ -355,6 +370,8 @@ void TVolumeScan::listArchive(const QString& Path, TArchiveKind Kind)
         } else if (!Lister.List(Path, &Progress) && !Lister.Stopped) {
             Progress.AddError(formatted(errorKey, Path + QStringLiteral(": ") + Lister.ErrorText));
         }
+    } catch (const std::bad_alloc&) {
+        throw; // ends the whole action, not one entry
     } catch (...) {
         Progress.AddError(formatted(errorKey, Path));
     }
@@ -397,6 +414,8 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
             if (Checksums.Enabled)
                 SetEntryChecksum(*entry, TChecksum::Crc32(member.CRC32), TagCaptions);
         }
+    } catch (const std::bad_alloc&) {
+        throw; // ends the whole action, not one entry
     } catch (...) {
         Progress.AddError(formatted("msgsZipErr", Reader.ZipFilename()));
     }
@@ -408,6 +427,8 @@ void TVolumeScan::AddListedMember(const TArchiveMember& Member, TArchiveLister& 
         const QString name = Member.Directory ? QString() : ArchiveMemberName(Member.Name);
         if (Library.ArchiveNode && !name.isEmpty())
             archiveMember(name, Member.Time, Member.Size);
+    } catch (const std::bad_alloc&) {
+        throw; // ends the whole action, not one entry
     } catch (...) {
         Progress.AddError(formatted("msgsArchiveErr", Reader.FileName));
     }
@@ -415,6 +436,12 @@ void TVolumeScan::AddListedMember(const TArchiveMember& Member, TArchiveLister& 
 
 void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
 {
+    // The RAR reader knows no progress: Stop is asked here, between two members.
+    Progress.ProcessEvents();
+    if (Progress.IsStopped()) {
+        Reader.StopProcessing = true;
+        return;
+    }
     try {
         if (!Library.ArchiveNode)
             return;
@@ -422,6 +449,8 @@ void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
             = archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
         if (Checksums.Enabled && Header.CRCStored)
             SetEntryChecksum(*entry, TChecksum::Crc32(Header.FileCRC), TagCaptions);
+    } catch (const std::bad_alloc&) {
+        throw; // ends the whole action, not one entry
     } catch (...) {
         Progress.AddError(formatted("msgsRarErr", Reader.FileName));
     }
@@ -515,15 +544,27 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
     const TScanTextsGiven texts(Scan, Request.Texts);
 
     Scan.Checksums.Enabled = Request.Checksums;
-    TLibNode* volume = Scan.CreateVolume(source, Request.Title, Request.Serial);
-    if (Request.VolumeCreated) {
-        try {
-            Request.VolumeCreated(volume);
-        } catch (...) {
-            // The link to a collection is a convenience; the volume is added without it.
+    Scan.Finder.CrossMounts = Request.CrossMounts;
+    TLibNode* volume = nullptr;
+    try {
+        volume = Scan.CreateVolume(source, Request.Title, Request.Serial);
+        if (Request.VolumeCreated) {
+            try {
+                Request.VolumeCreated(volume);
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (...) {
+                // The link to a collection is a convenience; the volume is added without it.
+            }
         }
+        Scan.Walk(source, Request.Levels, Request.FoldersOnly);
+    } catch (const std::bad_alloc&) {
+        // Half a volume would pass for the whole medium: none is kept, and its memory goes back.
+        Scan.DiscardVolume(volume);
+        Scan.Counts.Finish();
+        Scan.Progress.EndFailedAction();
+        throw EKavorex(formatted("errNoMemoryAdd", source));
     }
-    Scan.Walk(source, Request.Levels, Request.FoldersOnly);
 
     if (Request.AlphaSort)
         library.Tree->Sort();

@@ -62,6 +62,9 @@ public:
 
     /// A new top-level volume for SourcePath (a folder path ending in the separator).
     TLibNode* CreateVolume(const QString& SourcePath, const QString& Title, const QString& Serial);
+    /// Takes Volume (the node CreateVolume gave; null: none) out of the library with all it
+    /// holds, unless it is gone already.
+    void DiscardVolume(TLibNode* Volume);
     /// FolderNode := the node of Directory, created when missing.
     void EnsureFolderNode(const QString& Directory, TDateTime Date);
     /// A folder node for Path below the node of its parent path (else below Out as it was);
@@ -164,6 +167,7 @@ struct TAddVolumeRequest
     TScanTexts Texts;
     bool CheckSerial = true; // asks before a volume of a serial the library holds is added again
     bool Checksums = false; // every file is read once for its content checksum
+    bool CrossMounts = false; // the walk enters folders of other file systems below the source
     bool AlphaSort = true; // the volume tree is sorted after the add
     /// Selects a node of the volume tree: the first duplicate when the user refuses, the new
     /// volume at the end.

@@ -1,5 +1,6 @@
 // kx_unit_Update.cpp: the update command and the library operations it runs on a folder subtree
 #include "scan/kx_unit_Update.h"
+#include "base/kx_unit_Error.h"
 #include "base/kx_unit_Paths.h"
 #include "base/kx_unit_Progress.h"
 #include "base/kx_unit_SizeArith.h"
@@ -8,6 +9,7 @@
 #include "scan/kx_unit_Scan.h"
 #include <QFileInfo>
 #include <QStringList>
+#include <new>
 
 namespace {
 
@@ -173,6 +175,7 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
 
     progress.BeginAction(formatted("msgsUpdating", { source }), -1);
     Scan.Checksums.Enabled = Request.Checksums;
+    Scan.Finder.CrossMounts = Request.CrossMounts;
     TLibNode* volumeNode = RootNode(Selected);
     TLibFolder* volume = volumeNode->Folder();
     library.VolumeNode = volumeNode;
@@ -197,7 +200,15 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
         unread << Path;
         reportError(Path, Reason);
     };
-    Scan.Walk(source, Request.Levels, Request.FoldersOnly);
+    try {
+        Scan.Walk(source, Request.Levels, Request.FoldersOnly);
+    } catch (const std::bad_alloc&) {
+        // What the walk changed stays in memory, marked modified; no file is written here.
+        Scan.Finder.OnError = reportError;
+        library.Modified = true;
+        progress.EndFailedAction();
+        throw EKavorex(formatted("errNoMemoryUpdate", { source }));
+    }
     Scan.Finder.OnError = reportError;
     // The walk appends the folders it adds; they take their place as an added volume's do.
     if (Request.AlphaSort)

@@ -33,6 +33,7 @@ struct TUpdateRequest
     TScanTexts Texts;
     bool AlphaSort = true; // folders the walk adds are sorted into place
     bool Checksums = false; // new and changed files are read for their content checksums
+    bool CrossMounts = false; // the walk enters folders of other file systems below the source
 };
 
 /// Updates the folder of Selected. Returns false when the source could not be read; nothing

@@ -8,6 +8,7 @@
 #include "platform/kx_comp_FileFind.h"
 #include "platform/kx_unit_FileChecksum.h"
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -20,6 +21,7 @@ QString formatted(const char* Key, const QStringList& Arguments)
 struct TKnown
 {
     const TLibFolderItem* Entry;
+    bool Folder = false; // a folder of the medium, not a file nor an archive
     bool Met = false;
 };
 
@@ -46,7 +48,8 @@ public:
     }
 
 private:
-    // Every entry that stands for bytes of its own, by its path below the volume's top.
+    // Every entry by its path below the volume's top: those that stand for bytes of their own,
+    // and the folders, so a folder and a file that took each other's place are told apart.
     // Archive members are left out: a walk of the medium never meets them.
     void index(TLibNode* Volume)
     {
@@ -60,8 +63,7 @@ private:
             prefixes.insert(folder, prefix);
             for (int i = 0; i < folder->Count(); ++i) {
                 const TLibFolderItem* e = folder->Items(i);
-                if (IsContentEntry(*e))
-                    m_known.insert(prefix + e->Name().toString(), TKnown { e });
+                m_known.insert(prefix + e->Name().toString(), TKnown { e, !IsContentEntry(*e) });
             }
         }
     }
@@ -103,10 +105,19 @@ private:
         const QString path
             = relative(Directory) + (Directory == m_source ? QString() : QStringLiteral("/")) + Record.Name;
         const auto known = m_known.find(path);
-        if (Record.IsDirectory()) {
-            // An archive-named folder entry may be a folder after all.
+        // A link the walk could not follow was reported already, once is enough.
+        if (m_unread.contains(path)) {
             if (known != m_known.end())
                 known->Met = true;
+            return;
+        }
+        if (Record.IsDirectory()) {
+            if (known != m_known.end()) {
+                known->Met = true;
+                // An archive-named folder entry may be a folder after all; a file may not.
+                if (!known->Entry->IsFolder)
+                    add(TVerifyKind::Changed, path);
+            }
             return;
         }
         if (known == m_known.end()) {
@@ -114,6 +125,10 @@ private:
             return;
         }
         known->Met = true;
+        if (known->Folder) {
+            add(TVerifyKind::Changed, path);
+            return;
+        }
         const TLibFolderItem& e = *known->Entry;
         m_progress.ShowProgress(formatted("msgsVerifyChecking", { path }), m_bytes);
         if (e.Size != Record.Size || e.Date != FileTimeToDateTime(Record.Time)) {
@@ -172,7 +187,7 @@ private:
     {
         QStringList missing;
         for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
-            if (!it->Met && !belowUnread(it.key()))
+            if (!it->Met && !it->Folder && !belowUnread(it.key()))
                 missing << it.key();
         missing.sort();
         for (const QString& path : missing)
@@ -183,7 +198,7 @@ private:
     TProgress& m_progress;
     TFileSearch m_finder;
     QHash<QString, TKnown> m_known;
-    QStringList m_unread; // paths the walk could not read: what lies below them is not missing
+    QSet<QString> m_unread; // paths the walk could not read: what lies below them is not missing
     qint64 m_bytes = 0;
     TVerifyReport m_report;
 };

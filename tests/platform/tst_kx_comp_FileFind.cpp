@@ -6,13 +6,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <cstring>
 #include <utime.h>
 
 namespace {
@@ -68,6 +68,7 @@ private slots:
     void badInputIsReportedAndSkipped();
     void specialFilesAndLinksAreNeverEntered();
     void deepTreeWithinDescriptorBudget();
+    void staysOnTheFileSystemOfItsStart();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -421,4 +422,50 @@ void TestFileFind::deepTreeWithinDescriptorBudget()
 }
 
 QTEST_GUILESS_MAIN(TestFileFind)
+// As find -xdev: a mount point below the starting folder is reported as an entry, said not
+// entered, and entered only when asked. The machine's own mounts serve (/proc, /dev/shm …).
+void TestFileFind::staysOnTheFileSystemOfItsStart()
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QString mount;
+    QString parent;
+    qsizetype fewest = std::numeric_limits<qsizetype>::max();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5 || fields[4] == "/" || fields[4].contains('\\'))
+            continue;
+        const QString m = QString::fromUtf8(fields[4]);
+        const QString p = m.left(std::max<qsizetype>(m.lastIndexOf(u'/'), 1));
+        struct stat mi, pi;
+        if (stat(fields[4].constData(), &mi) != 0 || stat(QFile::encodeName(p).constData(), &pi) != 0
+            || mi.st_dev == pi.st_dev || !S_ISDIR(mi.st_mode) || access(fields[4].constData(), R_OK | X_OK) != 0)
+            continue;
+        const qsizetype entries = QDir(p).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).size();
+        if (entries < fewest) {
+            fewest = entries;
+            mount = m;
+            parent = p;
+        }
+    }
+    if (mount.isEmpty())
+        QSKIP("no mount point below a folder of another file system");
+    const QString mounted = mount + u'/';
+    for (const bool cross : { false, true }) {
+        TFileSearch walker;
+        walker.CrossMounts = cross;
+        TRecorder rec { QString(), {}, {}, {} };
+        rec.bind(walker);
+        QStringList notEntered;
+        walker.OnError = [&](const QString& P, const QString& Reason) {
+            if (Reason.contains(QStringLiteral("not entered")))
+                notEntered << P;
+        };
+        walker.SearchFolder(parent, QStringLiteral("*"), 2, false);
+        QVERIFY2(rec.entries().contains(QStringLiteral("E ") + mounted), qPrintable(mounted));
+        QCOMPARE(rec.directories().contains(QStringLiteral("D ") + mounted), cross);
+        QCOMPARE(notEntered.contains(mounted), !cross);
+    }
+}
+
 #include "tst_kx_comp_FileFind.moc"

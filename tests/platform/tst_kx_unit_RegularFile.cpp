@@ -29,7 +29,7 @@ private:
 };
 
 // file.bin (5 bytes), link.bin -> file.bin, fifo.mp3 and fifo.rar (FIFOs), link.mp3 -> fifo.mp3,
-// folder/
+// folder/, proc.txt, kmsg.rar and sys.txt -> files of /proc and /sys
 void TestRegularFile::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -43,6 +43,9 @@ void TestRegularFile::init()
     QCOMPARE(mkfifo(QFile::encodeName(path("fifo.rar")).constData(), 0644), 0);
     QCOMPARE(symlink("fifo.mp3", QFile::encodeName(path("link.mp3")).constData()), 0);
     QCOMPARE(mkdir(QFile::encodeName(path("folder")).constData(), 0755), 0);
+    QCOMPARE(symlink("/proc/self/status", QFile::encodeName(path("proc.txt")).constData()), 0);
+    QCOMPARE(symlink("/proc/kmsg", QFile::encodeName(path("kmsg.rar")).constData()), 0);
+    QCOMPARE(symlink("/sys/kernel/uevent_seqnum", QFile::encodeName(path("sys.txt")).constData()), 0);
 }
 
 void TestRegularFile::opensOnlyRegularFiles_data()
@@ -55,6 +58,13 @@ void TestRegularFile::opensOnlyRegularFiles_data()
     QTest::newRow("link to a FIFO") << "link.mp3" << EINVAL;
     QTest::newRow("folder") << "folder" << EINVAL;
     QTest::newRow("missing") << "none.bin" << ENOENT;
+    // Files of the kernel's pseudo file systems say they are regular; a read of /proc/kmsg
+    // blocks until the kernel logs something.
+    QTest::newRow("link to a procfs file") << "proc.txt" << EINVAL;
+    if (QFile::exists("/proc/kmsg"))
+        QTest::newRow("link to /proc/kmsg") << "kmsg.rar" << EINVAL;
+    if (QFile::exists("/sys/kernel/uevent_seqnum"))
+        QTest::newRow("link to a sysfs file") << "sys.txt" << EINVAL;
 }
 
 void TestRegularFile::opensOnlyRegularFiles()

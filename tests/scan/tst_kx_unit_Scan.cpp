@@ -3,6 +3,7 @@
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Paths.h"
+#include "kx_testRar4.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "model/kx_unit_LibClasses.h"
@@ -50,7 +51,8 @@ TCounts countsOf(const TLibObj& Library)
 }
 
 // Passes every report on to the session and notes the library's counts as the end of the
-// action finds them, before the session could count them itself.
+// action finds them, before the session could count them itself. OnEvents runs where events
+// would (a progress report lets them through too), as a click on Stop does.
 class TCountsAtEnd final : public TProgress
 {
 public:
@@ -59,10 +61,21 @@ public:
     {
     }
     TCounts AtEnd;
+    std::function<void()> OnEvents;
 
     void BeginAction(const QString& Caption, qint64 Total) override { m_session.BeginAction(Caption, Total); }
-    void ShowProgress(const QString& Text, qint64 Position) override { m_session.ShowProgress(Text, Position); }
-    void ProcessEvents() override { m_session.ProcessEvents(); }
+    void ShowProgress(const QString& Text, qint64 Position) override
+    {
+        if (OnEvents)
+            OnEvents();
+        m_session.ShowProgress(Text, Position);
+    }
+    void ProcessEvents() override
+    {
+        if (OnEvents)
+            OnEvents();
+        m_session.ProcessEvents();
+    }
     void ShowStatus(const QString& Text, const QString& Line, bool AddLine) override
     {
         m_session.ShowStatus(Text, Line, AddLine);
@@ -103,6 +116,8 @@ private slots:
     void incrementTitle();
     void stopKeepsWhatWasAdded();
     void archivesGetFolderNodes();
+    void stopBetweenRarMembers();
+    void outOfMemoryKeepsNoPartialVolume();
     void otherArchiveKindsAreFolders();
     void indexAgreesWithPreOrderSearch();
     void badInputGivesMessageLines();
@@ -399,6 +414,66 @@ void TestScan::stopKeepsWhatWasAdded()
     QVERIFY(m_global->Library->Modified);
     QVERIFY(m_global->Stopped);
     QVERIFY(!m_scan->Texts);
+}
+
+// The RAR reader has no progress of its own: Stop pressed while it lists ends the listing at
+// the next member, not after the last.
+void TestScan::stopBetweenRarMembers()
+{
+    m_source = m_dir->path() + QStringLiteral("/rar");
+    QVERIFY(QDir().mkpath(m_source));
+    QList<RarMember> members;
+    for (int i = 0; i < 3000; ++i)
+        members << RarMember { QByteArray("m") + QByteArray::number(i), "x" };
+    QFile f(m_source + QStringLiteral("/many.rar"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(buildRar4(members));
+    f.close();
+    TLibObj& library = *m_global->Library;
+    TCountsAtEnd progress(*m_global);
+    progress.OnEvents = [&] {
+        if (library.ArchiveNode && library.ArchiveNode->Folder()->Count() >= 10)
+            m_global->RequestStop();
+    };
+    TVolumeScan scan(library, progress, m_global->Handlers, m_global->TagCaptions());
+    TAddVolumeRequest request;
+    request.Folder = m_source;
+    request.Title = QStringLiteral("Rar");
+    TLibNode* volume = AddVolume(scan, request);
+    QVERIFY(volume);
+    TLibNode* rar = FindFolderNode(volume, QStringLiteral("Rar\\many.rar\\"));
+    QVERIFY(rar);
+    QCOMPARE(rar->Folder()->Count(), 10);
+}
+
+// An allocation that fails in the middle of the walk ends the add with one line, and no half
+// volume is left to be saved as if it were the medium.
+void TestScan::outOfMemoryKeepsNoPartialVolume()
+{
+    for (int i = 0; i < 40; ++i)
+        makeFile(m_source + QStringLiteral("/f%1").arg(i), 1);
+    TLibObj& library = *m_global->Library;
+    TCountsAtEnd progress(*m_global);
+    int reports = 0;
+    progress.OnEvents = [&] {
+        if (++reports == 20)
+            throw std::bad_alloc();
+    };
+    TVolumeScan scan(library, progress, m_global->Handlers, m_global->TagCaptions());
+    TAddVolumeRequest request;
+    request.Folder = m_source;
+    request.Title = QStringLiteral("Disc");
+    QString error;
+    try {
+        AddVolume(scan, request);
+    } catch (const EKavorex& e) {
+        error = e.Message();
+    }
+    QCOMPARE(error, QStringLiteral("Not enough memory to add ") + m_source + u'/');
+    QCOMPARE(library.Tree->TopCount(), 0);
+    QVERIFY(!library.VolumeNode);
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Unknown error")), QStringList());
+    QVERIFY(!library.Modified);
 }
 
 void TestScan::archivesGetFolderNodes()

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -85,6 +86,7 @@ private slots:
     void rarMembersTakeTheStoredCrc();
     void flippedDeletedAndNewFiles();
     void changedSizeOrDateIsChangedNotDamaged();
+    void fileAndFolderSwappedAndBadLinksOnce();
     void withoutChecksumsNothingIsRead();
     void malformedChecksumIsNotTrusted();
     void specialFilesAreNeverOpened();
@@ -232,6 +234,29 @@ void TestVerify::changedSizeOrDateIsChangedNotDamaged()
     const QMultiMap<TVerifyKind, QString> expected { { TVerifyKind::Changed, QStringLiteral("a.txt") },
         { TVerifyKind::Changed, QStringLiteral("sub/b.txt") } };
     QCOMPARE(findings(report), expected);
+}
+
+// A file that became a folder, or a folder that became a file, is changed; a link that cannot
+// be followed is unreadable, and only that.
+void TestVerify::fileAndFolderSwappedAndBadLinksOnce()
+{
+    TLibNode* volume = add();
+    QVERIFY(QFile::remove(src("a.txt")));
+    QVERIFY(QDir().mkpath(src("a.txt")));
+    QVERIFY(QDir(src("sub")).removeRecursively());
+    writeBytes(src("sub"), "now a file");
+    QCOMPARE(symlink("nowhere", QFile::encodeName(src("broken")).constData()), 0);
+    QCOMPARE(symlink("loop", QFile::encodeName(src("loop")).constData()), 0);
+
+    const TVerifyReport report = VerifyVolume(volume, m_source, *m_global);
+    QStringList found;
+    for (const TVerifyFinding& f : report.Findings)
+        found << VerifyKindName(f.Kind) + u' ' + f.Path;
+    found.sort();
+    QCOMPARE(found,
+        QStringList({ "changed a.txt", "changed sub", "missing sub/b.txt", "missing sub/same.txt", "unreadable broken",
+            "unreadable loop" }));
+    QCOMPARE(report.Same, 1); // big.bin
 }
 
 void TestVerify::withoutChecksumsNothingIsRead()
