@@ -4,6 +4,7 @@
 #include "base/kx_unit_SizeArith.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibIntegrity.h"
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Text8.h"
 #include <QDir>
@@ -66,11 +67,13 @@ TLibFile::TLibFile(const QString& FileName, TLibFileMode Mode)
         keepRightsOf(FileName, *file);
         m_file = std::move(file);
         m_buffer.reserve(kWriteChunk + kMaxLibText * 2);
+        m_hasher = std::make_unique<TLibBlockHasher>();
     } else {
         m_file = std::make_unique<QFile>(FileName);
         if (!m_file->open(QIODevice::ReadOnly))
             failed(m_file->errorString());
         m_size = m_file->size();
+        m_limit = m_size;
     }
 }
 
@@ -98,6 +101,13 @@ void TLibFile::damaged() const
     failed(GetText(QStringLiteral("errWrongFile")));
 }
 
+ELibDamaged::ELibDamaged(const QString& FileName, qint64 From)
+    : EKavorex(
+        LibFileErrorText(FileName, FormatText(GetText(QStringLiteral("errLibDamaged")), { QString::number(From) })))
+    , DamagedFrom(From)
+{
+}
+
 // ---- writing ---------------------------------------------------------------------------
 
 void TLibFile::writeRaw(const char* Data, qsizetype Count)
@@ -109,6 +119,8 @@ void TLibFile::writeRaw(const char* Data, qsizetype Count)
 
 void TLibFile::flushOut()
 {
+    if (m_hasher)
+        m_hasher->Add(m_buffer.constData(), m_buffer.size());
     // A short write is retried, so a lasting failure ends in an error that gives its reason.
     for (qsizetype done = 0; done < m_buffer.size();) {
         const qint64 written = m_file->write(m_buffer.constData() + done, m_buffer.size() - done);
@@ -170,6 +182,14 @@ void TLibFile::WriteText(QStringView Value)
     writeRaw(bytes.constData(), bytes.size());
 }
 
+void TLibFile::WriteChecksumRecord()
+{
+    flushOut();
+    const QByteArray record = m_hasher->Record(m_bufStart);
+    m_hasher.reset();
+    writeRaw(record.constData(), record.size());
+}
+
 void TLibFile::Commit()
 {
     flushOut();
@@ -179,6 +199,20 @@ void TLibFile::Commit()
 
 // ---- reading ---------------------------------------------------------------------------
 
+void TLibFile::LimitTo(qint64 Offset)
+{
+    m_limit = std::clamp<qint64>(Offset, 0, m_size);
+}
+
+bool TLibFile::AtCutChecksumRecord()
+{
+    const qint64 left = m_limit - Position();
+    if (left <= 0)
+        return false;
+    const qint64 n = std::min<qint64>(left, qint64(sizeof kLibChecksumMagic) - 1);
+    return std::memcmp(take(qsizetype(n)), kLibChecksumMagic, size_t(n)) == 0;
+}
+
 const char* TLibFile::take(qsizetype Count)
 {
     if (m_buffer.size() - m_bufPos < Count) {
@@ -187,12 +221,16 @@ const char* TLibFile::take(qsizetype Count)
         m_bufPos = 0;
         const qsizetype have = m_buffer.size();
         m_buffer.resize(std::max(kReadWindow, Count));
-        const qint64 got = m_file->read(m_buffer.data() + have, m_buffer.size() - have);
+        const qint64 room = std::min<qint64>(m_buffer.size() - have, m_limit - (m_bufStart + have));
+        const qint64 got = room > 0 ? m_file->read(m_buffer.data() + have, room) : 0;
         if (got < 0)
             failed(m_file->errorString());
         m_buffer.resize(have + got);
-        if (m_buffer.size() < Count)
-            damaged();
+        if (m_buffer.size() < Count) {
+            const qint64 end = m_bufStart + m_buffer.size();
+            m_pastLimit = m_limit < m_size;
+            failed(FormatText(GetText(QStringLiteral("errLibTruncated")), { QString::number(end) }));
+        }
     }
     const char* bytes = m_buffer.constData() + m_bufPos;
     m_bufPos += Count;
@@ -225,11 +263,11 @@ quint8 TLibFile::ReadByte()
 QByteArrayView TLibFile::takeText()
 {
     const qint32 count = ReadInt32();
-    if (count < 0 || count > kMaxLibText || count > m_size - Position())
+    if (count < 0 || count > kMaxLibText)
         damaged();
     if (count == 0)
         return {};
-    const char* bytes = take(count);
+    const char* bytes = take(count); // past the end: the file was cut short
     const void* nul = std::memchr(bytes, 0, size_t(count));
     return QByteArrayView(bytes, nul ? static_cast<const char*>(nul) - bytes : count);
 }

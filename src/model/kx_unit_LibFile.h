@@ -1,6 +1,7 @@
 // kx_unit_LibFile.h: the binary library file: its stream of primitive values and records, save and load
 #pragma once
 #include "base/kx_unit_DisplayText.h"
+#include "base/kx_unit_Error.h"
 #include "model/kx_unit_ScanTexts.h"
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,7 @@ class TLibFolderItem;
 class TLibColItem;
 class TProgress;
 class TStringList;
+class TLibBlockHasher;
 
 /// Version text of the files this program writes, and of the older files it still reads
 /// (they lack the tag text of each entry).
@@ -30,10 +32,10 @@ QString LibFileErrorText(const QString& FileName, const QString& Reason);
 /// A library file opened for writing (a new file that replaces the old one only on Commit)
 /// or for reading. Numbers are little-endian; a text is an int32 byte count and UTF-8 bytes.
 ///
-/// Reading never trusts the file: a value past the end of the file, a negative count or a
-/// text length above kMaxLibText throws EKavorex with the "errWrongFile" text after the file
-/// name (LibFileErrorText), so a damaged
-/// file can neither overrun a buffer nor make the loader allocate or loop without bound.
+/// Reading never trusts the file: a negative count or a text length above kMaxLibText throws
+/// EKavorex with the "errWrongFile" text after the file name (LibFileErrorText), a value past
+/// the end of the file with "errLibTruncated", so a damaged file can neither overrun a buffer
+/// nor make the loader allocate or loop without bound.
 /// Writing or opening failures throw EKavorex naming the file and the system's reason.
 class TLibFile final
 {
@@ -86,8 +88,19 @@ public:
     void WriteColItem(const TLibColItem& Item);
     void ReadColItem(TLibColItem& Item);
 
+    /// Writing: appends the checksum record of all written so far (see kx_unit_LibIntegrity.h);
+    /// the last thing written.
+    void WriteChecksumRecord();
     /// Writing: every byte reaches the disk and the new file replaces the old one.
     void Commit();
+
+    /// Reading: the bytes from Offset on count as absent; a read that needs them throws and
+    /// PastLimit() tells it apart from a file that ends early.
+    void LimitTo(qint64 Offset);
+    bool PastLimit() const { return m_pastLimit; }
+    /// Reading: true when the bytes left after the last read are the start of a checksum
+    /// record cut short (a file that lost its end right after its records).
+    bool AtCutChecksumRecord();
 
 private:
     void writeRaw(const char* Data, qsizetype Count);
@@ -106,6 +119,17 @@ private:
     qsizetype m_bufPos = 0; // reading: next unread byte of m_buffer
     qint64 m_bufStart = 0; // file offset of m_buffer[0] (reading) or of the unflushed bytes (writing)
     QString m_text; // reading: the text ReadTextView last gave
+    std::unique_ptr<TLibBlockHasher> m_hasher; // writing, until the checksum record is written
+    qint64 m_limit = -1; // reading: LimitTo's offset, -1: the file's size
+    bool m_pastLimit = false;
+};
+
+/// A file whose checksum record shows damage: where the first damaged block begins.
+class ELibDamaged : public EKavorex
+{
+public:
+    ELibDamaged(const QString& FileName, qint64 From);
+    qint64 DamagedFrom;
 };
 
 /// Writes the library to FileName, replacing the file only when the whole library was written.
@@ -122,11 +146,18 @@ struct TLoadOptions
     TStringList* Categories = nullptr; // not owned: takes the library's categories (null: none)
     const TScanTexts* Texts = nullptr; // not owned: given to the volumes read, and to their folders as it says
     bool Recount = true; // false when the end of Progress's action counts the library itself
+    /// >= 0: only the records that end before this offset are read (what precedes the damage
+    /// of a damaged file), and the library is left incomplete: modified, without a file name.
+    qint64 ReadUpTo = -1;
+    /// OpenLibrary asks whether to load what precedes the damage of a damaged file; without,
+    /// the damage is an error.
+    bool OfferPartial = true;
 };
 
 /// Reads FileName into the library: replacing its contents, or with Import adding the file's
 /// volumes, collections and categories. A missing file shows "errFNF" and changes nothing. A
-/// file that cannot be opened throws before anything changes. A damaged file or a wrong
+/// file that cannot be opened, or whose checksum record shows damage (ELibDamaged, unless
+/// Options.ReadUpTo is given), throws before anything changes. A damaged file or a wrong
 /// version throws an error naming the file, without a "msgsLoaded" summary, after taking back
 /// all it had read: an import leaves the library as it was, an open leaves a new empty library
 /// without a file name. Stop throws after keeping what was read so far.

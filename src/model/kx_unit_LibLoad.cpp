@@ -6,10 +6,12 @@
 #include "model/kx_unit_LibColNodes.h"
 #include "model/kx_unit_LibCounts.h"
 #include "model/kx_unit_LibFile.h"
+#include "model/kx_unit_LibIntegrity.h"
 #include "model/kx_unit_LibOpen.h"
 #include <QHash>
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -278,8 +280,14 @@ void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import, const T
 {
     if (!LibraryFileExists(FileName, true))
         return;
-    // Opening fails before anything of the open library is touched.
+    // Opening fails before anything of the open library is touched, and so does damage.
+    const bool partial = Options.ReadUpTo >= 0;
+    const TLibIntegrity integrity = partial ? TLibIntegrity() : CheckLibraryIntegrity(FileName);
+    if (integrity.State == TLibIntegrity::TState::Damaged)
+        throw ELibDamaged(FileName, integrity.DamagedFrom);
     TLibFile file(FileName, TLibFileMode::Read);
+    if (partial)
+        file.LimitTo(Options.ReadUpTo);
     TProgress& progress = Options.Progress;
     TLoader loader(Library, file, Import, Options);
     std::exception_ptr error;
@@ -295,8 +303,19 @@ void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import, const T
         progress.BeginAction(FormatText(GetText(QStringLiteral("msgsLoading")), { FileName }), file.Size());
         try {
             loader.Run();
+            // Records read whole but the checksum record behind them cut short: the file
+            // lost its end, what it holds cannot be vouched for.
+            if (!partial && integrity.State != TLibIntegrity::TState::Whole && file.AtCutChecksumRecord())
+                throw EKavorex(LibFileErrorText(FileName,
+                    FormatText(GetText(QStringLiteral("errLibTruncated")), { QString::number(file.Size()) })));
         } catch (const EKavorex&) {
-            error = std::current_exception();
+            // Reaching the damage of a file read up to it is the planned end.
+            if (!file.PastLimit())
+                error = std::current_exception();
+        } catch (const std::bad_alloc&) {
+            // Taken back below like a damaged file, which frees what was read.
+            error = std::make_exception_ptr(
+                EKavorex(LibFileErrorText(FileName, GetText(QStringLiteral("errNoMemoryLoad")))));
         }
         if (error && !loader.Stopped) {
             undo.Run();
@@ -316,8 +335,14 @@ void LoadLibrary(TLibObj& Library, const QString& FileName, bool Import, const T
         progress.EndFailedAction();
         std::rethrow_exception(error);
     }
+    if (partial)
+        progress.AddError(FormatText(
+            GetText(QStringLiteral("msgsLoadedIncomplete")), { QString::number(Options.ReadUpTo), FileName }));
     progress.EndAction(FormatText(GetText(QStringLiteral("msgsLoaded")), { FileName }));
-    Library.Modified = Import || loader.Version != Library.Version;
+    Library.Modified = Import || loader.Version != Library.Version || partial;
+    // A save under the damaged file's name would take the rest of it for good: none is kept.
+    if (partial && !Import)
+        Library.FileName.clear();
     if (error)
         std::rethrow_exception(error);
 }

@@ -47,7 +47,17 @@ void OpenLibrary(TLibObj& Library, const QString& FileName, bool Import, bool As
     const QString version = ReadHeader(FileName)->Version;
     if (version != Library.Version && version != kLibraryVersion22)
         throw EKavorex(LibFileErrorText(FileName, GetText(QStringLiteral("errUnknownFile"))));
-    LoadLibrary(Library, FileName, Import, Options);
+    try {
+        LoadLibrary(Library, FileName, Import, Options);
+    } catch (const ELibDamaged& damage) {
+        const QString question
+            = FormatText(GetText(QStringLiteral("confLoadDamaged")), { FileName, QString::number(damage.DamagedFrom) });
+        if (!Options.OfferPartial || Asker().Ask(question, TAskKind::Warning, TAskButtons::YesNo) != TAskAnswer::Yes)
+            throw;
+        TLoadOptions before = Options;
+        before.ReadUpTo = damage.DamagedFrom;
+        LoadLibrary(Library, FileName, Import, before);
+    }
 }
 
 bool SaveLibraryAs(TLibObj& Library, const QString& FileName, TProgress& Progress)

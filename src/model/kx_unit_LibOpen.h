@@ -25,7 +25,9 @@ bool LibraryFileExists(const QString& FileName, bool ShowError);
 /// Opens (Import false) or imports FileName into the library. With Ask, "confLoad" or
 /// "confImport" is asked first. The header is checked before the library is touched: a
 /// version other than the current one or "Kavorex 2.2" throws EKavorex with "errUnknownFile"
-/// after the file name.
+/// after the file name. A damaged file (its checksums disagree) is offered to be loaded up to
+/// its damage, "confLoadDamaged", when Options.OfferPartial; otherwise, or on No, ELibDamaged
+/// is thrown and nothing changes.
 void OpenLibrary(TLibObj& Library, const QString& FileName, bool Import, bool Ask, const TLoadOptions& Options);
 
 /// Saves under FileName, asking "confReplace" first when the file exists. False when the

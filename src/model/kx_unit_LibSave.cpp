@@ -73,6 +73,7 @@ void writeLibrary(TLibFile& File, TLibObj& Library, TProgress& Progress)
         Progress.ShowProgress(FormatText(GetText(QStringLiteral("msgsSavingCat")), { Library.Categories[i] }), 0);
         testStopped(Progress);
     }
+    File.WriteChecksumRecord();
     File.Commit();
 }
 

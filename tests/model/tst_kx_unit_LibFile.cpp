@@ -6,6 +6,7 @@
 #include "kx_testSupport.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_LibFile.h"
+#include "model/kx_unit_LibIntegrity.h"
 #include "model/kx_unit_LibOpen.h"
 #include "model/kx_unit_TagClasses.h"
 #include <QDir>
@@ -21,8 +22,63 @@
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <xxhash.h>
 
 namespace {
+
+// The checksum record a save appends after the categories, put together independently of the
+// writer: 64 KiB blocks, XXH3-64 each, the record's own XXH3-64, then its offset and magic.
+QByteArray checksumRecord(const QByteArray& Records)
+{
+    const auto u64 = [](QByteArray& B, quint64 V) {
+        char b[8];
+        qToLittleEndian(V, b);
+        B.append(b, 8);
+    };
+    const auto u32 = [](QByteArray& B, quint32 V) {
+        char b[4];
+        qToLittleEndian(V, b);
+        B.append(b, 4);
+    };
+    constexpr qsizetype block = 64 * 1024;
+    QByteArray r("KXCHECK1");
+    u64(r, quint64(Records.size()));
+    u32(r, quint32(block));
+    u32(r, quint32((Records.size() + block - 1) / block));
+    for (qsizetype at = 0; at < Records.size(); at += block)
+        u64(r, XXH3_64bits(Records.constData() + at, size_t(std::min(block, Records.size() - at))));
+    u64(r, XXH3_64bits(r.constData(), size_t(r.size())));
+    u64(r, quint64(Records.size()));
+    return r + QByteArray("KXCHECK1");
+}
+
+// Fails every allocation from the Nth progress report on, as a machine out of memory would
+// fail the first allocation after it.
+class TOutOfMemoryAt final : public TProgress
+{
+public:
+    explicit TOutOfMemoryAt(int Report)
+        : m_at(Report)
+    {
+    }
+    void BeginAction(const QString&, qint64) override { }
+    void ShowProgress(const QString&, qint64) override
+    {
+        if (++m_reports >= m_at)
+            throw std::bad_alloc();
+    }
+    void ProcessEvents() override { }
+    void ShowStatus(const QString&, const QString&, bool) override { }
+    void AddMessage(const QString&) override { }
+    void EndAction(const QString&) override { }
+    void EndFailedAction() override { }
+    void SetStopped(bool) override { }
+    bool IsStopped() const override { return false; }
+
+private:
+    int m_at;
+    int m_reports = 0;
+};
 
 // Bytes of a library file put together by hand, for files the program would not write.
 class TFileBytes
@@ -309,7 +365,26 @@ private:
     }
     int folderCount() const { return GlobalData->VolumeTree.Count(); }
     // A file's errors name the file, as the open and save errors do.
-    QString wrongFile(const QString& Name) const { return LibFileErrorText(Name, GetText(QStringLiteral("errWrongFile"))); }
+    QString wrongFile(const QString& Name) const
+    {
+        return LibFileErrorText(Name, GetText(QStringLiteral("errWrongFile")));
+    }
+    QString truncated(const QString& Name, qint64 At) const
+    {
+        return LibFileErrorText(Name, FormatText(GetText(QStringLiteral("errLibTruncated")), { QString::number(At) }));
+    }
+    // The sample with a volume of many entries: a file of several checksum blocks.
+    QString largeFile()
+    {
+        freshLibrary();
+        buildSample(lib());
+        TLibFolder* many = addFolder(lib(), nullptr, QStringLiteral("Many"));
+        for (int i = 0; i < 6000; ++i)
+            addEntry(many, QStringLiteral("entry %1.txt").arg(i, 5, 10, QChar(u'0')), i);
+        const QString name = path(QStringLiteral("large.kxc"));
+        SaveLibrary(lib(), name, *GlobalData);
+        return name;
+    }
     QString unknownFile(const QString& Name) const
     {
         return QDir::toNativeSeparators(Name) + QStringLiteral(": ") + GetText(QStringLiteral("errUnknownFile"));
@@ -327,13 +402,15 @@ private slots:
         freshLibrary();
     }
 
-    void emptyLibraryIs35Bytes()
+    // The records of an empty library are its 35 header bytes; the checksum record follows
+    // them, where readers of the records stop.
+    void emptyLibraryIs35BytesOfRecords()
     {
         const QString name = path(QStringLiteral("empty.kxc"));
         SaveLibrary(lib(), name, *GlobalData);
         const QByteArray expected = TFileBytes().header("Kavorex 2.3", 0, 0, 0).Data;
         QCOMPARE(expected.size(), 35);
-        QCOMPARE(ReadFileBytes(name), expected);
+        QCOMPARE(ReadFileBytes(name), expected + checksumRecord(expected));
         QCOMPARE(lib().FileName, name);
         QVERIFY(!lib().Modified);
     }
@@ -429,7 +506,7 @@ private slots:
                                         .entry("a.txt", 3, true)
                                         .entry("b.txt", 4, true)
                                         .Data;
-        QCOMPARE(ReadFileBytes(saved), expected);
+        QCOMPARE(ReadFileBytes(saved), expected + checksumRecord(expected));
     }
 
     void otherVersionsAreRefusedBeforeAnythingChanges()
@@ -564,12 +641,17 @@ private slots:
     {
         const QByteArray full = ReadFileBytes(sampleFile());
         const QString name = path(QStringLiteral("cut.kxc"));
+        // Cut right after the records, the file is one without a checksum record, as an older
+        // release wrote it: that one loads.
+        const qsizetype records = full.indexOf("KXCHECK1");
         for (qsizetype size = 0; size < full.size(); ++size) {
+            if (size == records)
+                continue;
             QVERIFY(WriteFileBytes(name, full.left(size)));
             lib().Modified = true;
             m_view.Messages.clear();
             const QString error = errorOf([&] { LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib())); });
-            if (error != wrongFile(name))
+            if (error != truncated(name, size))
                 QFAIL(qPrintable(QStringLiteral("%1 bytes: \"%2\"").arg(size).arg(error)));
             // Nothing of the cut file stays, and no load is reported.
             if (folderCount() != 0 || GlobalData->CollectionTree.Count() != 0 || lib().Categories.Count() != 0)
@@ -587,7 +669,7 @@ private slots:
     {
         const QByteArray full = ReadFileBytes(sampleFile());
         const QString cut = path(QStringLiteral("cut.kxc"));
-        QVERIFY(WriteFileBytes(cut, full.left(full.size() - 3))); // inside the last category
+        QVERIFY(WriteFileBytes(cut, full.left(full.indexOf("KXCHECK1") - 3))); // inside the last category
         freshLibrary();
         TLibFolder* own = addFolder(lib(), nullptr, QStringLiteral("Own volume"));
         TLibColItem* link = addCol(lib(), nullptr, QStringLiteral("Own link"), 0);
@@ -597,8 +679,8 @@ private slots:
         lib().Modified = false;
         const QStringList before = dumpLibrary(lib());
 
-        QCOMPARE(
-            errorOf([&] { OpenLibrary(lib(), cut, true, false, GlobalData->LoadOptions(lib())); }), wrongFile(cut));
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), cut, true, false, GlobalData->LoadOptions(lib())); }),
+            truncated(cut, ReadFileBytes(cut).size()));
         QCOMPARE(dumpLibrary(lib()), before);
         QCOMPARE(lib().Locations.ToStringList(), QStringList());
         QCOMPARE(lib().FileName, path(QStringLiteral("mine.kxc")));
@@ -607,30 +689,36 @@ private slots:
         QCOMPARE(m_view.Messages.filter(QStringLiteral("Loaded ")), QStringList());
     }
 
+    // Counts that run past the end of the file are told as a file that ends early: without a
+    // checksum record the two cannot be told apart.
     void damagedLengthsAndCounts_data()
     {
         QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("pastTheEnd");
         const QByteArray v = "Kavorex 2.3";
-        QTest::newRow("text length -1") << TFileBytes().i32(-1).Data;
-        QTest::newRow("text length 2^31-1") << TFileBytes().i32(0x7fffffff).Data.append("abc");
+        QTest::newRow("text length -1") << TFileBytes().i32(-1).Data << false;
+        QTest::newRow("text length 2^31-1") << TFileBytes().i32(0x7fffffff).Data.append("abc") << false;
         QTest::newRow("text length 65536, bytes present")
-            << TFileBytes().text(v).i32(65536).Data.append(QByteArray(65536, 'a'));
-        QTest::newRow("text past the end") << TFileBytes().text(v).i32(100).Data.append("short");
-        QTest::newRow("folder count 2^31-1") << TFileBytes().header(v, 0x7fffffff, 0, 0).Data;
-        QTest::newRow("folder count -1") << TFileBytes().header(v, -1, 0, 0).Data;
+            << TFileBytes().text(v).i32(65536).Data.append(QByteArray(65536, 'a')) << false;
+        QTest::newRow("text past the end") << TFileBytes().text(v).i32(100).Data.append("short") << true;
+        QTest::newRow("folder count 2^31-1") << TFileBytes().header(v, 0x7fffffff, 0, 0).Data << true;
+        QTest::newRow("folder count -1") << TFileBytes().header(v, -1, 0, 0).Data << false;
         QTest::newRow("entry count 2^31-1")
-            << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, 0x7fffffff, 0).entry("e", 1, true).Data;
-        QTest::newRow("entry count -5") << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, -5, 0).Data;
+            << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, 0x7fffffff, 0).entry("e", 1, true).Data << true;
+        QTest::newRow("entry count -5") << TFileBytes().header(v, 1, 0, 0).folder("F", 0, 0, -5, 0).Data << false;
         QTest::newRow("collection count 2^31-1")
-            << TFileBytes().header(v, 1, 0x7fffffff, 0).folder("F", 0, 0, 0, 0).col("c", -1, 0, -1, "").Data;
-        QTest::newRow("category count 2^31-1") << TFileBytes().header(v, 1, 0, 0x7fffffff).folder("F", 0, 0, 0, 0).Data;
+            << TFileBytes().header(v, 1, 0x7fffffff, 0).folder("F", 0, 0, 0, 0).col("c", -1, 0, -1, "").Data << true;
+        QTest::newRow("category count 2^31-1")
+            << TFileBytes().header(v, 1, 0, 0x7fffffff).folder("F", 0, 0, 0, 0).Data << true;
     }
     void damagedLengthsAndCounts()
     {
         QFETCH(QByteArray, data);
+        QFETCH(bool, pastTheEnd);
         const QString name = path(QStringLiteral("damaged.kxc"));
         QVERIFY(WriteFileBytes(name, data));
-        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib())); }), wrongFile(name));
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib())); }),
+            pastTheEnd ? truncated(name, data.size()) : wrongFile(name));
         QCOMPARE(folderCount(), 0);
         QVERIFY(GlobalData->Stopped);
     }
@@ -667,6 +755,95 @@ private slots:
         SaveLibrary(lib(), again, *GlobalData);
         LoadLibrary(lib(), again, false, GlobalData->LoadOptions(lib()));
         QCOMPARE(dumpLibrary(lib()), loaded);
+    }
+
+    // A changed byte anywhere in the records is found by its block: the load names where the
+    // damage starts and changes nothing; asked, it loads what comes before, left incomplete.
+    void damageIsFoundWhereItStarts()
+    {
+        const QString name = largeFile();
+        QByteArray bytes = ReadFileBytes(name);
+        const qint64 records = bytes.indexOf("KXCHECK1");
+        QVERIFY(records > 3 * 65536);
+        bytes[2 * 65536 + 100] = char(bytes[2 * 65536 + 100] ^ 0x04);
+        QVERIFY(WriteFileBytes(name, bytes));
+        QCOMPARE(CheckLibraryIntegrity(name).DamagedFrom, 2 * 65536);
+
+        freshLibrary();
+        const QString damaged = LibFileErrorText(
+            name, FormatText(GetText(QStringLiteral("errLibDamaged")), { QString::number(2 * 65536) }));
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib())); }), damaged);
+        QCOMPARE(folderCount(), 0);
+
+        TAskScope ask;
+        ask->Answers = { TAskAnswer::No };
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), name, false, false, GlobalData->LoadOptions(lib())); }), damaged);
+        QCOMPARE(ask->Asked,
+            QStringList {
+                FormatText(GetText(QStringLiteral("confLoadDamaged")), { name, QString::number(2 * 65536) }) });
+        QCOMPARE(folderCount(), 0);
+
+        ask->Answers = { TAskAnswer::Yes };
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), name, false, false, GlobalData->LoadOptions(lib())); }), QString());
+        const TLibNode* many = FindNodeByText(&GlobalData->VolumeTree, QStringLiteral("Many"));
+        QVERIFY(many);
+        QVERIFY(many->Folder()->Count() > 1000 && many->Folder()->Count() < 6000);
+        QVERIFY(lib().Modified);
+        QCOMPARE(lib().FileName, QString()); // a save must ask for a name, not replace the file
+        QCOMPARE(m_view.Messages.filter(QStringLiteral("Incomplete: only what comes before byte 131072")).size(), 1);
+
+        // Without anyone to ask (the command line) the damage is the error.
+        TLoadOptions quiet = GlobalData->LoadOptions(lib());
+        quiet.OfferPartial = false;
+        QCOMPARE(errorOf([&] { OpenLibrary(lib(), name, false, false, quiet); }), damaged);
+    }
+
+    // A damaged checksum record vouches for nothing before it; a file without one (an older
+    // file) loads as before.
+    void checksumRecordItselfDamagedOrMissing()
+    {
+        const QString name = sampleFile();
+        const QByteArray bytes = ReadFileBytes(name);
+        const qint64 records = bytes.indexOf("KXCHECK1");
+        QCOMPARE(CheckLibraryIntegrity(name).State, TLibIntegrity::TState::Whole);
+        QByteArray broken = bytes;
+        broken[records + 30] = char(broken[records + 30] ^ 0x01);
+        QVERIFY(WriteFileBytes(name, broken));
+        QCOMPARE(CheckLibraryIntegrity(name).DamagedFrom, records);
+        QVERIFY(WriteFileBytes(name, bytes.left(records)));
+        QCOMPARE(CheckLibraryIntegrity(name).State, TLibIntegrity::TState::Unchecked);
+        LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib()));
+        QCOMPARE(folderCount(), 5);
+    }
+
+    // The last release reads the records and stops after the categories: whatever follows them
+    // is never read. Such a reader (the record reader without the checksum check) loads a
+    // file with the record just as the same file without it.
+    void theLastReleaseReadsFilesWithTheRecord()
+    {
+        const QString name = sampleFile();
+        const QStringList written = dumpLibrary(lib());
+        const QByteArray bytes = ReadFileBytes(name);
+        const qint64 records = bytes.indexOf("KXCHECK1");
+        QCOMPARE(bytes.mid(records), checksumRecord(bytes.left(records)));
+        freshLibrary();
+        TLoadOptions recordsOnly = GlobalData->LoadOptions(lib());
+        recordsOnly.ReadUpTo = bytes.size(); // no checksum check, every byte readable
+        LoadLibrary(lib(), name, false, recordsOnly);
+        QCOMPARE(dumpLibrary(lib()), written);
+    }
+
+    // Memory that runs out while loading ends the load with the file's name and the cause,
+    // and takes back what was read.
+    void loadOutOfMemoryNamesTheFile()
+    {
+        const QString name = sampleFile();
+        freshLibrary();
+        TOutOfMemoryAt progress(3);
+        const TLoadOptions failing { progress };
+        QCOMPARE(errorOf([&] { LoadLibrary(lib(), name, false, failing); }),
+            LibFileErrorText(name, GetText(QStringLiteral("errNoMemoryLoad"))));
+        QCOMPARE(folderCount(), 0);
     }
 
     void saveKeepsModeAndOwner_data()

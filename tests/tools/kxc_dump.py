@@ -79,8 +79,18 @@ def main(path):
         out.append("col %s|%d|%d|%s|%s|%d|%s|%d" % (esc(caption), kind, level, esc(memo), esc(url), linked, esc(path), image))
     for _ in range(categories):
         out.append("cat %s" % esc(r.text()))
+    records = r.pos
     if r.pos != len(r.data):
-        raise ValueError("%d bytes after the last record" % (len(r.data) - r.pos))
+        # Only the checksum record may follow: magic, records length, block size and count,
+        # the blocks' XXH3-64 values, its own, then the records length and magic again.
+        if r.take(8) != b"KXCHECK1" or r.i64() != records:
+            raise ValueError("%d bytes after the last record" % (len(r.data) - records))
+        block, count = r.i32(), r.i32()
+        if block <= 0 or count != (records + block - 1) // block:
+            raise ValueError("checksum record of %d blocks for %d bytes" % (count, records))
+        r.take(8 * count + 8)
+        if r.i64() != records or r.take(8) != b"KXCHECK1" or r.pos != len(r.data):
+            raise ValueError("checksum record does not end the file")
     sys.stdout.buffer.write(("\n".join(out) + "\n").encode("utf-8"))
 
 
