@@ -10,9 +10,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     // A fresh state per run: settings, global lists and library start empty every time.
     TSession g;
     // The import lands on what the open left, so links also resolve against earlier folders.
+    // Damage the checksums show is loaded up to where it starts, as the window offers.
     for (const bool import : { false, true }) {
+        TLoadOptions options = g.LoadOptions(*g.Library);
         try {
-            LoadLibrary(*g.Library, path, import, g.LoadOptions(*g.Library));
+            LoadLibrary(*g.Library, path, import, options);
+        } catch (const ELibDamaged& damage) {
+            options.ReadUpTo = damage.DamagedFrom;
+            try {
+                LoadLibrary(*g.Library, path, import, options);
+            } catch (const EKavorex&) {
+            }
         } catch (const EKavorex&) {
         }
     }
