@@ -109,11 +109,19 @@ bool FillFLAC(const QString& FileName, TTagInfo& Tags)
     TFLACfile flac;
     if (!flac.Read(FileName))
         return false;
+    Tags.SetTag(QStringLiteral("Artist"), flac.Artist);
+    Tags.SetTag(QStringLiteral("Title"), flac.Title);
+    Tags.SetTag(QStringLiteral("Album"), flac.Album);
+    Tags.SetTag(QStringLiteral("Year"), flac.Date);
+    Tags.SetTag(QStringLiteral("Genre"), flac.Genre);
+    Tags.SetTag(QStringLiteral("Comments"), flac.Comment);
+    Tags.SetTag(QStringLiteral("Track"), quint8(flac.Track));
     Tags.SetTag(QStringLiteral("Channels"), quint8(flac.Channels));
     Tags.SetTag(QStringLiteral("SampleRateHZ"), qint32(flac.SampleRate));
     Tags.SetTag(QStringLiteral("BitsPerSample"), quint8(flac.BitsPerSample));
-    Tags.SetTag(QStringLiteral("Samples "), qint64(flac.Samples));
+    Tags.SetTag(QStringLiteral("Samples"), qint64(flac.Samples));
     Tags.SetTag(QStringLiteral("DurationSec"), flac.Duration());
+    Tags.SetTag(QStringLiteral("Vendor"), flac.Vendor);
     return true;
 }
 

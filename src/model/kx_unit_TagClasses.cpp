@@ -99,6 +99,11 @@ QString TTagInfo::Text() const
 void TTagInfo::SetText(const QString& Text)
 {
     Items = SplitTextLines(Text);
+    // FLAC sample counts were once stored under "Samples " with a trailing blank.
+    for (QString& line : Items) {
+        if (line.startsWith(u"Samples =", Qt::CaseInsensitive))
+            line.remove(7, 1);
+    }
 }
 
 QString TagFloatText(double Value)

@@ -32,7 +32,8 @@ public:
     void SetTag(const QString& Key, qint64 Value);
     void SetTag(const QString& Key, double Value);
 
-    // Every line followed by CR LF; SetText replaces Items by the lines of Text.
+    // Every line followed by CR LF; SetText replaces Items by the lines of Text, with the old
+    // FLAC key "Samples " read as "Samples".
     QString Text() const;
     void SetText(const QString& Text);
 };

@@ -1,12 +1,19 @@
 // kx_tagFLAC.cpp: FLAC reader
 #include "tags/kx_tagFLAC.h"
 #include "base/kx_unit_ByteReader.h"
+#include "tags/kx_tagAPEtag.h"
+#include "tags/kx_unit_DeviceReader.h"
 #include "tags/kx_unit_TagIO.h"
+#include "tags/kx_unit_VorbisComments.h"
 #include <QIODevice>
 
 namespace {
 // "fLaC", the 4-byte block header and the STREAMINFO fields up to the sample count.
 constexpr qint64 kHeadSize = 42;
+constexpr uint8_t kVorbisCommentBlock = 4;
+// A real file has a handful of metadata blocks; the cap bounds the walk of a damaged chain
+// of empty blocks.
+constexpr int kMaxBlocks = 1024;
 } // namespace
 
 bool TFLACfile::Read(const QString& FileName)
@@ -29,5 +36,36 @@ bool TFLACfile::Read(QIODevice& Device)
     BitsPerSample = static_cast<uint8_t>((((b(20) & 1) << 4) | (b(21) >> 4)) + 1);
     // The sample count has 36 bits; its top four share byte 21 with the sample size.
     Samples = (int64_t(b(21) & 0x0F) << 32) | PeekU32BE(head, 22);
+    readComments(Device);
     return true;
+}
+
+// The metadata blocks follow "fLaC" as a chain of headers (last-block flag, type, 24-bit length).
+void TFLACfile::readComments(QIODevice& Device)
+{
+    TDeviceReader in(Device);
+    in.Seek(4);
+    for (int i = 0; i < kMaxBlocks && !in.Failed(); ++i) {
+        const uint32_t header = in.U32BE();
+        if (in.Failed())
+            return;
+        const uint8_t type = (header >> 24) & 0x7F;
+        const qint64 length = header & 0xFFFFFF;
+        if (type == kVorbisCommentBlock) {
+            TVorbisComments raw;
+            ReadVorbisComments(in, raw);
+            Title = DecodeUTF8(raw.Title);
+            Artist = DecodeUTF8(raw.Artist);
+            Album = DecodeUTF8(raw.Album);
+            Date = DecodeUTF8(raw.Date);
+            Genre = DecodeUTF8(raw.Genre);
+            Comment = DecodeUTF8(raw.Comment);
+            Vendor = DecodeUTF8(raw.Vendor);
+            Track = raw.TrackNumber();
+            return;
+        }
+        if (header & 0x80000000u)
+            return;
+        in.Skip(length);
+    }
 }

@@ -1,4 +1,4 @@
-// kx_tagFLAC.h: FLAC reader (the STREAMINFO block at the start of the file)
+// kx_tagFLAC.h: FLAC reader (the STREAMINFO block at the start of the file and the Vorbis comments)
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -11,7 +11,7 @@ public:
     TFLACfile() = default;
 
     // Never throws. True when the file starts with "fLaC"; false when it does not or
-    // cannot be read.
+    // cannot be read. A damaged block chain ends the comment reading quietly.
     bool Read(const QString& FileName);
     bool Read(QIODevice& Device);
     void Reset() { *this = TFLACfile(); }
@@ -24,4 +24,16 @@ public:
     uint8_t BitsPerSample = 0;
     int64_t Samples = 0;
     qint64 FileSize = 0;
+    // From the VORBIS_COMMENT block, with the fields the Ogg Vorbis reader fills.
+    QString Title;
+    QString Artist;
+    QString Album;
+    QString Date;
+    QString Genre;
+    QString Comment;
+    QString Vendor;
+    uint8_t Track = 0;
+
+private:
+    void readComments(QIODevice& Device);
 };

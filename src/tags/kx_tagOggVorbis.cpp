@@ -5,6 +5,7 @@
 #include "tags/kx_unit_DeviceReader.h"
 #include "tags/kx_unit_OggPages.h"
 #include "tags/kx_unit_TagIO.h"
+#include "tags/kx_unit_VorbisComments.h"
 #include <QIODevice>
 #include <cmath>
 #include <optional>
@@ -14,72 +15,16 @@ namespace {
 // The identification packet directly follows a first page with a single segment.
 constexpr qint64 kIdHeaderOffset = 28;
 constexpr qint64 kIdHeaderSize = 30;
-// Comment entries are looked at up to this many bytes; longer ones (pictures) are skipped.
-constexpr qint64 kEntryBytes = 250;
-// Real comment headers hold tens of entries; the cap stops a damaged count from walking a
-// whole large file four bytes at a time.
-constexpr uint32_t kMaxCommentEntries = 10000;
 // The last page start is searched in 50 overlapping windows of 250 bytes from the end.
 constexpr int kSampleWindows = 50;
 constexpr qint64 kWindowStep = 240;
 constexpr qint64 kWindowSize = 250;
 
-struct TRawComments
-{
-    QByteArray Title, Artist, Album, Track, Date, Genre, Comment, Vendor;
-
-    void Offer(const QByteArray& Entry)
-    {
-        const qsizetype eq = Entry.indexOf('=');
-        if (eq < 0) {
-            if (Vendor.isEmpty())
-                Vendor = Entry;
-            return;
-        }
-        const QByteArray name = Entry.left(eq).toUpper();
-        const QByteArray value = Entry.mid(eq + 1);
-        if (name == "TITLE")
-            Title = value;
-        else if (name == "ARTIST")
-            Artist = value;
-        else if (name == "ALBUM")
-            Album = value;
-        else if (name == "TRACKNUMBER")
-            Track = value;
-        else if (name == "DATE")
-            Date = value;
-        else if (name == "GENRE")
-            Genre = value;
-        else if (name == "COMMENT")
-            Comment = value;
-    }
-};
-
 const QByteArrayView kIdMagic("\x01vorbis", 7);
 const QByteArrayView kCommentMagic("\x03vorbis", 7);
 
-// The vendor text, the entry count and the entries, on a file or on one packet.
-template <typename TReader> void readEntries(TReader& In, TRawComments& Raw)
-{
-    auto readEntry = [&In]() {
-        const uint32_t length = In.U32LE();
-        QByteArray text = In.Bytes(std::min<qint64>(length, kEntryBytes));
-        In.Skip(qint64(length) - text.size());
-        return text;
-    };
-    const QByteArray vendor = readEntry();
-    if (!In.Failed())
-        Raw.Offer(vendor);
-    const uint32_t count = std::min(In.U32LE(), kMaxCommentEntries);
-    for (uint32_t i = 0; i < count && !In.Failed(); ++i) {
-        const QByteArray entry = readEntry();
-        if (!In.Failed())
-            Raw.Offer(entry);
-    }
-}
-
 // The comment header found by its marker among the first bytes, read on through the file.
-void readFileComments(QIODevice& Device, TRawComments& Raw)
+void readFileComments(QIODevice& Device, TVorbisComments& Raw)
 {
     const QByteArray head = ReadAt(Device, 0, 250);
     const qsizetype marker = head.indexOf(kCommentMagic);
@@ -87,7 +32,7 @@ void readFileComments(QIODevice& Device, TRawComments& Raw)
         return;
     TDeviceReader in(Device);
     in.Seek(marker + kCommentMagic.size());
-    readEntries(in, Raw);
+    ReadVorbisComments(in, Raw);
 }
 
 } // namespace
@@ -105,7 +50,7 @@ bool TOggVorbis::Read(QIODevice& Device)
     QByteArray id = ReadAt(Device, kIdHeaderOffset, kIdHeaderSize);
     if (id.size() < kIdHeaderSize)
         return false;
-    TRawComments raw;
+    TVorbisComments raw;
     std::optional<uint32_t> serial; // none: any page counts
     if (id.startsWith(kIdMagic)) {
         // The usual file: one stream whose headers start the file.
@@ -122,7 +67,7 @@ bool TOggVorbis::Read(QIODevice& Device)
         if (stream.Packets.size() > 1 && stream.Packets[1].startsWith(kCommentMagic)) {
             TByteReader in(stream.Packets[1]);
             in.Seek(kCommentMagic.size());
-            readEntries(in, raw);
+            ReadVorbisComments(in, raw);
         }
     }
 
@@ -140,7 +85,7 @@ bool TOggVorbis::Read(QIODevice& Device)
     Genre = DecodeUTF8(raw.Genre);
     Comment = DecodeUTF8(raw.Comment);
     Vendor = DecodeUTF8(raw.Vendor);
-    Track = static_cast<uint8_t>(LeadingNumber(TrimControls(DecodeUTF8(raw.Track))) & 0xFF);
+    Track = raw.TrackNumber();
     findSamples(Device, serial);
     return true;
 }

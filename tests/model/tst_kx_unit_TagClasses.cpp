@@ -165,6 +165,10 @@ void TestTagClasses::textFormSplitsLineBreaks()
     QCOMPARE(back.Items, QStringList({ "Artist=A", "Comments=first", "second" }));
     back.SetText("");
     QVERIFY(back.Items.isEmpty());
+    // A record stored with the old FLAC key reads with the key that readers write now; a
+    // continuation line that happens to look like it stays as it is.
+    back.SetText("Samples =441000\r\nComments=a\r\nSamples of b\r\nSamplesX =1\r\n");
+    QCOMPARE(back.Items, QStringList({ "Samples=441000", "Comments=a", "Samples of b", "SamplesX =1" }));
 }
 
 void TestTagClasses::commonTags_data()

@@ -105,6 +105,13 @@ private Q_SLOTS:
         QCOMPARE(f.SampleRate, row["sample_rate"].toInt());
         QCOMPARE(int(f.Channels), row["channels"].toInt());
         QCOMPARE(int(f.BitsPerSample), 16);
+        QCOMPARE(f.Artist, row["artist"]);
+        QCOMPARE(f.Title, row["title"]);
+        QCOMPARE(f.Album, row["album"]);
+        QCOMPARE(f.Date, row["date"]);
+        QCOMPARE(f.Genre, row["genre"]);
+        QCOMPARE(f.Comment, row["comment"]);
+        QCOMPARE(f.Track ? QString::number(f.Track) : QString(), row["track"]);
     }
 
     // What the handler records, in order: zeros and empty texts are left out.
@@ -113,13 +120,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QStringList>("items");
-        // The comment block after the stream information is not read.
-        QTest::newRow("stream values, key with a trailing blank")
-            << flac(44100, 2, 16, 441000) + QByteArray("\x84\0\0\x18", 4) + LE32(5) + "vendo" + LE32(1) + LE32(7)
-                + "TITLE=x"
-            << true
-            << QStringList { "Channels=2", "SampleRateHZ=44100", "BitsPerSample=16", "Samples =441000",
-                   "DurationSec=10" };
+        const QByteArray stream = flac(44100, 2, 16, 441000);
+        const QByteArray comments
+            = LE32(5) + "vendo" + LE32(3) + LE32(7) + "TITLE=x" + LE32(15) + "tracknumber=3/9" + LE32(8) + "ARTIST=y";
+        const QByteArray commentBlock = QByteArray("\x84\0\0", 3) + char(comments.size()) + comments;
+        const QStringList streamItems { "Channels=2", "SampleRateHZ=44100", "BitsPerSample=16", "Samples=441000",
+            "DurationSec=10" };
+        QTest::newRow("comments after the stream information")
+            << stream + commentBlock << true
+            << QStringList { "Artist=y", "Title=x", "Track=3" } + streamItems + QStringList { "Vendor=vendo" };
+        QTest::newRow("comments after a padding block")
+            << stream + QByteArray("\x01\0\0\x03\0\0\0", 7) + commentBlock << true
+            << QStringList { "Artist=y", "Title=x", "Track=3" } + streamItems + QStringList { "Vendor=vendo" };
+        // Blocks after the last one are not metadata; a length past the end ends the walk.
+        QTest::newRow("comment block after the last block")
+            << stream + QByteArray("\x81\0\0\0", 4) + commentBlock << true << streamItems;
+        QTest::newRow("block length past the end")
+            << stream + QByteArray("\x01\xFF\xFF\xFF", 4) + commentBlock << true << streamItems;
+        QTest::newRow("comment count past the end")
+            << stream + QByteArray("\x84\0\0\x18", 4) + LE32(5) + "vendo" + LE32(0xFFFFFFFF) + LE32(7) + "TITLE=x"
+            << true << QStringList { "Title=x" } + streamItems + QStringList { "Vendor=vendo" };
         QTest::newRow("not FLAC") << QByteArray(100, 'x') << false << QStringList();
     }
     void handlerRecords()

@@ -4,6 +4,7 @@
 #include "base/kx_unit_TextCompare.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_TagClasses.h"
+#include <QLocale>
 #include <cmath>
 
 const QStringList& CommonTagKeys()
@@ -37,14 +38,34 @@ QString TagValue(const TLibFolderItem* Entry, QStringView Key)
     return QString();
 }
 
+namespace {
+
+// Records store fractions with the decimal separator of the locale that scanned them
+// ("215,4" under a German locale), so a value that is not a C number is tried in the
+// current locale, whose group separators are refused ("1,5" is no 15).
+double tagNumber(const QString& Value, bool* Ok)
+{
+    const double n = Value.toDouble(Ok);
+    if (*Ok)
+        return n;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    return locale.toDouble(Value, Ok);
+}
+
+} // namespace
+
 QString TagCellText(QStringView Key, const QString& Value)
 {
-    if (Key == u"DurationSec") {
+    if (Key.compare(u"DurationSec", Qt::CaseInsensitive) == 0) {
         bool ok = false;
-        const double seconds = Value.toDouble(&ok);
+        const double seconds = tagNumber(Value, &ok);
         if (ok && seconds >= 0 && seconds < 1e9) {
             const qint64 whole = qint64(std::llround(seconds));
-            return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+            const QString minutesSeconds = QStringLiteral("%1:%2")
+                                               .arg(whole / 60 % 60, whole < 3600 ? 1 : 2, 10, QLatin1Char('0'))
+                                               .arg(whole % 60, 2, 10, QLatin1Char('0'));
+            return whole < 3600 ? minutesSeconds : QStringLiteral("%1:%2").arg(whole / 3600).arg(minutesSeconds);
         }
     }
     return Value;
@@ -56,7 +77,7 @@ TTagSortKey MakeTagSortKey(const QString& Value)
     if (Value.isEmpty())
         return key;
     bool ok = false;
-    key.Number = Value.toDouble(&ok);
+    key.Number = tagNumber(Value, &ok);
     key.Kind = ok && std::isfinite(key.Number) ? 0 : 1;
     if (key.Kind == 1)
         key.Text = Value;

@@ -12,10 +12,11 @@ const QStringList& CommonTagKeys();
 QStringList OfferedTagKeys(const TStringList& Captions);
 /// The value of Key in the entry's tag record; empty when it has none.
 QString TagValue(const TLibFolderItem* Entry, QStringView Key);
-/// What the column shows: DurationSec as m:ss, anything else as stored.
+/// What the column shows: DurationSec as m:ss (h:mm:ss from an hour on), anything else as stored.
 QString TagCellText(QStringView Key, const QString& Value);
 
-/// A sort key of a tag cell: numbers by value and before texts; an empty cell last of all.
+/// A sort key of a tag cell: numbers (in C or the current locale's form) by value and before
+/// texts; an empty cell last of all.
 struct TTagSortKey
 {
     int Kind = 2; // 0 number, 1 text, 2 empty
