@@ -21,6 +21,8 @@ kx_install_missing() {
 
 kx_install_missing build-essential cmake ninja-build qt6-base-dev libarchive-dev liblzma-dev libxxhash-dev xvfb xauth python3
 kx_install_missing dpkg-dev file desktop-file-utils appstream shared-mime-info
+# Qt's own texts (standard buttons, file dialogs) in the language the user chose.
+kx_install_missing qt6-translations-l10n
 # The shared catalogue (PostgreSQL client library; the server and pg_trgm for the tests' own cluster).
 kx_install_missing libpq-dev postgresql-15 postgresql-contrib
 # Readers of video, other containers and documents.

@@ -41,6 +41,14 @@ QString GetText(const QString& Key)
     return g_texts ? StoredText(*g_texts, Key) : QString();
 }
 
+QString PluralForm(const QString& Format, qint64 Count)
+{
+    const qsizetype bar = Format.indexOf(u'|');
+    if (bar < 0)
+        return Format;
+    return Count == 1 ? Format.left(bar) : Format.mid(bar + 1);
+}
+
 QString FormatText(const QString& Format, const QStringList& Args)
 {
     QString out;

@@ -18,6 +18,9 @@ QString GetText(const QString& Key);
 /// A language text with its "%s" places filled by Args in order ("%%" is a "%"); a place
 /// without an argument stays empty.
 QString FormatText(const QString& Format, const QStringList& Args);
+/// The form of Format for Count: a text may hold a form for one and one for any other count,
+/// separated by "|" ("%s file|%s files"); a text without "|" serves every count.
+QString PluralForm(const QString& Format, qint64 Count);
 
 /// The locale of the language in use, for the month and day names of date texts (their
 /// formats stay the system's); the system's own while the built-in texts are shown.

@@ -1,5 +1,6 @@
 // tst_kx_unit_BuiltInTexts.cpp: the built-in message table and its key normalisation
 #include "lang/kx_unit_BuiltInTexts.h"
+#include "lang/kx_unit_Texts.h"
 #include <QtTest>
 
 class TestBuiltInTexts : public QObject
@@ -10,6 +11,8 @@ private slots:
     void tableLayout();
     void normalizeUpperCasesKeysOnly();
     void lookupIgnoresCaseAndTakesFirstOccurrence();
+    void pluralFormsByCount_data();
+    void pluralFormsByCount();
 };
 
 void TestBuiltInTexts::tableLayout()
@@ -27,14 +30,14 @@ void TestBuiltInTexts::tableLayout()
         QVERIFY2(lines[i].indexOf(u'=') > 0, qPrintable(lines[i]));
         keys << lines[i].section(u'=', 0, 0);
     }
-    QCOMPARE(keys.size(), 140); // the original 118, the archive error, the checksum, verify and "only here" texts, the
-                                // window's, the media offer
+    QCOMPARE(keys.size(), 186); // the original 118, the archive error, the checksum, verify and "only here" texts, the
+                                // window's, the media offer, the check results and the tag captions
     QCOMPARE(keys.removeDuplicates(), 0);
     QCOMPARE(afterBlank,
         QStringList({ "errAssigned", "expCaptRes", "confFindReplace", "msgsMp3err", "txtRarMSG1", "txtzipmsg1",
             "msgsChecksumRate" }));
     QCOMPARE(keys.first(), QStringLiteral("infoRun"));
-    QCOMPARE(keys.last(), QStringLiteral("infoUnseenErrors"));
+    QCOMPARE(keys.last(), QStringLiteral("infoTagOriginalFilename"));
     // Texts are verbatim, trailing blank included.
     QVERIFY(lines.contains(QStringLiteral("txtRarMSG3=Used Pass is: ")));
     QVERIFY(lines.contains(QStringLiteral("confSerDup=\"Found Volumes with Serial \"\"%s\"\":\"")));
@@ -67,6 +70,26 @@ void TestBuiltInTexts::lookupIgnoresCaseAndTakesFirstOccurrence()
     QCOMPARE(texts.Stored(QStringLiteral("infoRun")), QStringLiteral("Läuft schon!"));
     QCOMPARE(texts.Stored(QStringLiteral("infoEq")), QStringLiteral("a=b"));
     QCOMPARE(texts.Stored(QStringLiteral("infoCancel")), QString()); // replaced, not merged
+}
+
+void TestBuiltInTexts::pluralFormsByCount_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("one") << QStringLiteral("%s fehlt|%s fehlen") << qint64(1) << QStringLiteral("%s fehlt");
+    QTest::newRow("none") << QStringLiteral("%s fehlt|%s fehlen") << qint64(0) << QStringLiteral("%s fehlen");
+    QTest::newRow("many") << QStringLiteral("%s fehlt|%s fehlen") << qint64(2) << QStringLiteral("%s fehlen");
+    QTest::newRow("one form for all") << QStringLiteral("%s neu") << qint64(1) << QStringLiteral("%s neu");
+    QTest::newRow("a bar in the second form stays") << QStringLiteral("a|b|c") << qint64(3) << QStringLiteral("b|c");
+}
+
+void TestBuiltInTexts::pluralFormsByCount()
+{
+    QFETCH(QString, format);
+    QFETCH(qint64, count);
+    QFETCH(QString, form);
+    QCOMPARE(PluralForm(format, count), form);
 }
 
 QTEST_GUILESS_MAIN(TestBuiltInTexts)

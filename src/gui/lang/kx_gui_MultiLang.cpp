@@ -15,12 +15,15 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
@@ -346,8 +349,29 @@ void TMultiLang::SelectLanguage(const QString& Name)
         return;
     }
     CurrentLanguageName = m_session.LanguageName = Name;
-    SetTextLocale(LanguageLocale(path));
+    const QLocale locale = LanguageLocale(path);
+    SetTextLocale(locale);
+    applyQtTexts(&locale);
     TranslateAll();
+}
+
+void TMultiLang::applyQtTexts(const QLocale* Locale)
+{
+    if (m_qtTexts) {
+        QCoreApplication::removeTranslator(m_qtTexts);
+        delete m_qtTexts;
+        m_qtTexts = nullptr;
+    }
+    if (!Locale)
+        return;
+    auto* texts = new QTranslator(this);
+    if (texts->load(*Locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(texts);
+        m_qtTexts = texts;
+    } else {
+        delete texts; // English, or a language Qt has no texts for: its own texts stay
+    }
 }
 
 void TMultiLang::LoadOriginalLanguage()
@@ -365,6 +389,7 @@ void TMultiLang::LoadOriginalLanguage()
     }
     CurrentLanguageName = m_session.LanguageName = OriginalLanguageFile;
     SetTextLocale(QLocale::system());
+    applyQtTexts(nullptr);
     TranslateAll();
 }
 

@@ -4,7 +4,9 @@
 #include <QObject>
 
 class TSession;
+class QLocale;
 class QMenu;
+class QTranslator;
 class QWidget;
 
 /// Owned by the main window. Forms are found by object name: every top-level window with a
@@ -56,5 +58,9 @@ protected:
 private:
     TSession& m_session;
     void collectAll();
+    /// Qt's own texts (standard buttons, file dialogs) in Locale's language, from the
+    /// translations Qt ships; none for the original language.
+    void applyQtTexts(const QLocale* Locale);
     QWidget* m_mainForm; // not owned
+    QTranslator* m_qtTexts = nullptr; // owned (QObject child); installed while a language has them
 };

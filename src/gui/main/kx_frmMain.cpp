@@ -2,6 +2,8 @@
 #include "gui/main/kx_frmMain.h"
 #include "base/kx_unit_Error.h"
 #include "gui/lang/kx_gui_MultiLang.h"
+#include "gui/main/kx_frmCheckResults.h"
+#include "gui/main/kx_gui_LibraryUndo.h"
 #include "gui/main/kx_gui_MainSearchHost.h"
 #include "gui/main/kx_gui_PanelBar.h"
 #include "gui/platform/kx_gui_Shell.h"
@@ -38,6 +40,8 @@ TfrmMain::~TfrmMain()
     // The views and models go before the trees they show, which the session owns.
     Session.View = nullptr;
     Session.IconSink = nullptr;
+    Session.VolumeTree.RemoveObserver(m_undoGuard.get());
+    Session.CollectionTree.RemoveObserver(m_undoGuard.get());
     // The search window holds rows of the library: it goes first.
     delete frmSearch;
     tvNodes->setModel(nullptr);
@@ -58,6 +62,7 @@ void TfrmMain::FormCreate()
     createImages();
     createActions();
     createMenus();
+    createUndo();
     MultiLang->SetupLanguageMenu(miLanguages);
     createToolBar();
     createClient();
@@ -66,6 +71,8 @@ void TfrmMain::FormCreate()
     m_searchHost = std::make_unique<TMainSearchHost>(*this);
     frmSearch = new TfrmSearch(Session, this);
     frmSearch->SetHost(m_searchHost.get());
+    m_frmCheckResults = new TfrmCheckResults(Session, this);
+    connect(m_frmCheckResults, &TfrmCheckResults::EntryPicked, this, &TfrmMain::selectCheckedEntry);
     Session.View = this;
     Session.IconSink = this;
     LoadSettings();
@@ -115,6 +122,7 @@ void TfrmMain::openLibraryFile(const QString& FileName)
     } catch (const EKavorex& e) {
         ShowErrorText(e.Message());
     }
+    ResetUndo();
 }
 
 bool TfrmMain::FormCloseQuery()

@@ -40,6 +40,7 @@
 class QLabel;
 class QItemSelection;
 class TfrmMemo;
+class TfrmCheckResults;
 class QListView;
 class QLockFile;
 class QMenu;
@@ -50,6 +51,9 @@ class QStackedWidget;
 class QTabBar;
 class QTabWidget;
 class QTableWidget;
+class QUndoStack;
+class TLibraryTexts;
+class TUndoGuard;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
@@ -131,6 +135,8 @@ public:
     TfrmProperties* PropertiesDialog();
     /// The search window, created with this window and shown modelessly.
     TfrmSearch* SearchWindow() const { return frmSearch; }
+    /// The findings of the last verify or "only here" (kx_frmMain_Verify.cpp).
+    TfrmCheckResults* CheckResultsWindow() const { return m_frmCheckResults; }
     /// The export command for the rows of a search (kx_frmMain_Exchange.cpp).
     void ExportSearchRows(const std::vector<TSearchRow>& Rows);
 
@@ -144,6 +150,18 @@ public:
     void SaveListColumns();
     /// Gives the trees and the list the name order of the setting "Natural Order".
     void ApplyNaturalOrder();
+
+    // Undo (kx_frmMain_Undo.cpp): hand edits of texts are steps of the stack; the stack is
+    // emptied when the library is saved or replaced, and when a change it cannot undo may
+    // have freed what a step points at. The library is Modified while the stack is away from
+    // its clean state or the library changed beyond it.
+    QUndoStack* UndoStack() const { return m_undo; }
+    /// Records a hand edit made since Before was taken; WasModified: the library's mark before it.
+    void PushEdit(const QString& Text, const TLibraryTexts& Before, bool WasModified);
+    /// The library was saved, opened or replaced: nothing to undo, nothing changed.
+    void ResetUndo();
+    /// A change the stack cannot take back: the steps before it go, the library stays Modified.
+    void ForgetUndo();
 
     /// The title names the library file and marks unsaved changes: "name.kxc* — Kavorex".
     void UpdateWindowTitle(); // kx_frmMain_Title.cpp
@@ -281,6 +299,8 @@ public slots:
     void miLoadOriginalLanguageClick();
 
     // This window's own commands.
+    void miUndoClick();
+    void miRedoClick();
     void miExitClick();
     void miVStopProcessClick();
     void miFSelectAllClick();
@@ -332,10 +352,14 @@ private:
     void watchWindowTitle(); // kx_frmMain_Title.cpp
     void createUnseenErrorsButton(); // kx_frmMain_Messages.cpp
     void createEmptyLibraryView(); // kx_frmMain_Start.cpp
+    void createUndo(); // kx_frmMain_Undo.cpp
+    void undoIndexChanged();
+    void refreshAfterUndo();
     void forgetUnseenErrors();
     void connectViews();
     void connectColumnMenu(); // kx_frmMain_Columns.cpp
     void showColumnMenu(const QPoint& Pos);
+    void scrollToColumn(int Column);
     void connectCollections(); // kx_frmMain_Collections.cpp
     void limitSelectionToSiblings(QTreeView* Tree, const QItemSelection& Selected);
     TLibNode* addOwnItem(TLibNode* Parent, const QString& Caption);
@@ -380,6 +404,9 @@ private:
     TfrmExport* exportDialog();
     TfrmImport* importDialog();
     void runExport(TExportSource Source);
+    // kx_frmMain_Verify.cpp
+    void selectCheckedEntry(const QString& FolderPath, const QString& Name);
+    void showCheckOutcome(const QString& Outcome, bool Differs);
 
 public:
     // Controls, named as their object names.
@@ -452,4 +479,8 @@ private:
     int m_unseenErrors = 0; // problem lines written since the messages pane was last open
     QString m_shownTitle; // the last title set, so an unchanged state sets nothing
     TfrmSearch* frmSearch = nullptr; // QObject child of this window
+    TfrmCheckResults* m_frmCheckResults = nullptr; // QObject child of this window
+    QUndoStack* m_undo = nullptr; // QObject child of this window
+    std::unique_ptr<TUndoGuard> m_undoGuard; // watches both trees for the stack
+    bool m_changedBeyondUndo = false; // the library changed in ways the stack cannot undo
 };

@@ -111,6 +111,9 @@ void TfrmMain::createActions()
         { "miExport", "&Export..", &T::miExportClick },
         { "miClose", "&Close Current Library", &T::miCloseClick },
         { "miExit", "E&xit", &T::miExitClick },
+        // Edit menu.
+        { "miUndo", "&Undo", &T::miUndoClick },
+        { "miRedo", "&Redo", &T::miRedoClick },
         // Volume menu.
         { "miVProperties", "&Properties..", &T::pmLVPropertiesClick },
         { "miVAdd", "&Add", &T::tbAddClick },
@@ -222,6 +225,8 @@ void TfrmMain::createActions()
     bindShortcut(Action(QStringLiteral("miOpen")), QKeySequence(Qt::CTRL | Qt::Key_O));
     bindShortcut(Action(QStringLiteral("miSave")), QKeySequence(Qt::CTRL | Qt::Key_S));
     bindShortcut(Action(QStringLiteral("miClose")), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    bindShortcut(Action(QStringLiteral("miUndo")), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    bindShortcut(Action(QStringLiteral("miRedo")), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     bindShortcut(Action(QStringLiteral("miExit")), QKeySequence(Qt::ALT | Qt::Key_F4));
     bindShortcut(Action(QStringLiteral("miVProperties")), QKeySequence(Qt::ALT | Qt::Key_Return));
     bindShortcut(Action(QStringLiteral("miVUpdate")), QKeySequence(Qt::CTRL | Qt::Key_U));
@@ -269,7 +274,6 @@ void TfrmMain::createActions()
     // Search duplicates has no item in the main menu: its key works anywhere in the window.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), this), &QShortcut::activated, this,
         &TfrmMain::pmLVSearchDuplicatesClick);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &TfrmMain::miExitClick);
     // The keys of Linux desktops, beside the ones above: Ctrl+Q quits and F10 opens the menu bar.
     QAction* exit = Action(QStringLiteral("miExit"));
     exit->setShortcuts({ exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q) });
@@ -356,6 +360,9 @@ void TfrmMain::createMenus()
     miImport = sub(library, "miImport", "&Import");
     add(miImport, { "miImpLibrabry", "miImpText" });
     add(library, { "miExport", nullptr, "miClose", nullptr, "miExit" });
+
+    QMenu* edit = topMenu("miEdit", "&Edit");
+    add(edit, { "miUndo", "miRedo" });
 
     QMenu* volume = topMenu("miVolume", "Volume");
     add(volume,

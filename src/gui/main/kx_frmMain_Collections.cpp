@@ -1,6 +1,7 @@
 // kx_frmMain_Collections.cpp: the collections tree: own items, links, memo items, drag and drop
 #include "gui/collections/kx_frmMemo.h"
 #include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_LibraryUndo.h"
 #include "gui/main/kx_gui_PanelBar.h"
 #include "model/kx_unit_LibColNodes.h"
 #include "platform/kx_unit_Ask.h"
@@ -171,9 +172,13 @@ void TfrmMain::tvColEdited(TLibNode* Node, const QString& Text)
     // An edit opened before the action began may be committed while it runs.
     if (refusedWhileActionRuns())
         return;
+    TLibraryTexts before;
+    before.AddCollectionNode(Node);
+    const bool wasModified = Session.Library->Modified;
     Node->ColItem()->Caption = Text;
     Node->SetText(Text);
     setModified(Session);
+    PushEdit(QStringLiteral("Rename"), before, wasModified);
 }
 
 void TfrmMain::miColDelClick()

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace {
@@ -39,8 +40,7 @@ QMenu* TfrmMain::ColumnMenu()
     menu->addSeparator();
     const QStringList shown = m_listModel->TagColumns();
     for (const QString& key : OfferedTagKeys(Session.Tags)) {
-        const QString caption = Session.Tags.Values(key);
-        QAction* a = menu->addAction(caption.isEmpty() ? key : caption);
+        QAction* a = menu->addAction(TagCaption(Session.Tags, key));
         a->setCheckable(true);
         a->setChecked(shown.contains(key));
         a->setData(key);
@@ -64,6 +64,20 @@ void TfrmMain::ShowTagColumn(const QString& Key, bool Show)
     else
         keys.removeAll(Key);
     SetTagColumns(keys);
+    if (Show)
+        scrollToColumn(flcCount + int(keys.indexOf(Key)));
+}
+
+void TfrmMain::scrollToColumn(int Column)
+{
+    // A column added at the far right of a wide list would otherwise be out of sight; this
+    // works on an empty list too, where scrollTo has no row to go to.
+    lv->doItemsLayout();
+    const QHeaderView* header = lv->header();
+    QScrollBar* bar = lv->horizontalScrollBar();
+    const int right = header->sectionPosition(Column) + header->sectionSize(Column);
+    if (right > bar->value() + lv->viewport()->width())
+        bar->setValue(right - lv->viewport()->width());
 }
 
 void TfrmMain::SetTagColumns(const QStringList& Keys)

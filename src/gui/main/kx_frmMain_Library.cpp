@@ -2,6 +2,7 @@
 #include "base/kx_unit_Error.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_PanelBar.h"
+#include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibOpen.h"
 #include "platform/kx_unit_Ask.h"
 #include <QAction>
@@ -59,12 +60,16 @@ bool changesHandled(TfrmMain* Window)
         != TAskAnswer::Cancel;
 }
 
-// New and Close differ only in their setting and question.
+// New and Close differ only in their setting and question. The question guards changes the
+// save question left unsaved; a library without them goes without a word. The empty library
+// that follows holds nothing to lose, so it is not modified.
 void newOrClose(TfrmMain* Window, bool Confirm, const QString& Question)
 {
-    if (!changesHandled(Window) || (Confirm && !askYesNo(Question)))
+    if (!changesHandled(Window))
         return;
-    Window->ClearLibrary(true);
+    if (Confirm && Window->Session.Library->Modified && !askYesNo(Question))
+        return;
+    Window->ClearLibrary(false);
 }
 
 } // namespace
@@ -79,6 +84,7 @@ void TfrmMain::ClearLibrary(bool Modified)
     sb_main->SetText(0, g.Library->FileName);
     clearPanels({ sb_tree, sb, sb_fp, sb_loc, sb_colH, sb_colL });
     clearInfo();
+    ResetUndo();
 }
 
 void TfrmMain::tbNewClick()
@@ -100,12 +106,16 @@ void TfrmMain::tbOpenClick()
     const QString path = recent.isEmpty() ? AskOpenFileName(QString(), kCatalogFilter) : recent;
     if (path.isEmpty())
         return;
+    // "confLoad" only where the open discards changes the user chose not to save.
+    const bool ask = !recent.isEmpty() && Session.Library->Modified;
     runCommand([&] {
-        OpenLibrary(*Session.Library, path, false, !recent.isEmpty(), Session.LoadOptions(*Session.Library));
+        OpenLibrary(*Session.Library, path, false, ask, Session.LoadOptions(*Session.Library));
         sb_main->SetText(0, Session.Library->FileName);
         // A declined question or a missing file opened nothing, so nothing joins the list.
-        if (Session.Library->FileName == path)
+        if (Session.Library->FileName == path) {
             AddRecent(path);
+            ResetUndo();
+        }
     });
 }
 
@@ -126,6 +136,7 @@ void TfrmMain::tbReloadClick()
         OpenLibrary(*g.Library, fileName, false, false, g.LoadOptions(*g.Library));
         sb_main->SetText(0, g.Library->FileName);
     });
+    ResetUndo();
 }
 
 void TfrmMain::tbSaveClick()
@@ -135,7 +146,11 @@ void TfrmMain::tbSaveClick()
         tbSaveAsClick();
         return;
     }
-    runCommand([&] { SaveLibraryAs(library, library.FileName, Session); });
+    // The library's own file is what the user means to replace: no question.
+    runCommand([&] {
+        SaveLibrary(library, library.FileName, Session);
+        ResetUndo();
+    });
 }
 
 void TfrmMain::tbSaveAsClick()
@@ -147,10 +162,14 @@ void TfrmMain::tbSaveAsClick()
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".KXC");
     runCommand([&] {
-        if (SaveLibraryAs(*Session.Library, name, Session)) {
-            sb_main->SetText(0, Session.Library->FileName);
-            AddRecent(name);
-        }
+        TLibObj& library = *Session.Library;
+        if (QFileInfo(name) == QFileInfo(library.FileName))
+            SaveLibrary(library, name, Session);
+        else if (!SaveLibraryAs(library, name, Session))
+            return;
+        ResetUndo();
+        sb_main->SetText(0, library.FileName);
+        AddRecent(name);
     });
 }
 
@@ -185,7 +204,6 @@ void TfrmMain::tbDelClick()
         deleteVolumeNodes();
     else if (listHasFocus())
         deleteListEntries();
-    Session.Library->Modified = true;
 }
 
 void TfrmMain::deleteVolumeNodes()
@@ -215,6 +233,7 @@ void TfrmMain::deleteVolumeNodes()
     }
     for (TLibNode* node : nodes)
         node->Delete();
+    g.Library->Modified = true;
     tvNodes->viewport()->update();
     g.AddMessage(FormatText(GetText(QStringLiteral("msgsNodeDel")), { text }));
     FillList(SelectedNode(), true);
@@ -248,6 +267,7 @@ void TfrmMain::deleteListEntries()
         }
         folder->Delete(entry);
     }
+    Session.Library->Modified = true;
     if (TLibNode* node = folder->Node) {
         for (int i = node->Count() - 1; i >= 0; --i) {
             if (node->Item(i)->Folder() && node->Item(i)->Folder()->Marked)

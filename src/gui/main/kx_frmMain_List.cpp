@@ -24,8 +24,12 @@ void TfrmMain::FillList(TLibNode* Node, bool UpdateBars)
 {
     const bool autoResize = Action(QStringLiteral("miAutoResizeColumns"))->isChecked();
     m_listModel->SetFolder(Node);
-    if (!Node || !Node->Folder())
+    if (!Node || !Node->Folder()) {
+        // Nothing selected (the shown volume was deleted, say): no bar may still name it.
+        if (UpdateBars)
+            updateBars(nullptr);
         return;
+    }
     // A refill after a delete or an edit keeps the order the user chose.
     SortList(Session.SortColumn, false);
     // With auto resize the columns fit the new contents (sized from the defaults).
@@ -40,6 +44,17 @@ void TfrmMain::FillList(TLibNode* Node, bool UpdateBars)
 void TfrmMain::updateBars(TLibNode* Node)
 {
     TSession& g = Session;
+    const QString volumes
+        = FormatText(GetText(QStringLiteral("infoVol")), { QString::number(g.VolumeTree.TopCount()) });
+    if (!Node) {
+        for (TPanelBar* bar : { sb_loc, sb_fp, sb })
+            for (int p = 0; p < bar->PanelCount(); ++p)
+                bar->SetText(p, QString());
+        sb_tree->SetText(0, volumes);
+        sb_tree->SetText(1, QString());
+        clearInfo();
+        return;
+    }
     const TLibFolder* folder = Node->Folder();
     const TLibFolder* root = RootFolder(folder);
     sb_loc->SetText(0, root ? root->Location : QString());
@@ -49,7 +64,7 @@ void TfrmMain::updateBars(TLibNode* Node)
         FormatText(GetText(QStringLiteral("infoSize")), { SizeText(g.SizeUnit, double(FolderEntriesSize(folder))) }));
     sb_main->SetText(0, g.Library->FileName);
     // The volumes are the top-level nodes; a full recount would walk every entry on each click.
-    sb_tree->SetText(0, FormatText(GetText(QStringLiteral("infoVol")), { QString::number(g.VolumeTree.TopCount()) }));
+    sb_tree->SetText(0, volumes);
     sb_tree->SetText(1,
         FormatText(GetText(QStringLiteral("infoSize")), { SizeText(g.SizeUnit, double(FolderDisplaySize(folder))) }));
     sb_colL->SetText(

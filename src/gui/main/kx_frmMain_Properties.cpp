@@ -1,8 +1,11 @@
 // kx_frmMain_Properties.cpp: the main window's Properties commands and the properties dialog
 #include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_LibraryUndo.h"
 #include "gui/properties/kx_frmProperties.h"
 #include "gui/settings/kx_frmTextEdit.h"
+#include "model/kx_unit_TagClasses.h"
 #include <QAction>
+#include <QCheckBox>
 #include <QTabWidget>
 #include <QTreeView>
 #include <algorithm>
@@ -96,10 +99,35 @@ void TfrmMain::runPropertiesDialog(TLibFolderItem* Reselect)
         return m_listModel->RowOf(a) < m_listModel->RowOf(b);
     });
     dialog.SetSelection(entries, SelectedNodes(), SelectedNode());
+    // The texts the dialog may write, so that the edit can be undone; tags and texts handed
+    // down to subitems are beyond the step, which then gives way.
+    TLibraryTexts before;
+    before.AddLibrary(Session.Library.get());
+    std::vector<QStringList> tagsBefore;
+    for (TLibFolderItem* entry : entries) {
+        before.AddEntry(entry);
+        tagsBefore.push_back(entry->Tags() ? entry->Tags()->Items : QStringList());
+    }
+    QList<TLibNode*> nodes = SelectedNodes();
+    if (TLibNode* current = SelectedNode(); current && !nodes.contains(RootNode(current)))
+        nodes << RootNode(current);
+    for (TLibNode* node : nodes)
+        if (node->Folder())
+            before.AddFolder(node->Folder());
+    const bool wasModified = Session.Library->Modified;
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (dialog.Changed)
+    bool beyondUndo = dialog.cb_rec_fol->isChecked() || dialog.cb_rec_vol->isChecked();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        beyondUndo
+            = beyondUndo || (entries[i]->Tags() ? entries[i]->Tags()->Items : QStringList()) != tagsBefore[size_t(i)];
+    if (dialog.Changed) {
         Session.Library->Modified = true;
+        if (beyondUndo)
+            ForgetUndo();
+        else
+            PushEdit(QStringLiteral("Properties"), before, wasModified);
+    }
     TLibNode* node = SelectedNode();
     if (!node)
         return;

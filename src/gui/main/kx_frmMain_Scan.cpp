@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
 
 TfrmNewVolume* TfrmMain::NewVolumeDialog()
 {
@@ -53,6 +54,9 @@ void TfrmMain::tbAddClick()
         request.Checksums = dialog->cbChecksums->isChecked();
         request.SelectNode = [this](TLibNode* Node) { SelectNode(Node); };
         request.VolumeCreated = [this, dialog](TLibNode* Volume) {
+            // A volume added while only the collections are shown would not be seen.
+            if (tab->currentIndex() == 0)
+                tab->setCurrentIndex(1);
             if (TLibNode* collection = dialog->ChosenCollection()) {
                 SelectNode(Volume);
                 LinkFromVolumeTree(collection);

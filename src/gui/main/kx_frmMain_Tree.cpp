@@ -1,5 +1,6 @@
 // kx_frmMain_Tree.cpp: the volume tree (tvNodes) and the tree side of the collections tree (tvCol)
 #include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_LibraryUndo.h"
 #include <QAction>
 #include <QHeaderView>
 #include <QListView>
@@ -112,9 +113,13 @@ void TfrmMain::renameVolumeRoot(TLibNode* Node, const QString& Text)
     TLibFolder* folder = Node->Folder();
     if (!folder || Text == folder->Name)
         return;
+    TLibraryTexts before;
+    before.AddFolder(folder);
+    const bool wasModified = Session.Library->Modified;
     folder->Name = Text;
     Node->SetText(Text);
     Session.Library->Modified = true;
+    PushEdit(QStringLiteral("Rename"), before, wasModified);
     // The tree keeps its nodes in text order: a renamed node moves among its siblings.
     Session.VolumeTree.Sort(nullptr, Session.AlphaSort);
     SelectNode(Node);

@@ -320,10 +320,8 @@ QVariant TFileListModel::headerData(int Section, Qt::Orientation Orientation, in
     if (Section >= flcCount) {
         if (Role != Qt::DisplayRole)
             return QVariant();
-        // The user's caption of the key when the tag list has one.
         const QString key = tagKey(Section);
-        const QString caption = m_session ? m_session->Tags.Values(key) : QString();
-        return caption.isEmpty() ? key : caption;
+        return m_session ? TagCaption(m_session->Tags, key) : key;
     }
     if (Role == Qt::DisplayRole)
         return m_titles.Title(Section);

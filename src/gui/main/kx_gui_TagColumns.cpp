@@ -2,6 +2,7 @@
 #include "gui/main/kx_gui_TagColumns.h"
 #include "base/kx_unit_StringList.h"
 #include "base/kx_unit_TextCompare.h"
+#include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
 #include "model/kx_unit_TagClasses.h"
 #include <QLocale>
@@ -24,6 +25,17 @@ QStringList OfferedTagKeys(const TStringList& Captions)
             keys << key;
     }
     return keys;
+}
+
+QString TagCaption(const TStringList& Captions, const QString& Key)
+{
+    // The readers enter a new key as its own caption ("DurationSec=DurationSec"): that is no
+    // choice of the user's.
+    const QString own = Captions.Values(Key);
+    if (!own.isEmpty() && own.compare(Key, Qt::CaseInsensitive) != 0)
+        return own;
+    const QString readable = GetText(QStringLiteral("infoTag") + Key);
+    return readable.isEmpty() ? Key : readable;
 }
 
 QString TagValue(const TLibFolderItem* Entry, QStringView Key)

@@ -10,6 +10,9 @@ class TStringList;
 const QStringList& CommonTagKeys();
 /// The keys offered in the header menu: the common ones, then the other keys of Captions.
 QStringList OfferedTagKeys(const TStringList& Captions);
+/// What a tag column and the header menu call Key: the user's caption from Captions where it
+/// differs from the key, else the readable caption in the language in use, else the key itself.
+QString TagCaption(const TStringList& Captions, const QString& Key);
 /// The value of Key in the entry's tag record; empty when it has none.
 QString TagValue(const TLibFolderItem* Entry, QStringView Key);
 /// What the column shows: DurationSec as m:ss (h:mm:ss from an hour on), anything else as stored.

@@ -100,6 +100,7 @@ void TfrmNewVolume::buildVolumePage(QWidget* Page)
     auto* form = new QFormLayout(Page);
     edTitle = NamedControl<QLineEdit>(Page, "edTitle");
     form->addRow(QStringLiteral("Title:"), edTitle);
+    connect(edTitle, &QLineEdit::textEdited, this, [this] { m_titleTyped = true; });
     edFolder = NamedControl<QLineEdit>(Page, "edFolder");
     form->addRow(QStringLiteral("Folder:"), edFolder);
     connect(edFolder, &QLineEdit::textChanged, this, &TfrmNewVolume::edFolderChange);
@@ -139,6 +140,9 @@ void TfrmNewVolume::buildVolumePage(QWidget* Page)
     form->addRow(QStringLiteral("Serial:"), edser);
     edLevels = NamedControl<QSpinBox>(Page, "edLevels");
     edLevels->setRange(0, 0xFFFF); // the walker's level count; 0 is no limit
+    // A bare 0 reads as "nothing"; it is the opposite.
+    edLevels->setSpecialValueText(QStringLiteral("0 (all levels)"));
+    edLevels->setToolTip(QStringLiteral("How many folder levels below the source are read; 0 reads them all"));
     form->addRow(QStringLiteral("Levels:"), edLevels);
     cbFoldersOnly = NamedControl<QCheckBox>(Page, "cbFoldersOnly");
     cbFoldersOnly->setText(QStringLiteral("Folders &Only"));
@@ -212,6 +216,7 @@ void TfrmNewVolume::FormShow()
     if (!cbIncr->isChecked())
         ChosenTitle.clear();
     ChosenTexts = {};
+    m_titleTyped = false;
     readRegistry();
     // A folder handed over (dropped on the main window) wins; without any, the tree opens at home.
     if (!GivenFolder.isEmpty()) {
@@ -286,6 +291,7 @@ void TfrmNewVolume::readRegistry()
     if (collection < combo->count())
         combo->setCurrentIndex(collection);
     cbFoldersOnly->setChecked(m_session.FoldersOnly);
+    cbChecksums->setChecked(ReadRegValue(key, QStringLiteral("Checksums"), cbChecksums->isChecked()));
 }
 
 void TfrmNewVolume::FormClose()
@@ -301,6 +307,7 @@ void TfrmNewVolume::FormClose()
     WriteRegValue(key, QStringLiteral("Repeat"), cbNew->isChecked());
     WriteRegValue(key, QStringLiteral("Increment"), cbIncr->isChecked());
     WriteRegValue(key, QStringLiteral("Collection"), combo->currentIndex());
+    WriteRegValue(key, QStringLiteral("Checksums"), cbChecksums->isChecked());
 }
 
 void TfrmNewVolume::OKBtnClick()
@@ -319,12 +326,17 @@ void TfrmNewVolume::OKBtnClick()
     accept();
 }
 
+void TfrmNewVolume::proposeTitle(const QString& Title)
+{
+    if (!cbIncr->isChecked() && !m_titleTyped)
+        edTitle->setText(Title);
+}
+
 void TfrmNewVolume::cbDrChange()
 {
     const QString path = PickerPath();
     edFolder->setText(path);
-    if (!cbIncr->isChecked())
-        edTitle->setText(VolumeText(path, 0));
+    proposeTitle(VolumeText(path, 0));
     edser->setText(VolumeText(DriveRoot(edFolder->text()), 1));
 }
 
@@ -333,8 +345,7 @@ void TfrmNewVolume::edFolderChange()
     const QString folder = edFolder->text();
     if (folder.isEmpty())
         return;
-    if (!cbIncr->isChecked())
-        edTitle->setText(folder);
+    proposeTitle(folder);
     edser->setText(VolumeText(DriveRoot(folder), 1));
 }
 
@@ -364,8 +375,7 @@ void TfrmNewVolume::lvMediaChosen(const TMedium& Medium)
     const QString folder = QDir::cleanPath(Medium.MountPoint);
     SetPickerPath(folder);
     edFolder->setText(folder);
-    if (!cbIncr->isChecked())
-        edTitle->setText(Medium.Label);
+    proposeTitle(Medium.Label);
 }
 
 bool TfrmNewVolume::FormKeyDown(int Key)

@@ -92,6 +92,8 @@ protected:
     void done(int Result) override;
 
 private:
+    /// Title as the source suggests it, unless "Increment" or the user's own title keeps the old.
+    void proposeTitle(const QString& Title);
     TSession& m_session; // not owned: the main window's
     void buildVolumePage(QWidget* Page);
     void buildPropertiesPage(QWidget* Page);
@@ -103,4 +105,5 @@ private:
     QFileSystemModel* m_folders = nullptr;
     TLibTree* m_collections = nullptr; // not owned: the tree combo was filled from
     QString m_pickerRoot;
+    bool m_titleTyped = false; // the user typed the title since the dialog opened: a folder keeps it
 };

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -24,6 +25,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -231,6 +233,7 @@ void TfrmSearch::buildResults()
     lists->addWidget(slv = resultList("slv", m_slvModel));
     lists->addWidget(slvdup = resultList("slvdup", m_dupModel));
     slvdup->hide();
+    slv->header()->setSectionHidden(TSearchResultModel::colGroup, true); // groups are the duplicate list's
     for (TResultView* list : { slv, slvdup }) {
         for (int column : { TSearchResultModel::colName, TSearchResultModel::colVolume, TSearchResultModel::colPath })
             list->setColumnWidth(column, 200);
@@ -444,10 +447,22 @@ void TfrmSearch::restoreLayout()
 {
     if (!ReadWindowPlacement(kPosKey)) {
         // The first time, the window is wide enough for its whole tool bar in the language
-        // shown, as far as the screen allows.
+        // shown and for the result columns up to the path, as far as the screen allows, and
+        // it opens over the main window, where the user looks.
         const QRect screen = this->screen()->availableGeometry();
-        const int width = std::min(std::max(this->width(), m_toolBar->sizeHint().width()), screen.width());
-        resize(width, height());
+        constexpr int kFramesAndMargins = 40;
+        int columns = lvCol->columnWidth(0) + splitter->handleWidth() + kFramesAndMargins;
+        for (int column = 0; column <= TSearchResultModel::colPath; ++column)
+            columns += slv->columnWidth(column);
+        columns += slv->verticalScrollBar()->sizeHint().width();
+        const int wanted = std::max({ this->width(), m_toolBar->sizeHint().width(), columns });
+        resize(std::min(wanted, screen.width()), height());
+        QRect frame = frameGeometry();
+        frame.moveCenter(parentWidget() ? parentWidget()->window()->frameGeometry().center() : screen.center());
+        frame.moveLeft(
+            std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() - frame.height())));
+        move(frame.topLeft());
     }
     RestoreFormPosition(this);
     if (!RegKeyExists(kPosKey))

@@ -11,10 +11,10 @@
 
 namespace {
 
-const QStringList kColumnTitles
-    = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"), QStringLiteral("Path"),
-          QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Comments"),
-          QStringLiteral("Duplicates"), QStringLiteral("Full filename"), QStringLiteral("Location") };
+const QStringList kColumnTitles = { QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Volume"),
+    QStringLiteral("Path"), QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Category"),
+    QStringLiteral("Comments"), QStringLiteral("Duplicates"), QStringLiteral("Full filename"),
+    QStringLiteral("Location"), QStringLiteral("Group") };
 
 } // namespace
 
@@ -196,9 +196,21 @@ QString TSearchResultModel::text(const TSearchRow& Row, int Column) const
         if (const TLibFolder* volume = Row.Volume())
             return volume->Location;
         return {};
+    case colGroup:
+        if (const int group = GroupNumber(Row); group > 0)
+            return QString::number(group);
+        return {};
     default:
         return {};
     }
+}
+
+int TSearchResultModel::GroupNumber(const TSearchRow& Row) const
+{
+    if (!m_duplicates)
+        return 0;
+    const auto at = std::lower_bound(m_groups.begin(), m_groups.end(), Row.Group);
+    return at != m_groups.end() && *at == Row.Group ? int(at - m_groups.begin()) + 1 : 0;
 }
 
 TSearchListModel::TOrderMaker TSearchResultModel::arrangement() const
@@ -212,8 +224,18 @@ void TSearchResultModel::orderChanged(int From)
 {
     if (!m_duplicates)
         return;
-    m_shaded.resize(size_t(From));
     const std::vector<TSearchRow>& all = rows();
+    // Rows are only ever added at the end, and a refill starts at 0.
+    if (From == 0) {
+        m_groups.clear();
+        m_groupedRows = 0;
+    }
+    for (size_t i = m_groupedRows; i < all.size(); ++i)
+        m_groups.push_back(all[i].Group);
+    m_groupedRows = all.size();
+    std::sort(m_groups.begin(), m_groups.end());
+    m_groups.erase(std::unique(m_groups.begin(), m_groups.end()), m_groups.end());
+    m_shaded.resize(size_t(From));
     const int count = rowCount();
     m_shaded.reserve(size_t(count));
     bool shade = From > 0 && m_shaded.back();
@@ -304,6 +326,9 @@ void TSearchResultModel::SortBy(int Column, bool Descending)
         break;
     case colDuplicates:
         byValue([&all](size_t i) { return double(all[i].DuplicateCount); });
+        break;
+    case colGroup:
+        byValue([&all](size_t i) { return qint64(all[i].Group); });
         break;
     case colCategory:
     case colComments:

@@ -102,6 +102,7 @@ public:
         colDuplicates,
         colFullName,
         colLocation,
+        colGroup, // duplicates: the group's number, counted in the order the groups were found
         colCount
     };
 
@@ -119,6 +120,8 @@ public:
     const TSearchRow* Row(int Row) const;
     /// Duplicates: whether the row's group is one of the shaded ones (every second group).
     bool Shaded(int Row) const;
+    /// Duplicates: the number of the row's group, from 1; 0 outside a duplicate list.
+    int GroupNumber(const TSearchRow& Row) const;
 
 private:
     size_t sourceCount() const override { return rows().size(); }
@@ -134,6 +137,10 @@ private:
     TSession& m_session;
     TSearchHost* m_host = nullptr; // not owned
     std::vector<bool> m_shaded; // per display row of a duplicate list; follows the order
+    // Duplicates: the distinct groups (each its first row's index), ascending, of the first
+    // m_groupedRows rows; a group's number is its place here.
+    std::vector<qint32> m_groups;
+    size_t m_groupedRows = 0;
 };
 
 /// The collections result list ("lvCol"): one column, the nodes' texts and images.

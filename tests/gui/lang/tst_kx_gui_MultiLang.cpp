@@ -12,9 +12,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -202,6 +205,16 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
     QCOMPARE(m_main->tab->tabText(1), QString::fromUtf8("&Datenträger"));
     QCOMPARE(GetText(QStringLiteral("infoCancel")), QStringLiteral("Vorgang abgebrochen"));
     QCOMPARE(GetText(QStringLiteral("errAssigned")), QString::fromUtf8("Bereits zugewiesen als \"%s\""));
+    // Qt's own buttons speak the language too, and go back with it.
+    const auto cancelText
+        = [] { return QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(); };
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm")))
+        QFAIL("Qt's translations are missing: kx_setup.sh installs them");
+    QCOMPARE(cancelText(), QStringLiteral("Abbrechen"));
+    // Tag columns are captioned in words, in the language: the key stays what is stored.
+    m_main->SetTagColumns({ QStringLiteral("DurationSec") });
+    QCOMPARE(m_main->ListModel()->headerData(flcCount, Qt::Horizontal).toString(), QStringLiteral("Dauer"));
+    QCOMPARE(m_main->ListModel()->TagColumns(), QStringList { "DurationSec" });
 
     // Every text of the window and of the table has its German form.
     const QStringList german_ = mainWindowTexts();
@@ -214,7 +227,9 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
     // Texts that read the same in German.
     const QStringList same { "frmMain.frmMain=Kavorex", "frmMain.lv.0=Name", "frmMain.tbNew=Neu",
         "frmMain.miTags=&Tags", "frmMain.infovle=&Tags", "frmMain.miFDetails=&Details", "frmMain.pmLVDetails=&Details",
-        "frmMain.miFArrangeName=&Name", "frmMain.pmLVArrangeName=&Name" };
+        "frmMain.miFArrangeName=&Name", "frmMain.pmLVArrangeName=&Name", "INFOTAGALBUM=Album", "INFOTAGGENRE=Genre",
+        "INFOTAGCOPYRIGHT=Copyright", "INFOTAGENCODERNAME=Encoder", "INFOTAGEMPHASISNAME=Emphasis",
+        "INFOTAGTOTALFRAMES=Frames" };
     for (const QString& line : untranslated)
         QVERIFY2(same.contains(line) || line.endsWith(u'=') || line.section(u'=', 1).trimmed().size() <= 3
                 || (line.contains(QLatin1String("%s"))
@@ -232,6 +247,8 @@ void TestMultiLang::shippedGermanTranslatesTheMainWindow()
     QCOMPARE(m_main->MultiLang->CurrentLanguageName, QStringLiteral("OriginalLanguage.bab"));
     QCOMPARE(mainWindowTexts(), english);
     QCOMPARE(GetText(QStringLiteral("infoCancel")), QStringLiteral("Operation Canceled"));
+    QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+    QCOMPARE(m_main->ListModel()->headerData(flcCount, Qt::Horizontal).toString(), QStringLiteral("Duration"));
 }
 
 // The bars, the information panel and the dates show values in texts of the language: a

@@ -1,6 +1,7 @@
 // tst_kx_frmMain_Library.cpp: the main window's library commands driven offscreen: new, open,
 // reload, save, close, import, delete, open real source and the cover command
 #include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_PanelBar.h"
 #include "gui/print/kx_frmPrintCover.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSearchLibrary.h"
@@ -83,6 +84,7 @@ private slots:
     void realSourceGoesToTheShell_data();
     void realSourceGoesToTheShell();
     void printOpensTheCoverForTheSelectedVolume();
+    void undoTakesBackHandEditsUntilTheSave();
 
 private:
     QString path(const QString& Name) const { return m_dir->filePath(Name); }
@@ -159,13 +161,14 @@ void TestFrmMainLibrary::saveAsAddsTheExtensionAndOpenReadsItBack()
     QCOMPARE(GlobalData->Library->FileName, saved);
     QVERIFY(!GlobalData->Library->Modified);
 
-    // New leaves an empty, modified library; Open asks to save it first, then reads the file.
-    ask->Answers = { TAskAnswer::Yes, TAskAnswer::No };
+    // Nothing is lost by New over the saved library, nor by Open over the new empty one: no
+    // question on the way.
     ask->FileNames = { saved };
     m_window->tbNewClick();
     QCOMPARE(GlobalData->VolumeTree.Count(), 0);
+    QVERIFY(!GlobalData->Library->Modified);
     m_window->tbOpenClick();
-    QCOMPARE(ask->Asked, QStringList({ "Create New?", "Save changes?" }));
+    QCOMPARE(ask->Asked, QStringList());
     QCOMPARE(topTitles(), QStringList { "DISC" });
     QCOMPARE(childTitles(GlobalData->VolumeTree.FirstNode()), QStringList({ "other", "sub" }));
     QCOMPARE(GlobalData->VolumeTree.FirstNode()->Folder()->Count(), 10);
@@ -176,24 +179,36 @@ void TestFrmMainLibrary::saveAsAddsTheExtensionAndOpenReadsItBack()
 void TestFrmMainLibrary::saveAsksBeforeReplacing()
 {
     const QString name = savedDisc();
-    const QByteArray before = ReadFileBytes(name);
+    const QString other = path(QStringLiteral("other.KXC"));
+    QVERIFY(QFile::copy(name, other));
+    const QByteArray before = ReadFileBytes(other);
     TAskScope ask;
     ask->FileNames = { name };
     m_window->tbOpenClick();
     TLib::Volume(QStringLiteral("NEW"), QString());
     GlobalData->Library->Modified = true;
 
-    ask->Answers = { TAskAnswer::Cancel };
-    m_window->tbSaveClick();
-    QCOMPARE(ask->Asked, QStringList { quoted(QStringLiteral("confReplace"), name) });
-    QCOMPARE(ReadFileBytes(name), before);
-    QVERIFY(GlobalData->Library->Modified);
-
-    ask->Answers = { TAskAnswer::Ok };
-    m_window->tbSaveClick();
+    // Ctrl+S writes the library's own file without a word.
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(ask->Asked, QStringList());
     QVERIFY(ReadFileBytes(name) != before);
     QVERIFY(!GlobalData->Library->Modified);
     QCOMPARE(ask->FileRequests.size(), 1); // only the open dialog: save kept the file name
+
+    // Save as onto its own file asks nothing either; onto another existing file it does.
+    GlobalData->Library->Modified = true;
+    ask->FileNames = { name, other };
+    m_window->tbSaveAsClick();
+    QCOMPARE(ask->Asked, QStringList());
+    GlobalData->Library->Modified = true;
+    ask->Answers = { TAskAnswer::Cancel };
+    m_window->tbSaveAsClick();
+    QCOMPARE(ask->Asked, QStringList { quoted(QStringLiteral("confReplace"), other) });
+    QCOMPARE(ReadFileBytes(other), before);
+    QVERIFY(GlobalData->Library->Modified);
+    QCOMPARE(GlobalData->Library->FileName, name);
 }
 
 // The events processed at the end of a save may run New while the command whose question asked
@@ -209,8 +224,10 @@ void TestFrmMainLibrary::newAtTheEndOfTheSaveThatAQuestionAskedFor()
         SaveLibraryAs(library, library.FileName, *GlobalData);
         m_window->Action(QStringLiteral("tbNew"))->trigger();
     });
-    // New left an empty, changed library: the command that asked goes no further.
-    QCOMPARE(answer, TAskAnswer::Cancel);
+    // The library was saved, so New asked nothing and left an empty library with nothing to
+    // lose: the command that asked may go on over it.
+    QCOMPARE(answer, TAskAnswer::Yes);
+    QVERIFY(!GlobalData->Library->Modified);
     QCOMPARE(GlobalData->VolumeTree.TopCount(), 0);
     QVERIFY(GlobalData->Library->FileName.isEmpty());
     QVERIFY(QFile::exists(path(QStringLiteral("disc.KXC"))));
@@ -221,20 +238,26 @@ void TestFrmMainLibrary::newAndClose_data()
     QTest::addColumn<bool>("close");
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("saveAs"); // the name the save dialog gives, if it is shown
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<bool>("cleared");
     const int yes = int(TAskAnswer::Yes), no = int(TAskAnswer::No), cancel = int(TAskAnswer::Cancel);
-    QTest::newRow("new: save question first, then create")
-        << false << true << QList<int> { no, yes } << QStringList { "Save changes?", "Create New?" } << true;
+    QTest::newRow("new: save question first, then create") << false << true << QList<int> { no, yes } << QString()
+                                                           << QStringList { "Save changes?", "Create New?" } << true;
     QTest::newRow("new: cancel keeps the library")
-        << false << true << QList<int> { cancel } << QStringList { "Save changes?" } << false;
+        << false << true << QList<int> { cancel } << QString() << QStringList { "Save changes?" } << false;
     // Yes to saving, then no name chosen: the library is still unsaved, so nothing is lost.
     QTest::newRow("new: save without a name keeps the library")
-        << false << true << QList<int> { yes } << QStringList { "Save changes?" } << false;
-    QTest::newRow("close: answered no") << true << true << QList<int> { no, no }
+        << false << true << QList<int> { yes } << QString() << QStringList { "Save changes?" } << false;
+    QTest::newRow("close: answered no") << true << true << QList<int> { no, no } << QString()
                                         << QStringList { "Save changes?", "Close Current Library?" } << false;
     QTest::newRow("close: confirmation off")
-        << true << false << QList<int> { no } << QStringList { "Save changes?" } << true;
+        << true << false << QList<int> { no } << QString() << QStringList { "Save changes?" } << true;
+    // Saved first: nothing is left to lose, so the second question is not asked.
+    QTest::newRow("close: saved on the way")
+        << true << true << QList<int> { yes } << QStringLiteral("saved.KXC") << QStringList { "Save changes?" } << true;
+    QTest::newRow("new: unchanged library") << false << true << QList<int> {} << QString() << QStringList {} << true;
+    QTest::newRow("close: unchanged library") << true << true << QList<int> {} << QString() << QStringList {} << true;
 }
 
 void TestFrmMainLibrary::newAndClose()
@@ -242,20 +265,24 @@ void TestFrmMainLibrary::newAndClose()
     QFETCH(bool, close);
     QFETCH(bool, confirm);
     QFETCH(QList<int>, answers);
+    QFETCH(QString, saveAs);
     QFETCH(QStringList, asked);
     QFETCH(bool, cleared);
     TLibNode* disc = makeDisc();
     m_window->SelectNode(disc);
-    GlobalData->Library->Modified = true;
+    GlobalData->Library->Modified = !answers.isEmpty();
     (close ? GlobalData->ConfirmClose : GlobalData->ConfirmNew) = confirm;
     TAskScope ask;
     for (int a : answers)
         ask->Answers.push_back(TAskAnswer(a));
+    if (!saveAs.isEmpty())
+        ask->FileNames = { path(saveAs) };
     m_window->Action(close ? QStringLiteral("miClose") : QStringLiteral("tbNew"))->trigger();
     QCOMPARE(ask->Asked, asked);
     QCOMPARE(GlobalData->VolumeTree.Count() == 0, cleared);
     QCOMPARE(m_window->ListModel()->rowCount() == 0, cleared);
-    QVERIFY(GlobalData->Library->Modified);
+    // The empty library that follows has nothing to save.
+    QCOMPARE(GlobalData->Library->Modified, !cleared);
 }
 
 void TestFrmMainLibrary::reload_data()
@@ -311,11 +338,18 @@ void TestFrmMainLibrary::recentItemOpensItsPathAfterConfLoad()
     item.setData(name);
     connect(&item, &QAction::triggered, m_window.get(), &TfrmMain::tbOpenClick);
     TAskScope ask;
-    ask->Answers = { TAskAnswer::Cancel, TAskAnswer::Ok };
+    // Changes the user chose not to save: "confLoad" guards them, and Cancel keeps them.
+    TLib::Volume(QStringLiteral("NEW"), QString());
+    GlobalData->Library->Modified = true;
+    ask->Answers = { TAskAnswer::No, TAskAnswer::Cancel };
     item.trigger();
-    QCOMPARE(GlobalData->VolumeTree.Count(), 0);
+    QCOMPARE(ask->Asked, QStringList({ "Save changes?", quoted(QStringLiteral("confLoad"), name) }));
+    QCOMPARE(topTitles(), QStringList { "NEW" });
+    // Over an unchanged library the recent item opens without a question.
+    m_window->ClearLibrary(false);
+    ask->Asked.clear();
     item.trigger();
-    QCOMPARE(ask->Asked, QStringList(2, quoted(QStringLiteral("confLoad"), name)));
+    QCOMPARE(ask->Asked, QStringList());
     QVERIFY(ask->FileRequests.isEmpty());
     QCOMPARE(topTitles(), QStringList { "DISC" });
     QCOMPARE(GlobalData->Library->FileName, name);
@@ -392,7 +426,8 @@ void TestFrmMainLibrary::deleteFilesFromTheList()
     QCOMPARE(disc->Folder()->Size, size - 100 * gone);
     QVERIFY(disc->Folder()->Find(QStringLiteral("f7.txt")));
     QCOMPARE(childTitles(disc), QStringList({ "other", "sub" }));
-    QVERIFY(GlobalData->Library->Modified);
+    // A declined question deleted nothing, so nothing is left to save.
+    QCOMPARE(GlobalData->Library->Modified, gone > 0);
 }
 
 void TestFrmMainLibrary::deleteKeepsTheListSorted()
@@ -466,6 +501,9 @@ void TestFrmMainLibrary::deleteNodesFromTheTree()
         QCOMPARE(disc->Folder()->Size, size - 5);
     } else {
         QCOMPARE(topTitles(), QStringList { "KEEP" });
+        // Whatever is selected now, no bar counts or names the deleted volume.
+        QCOMPARE(m_window->sb_tree->Text(0), QStringLiteral("Volumes: 1"));
+        QVERIFY2(!m_window->sb_fp->Text(0).contains(QStringLiteral("DISC")), qPrintable(m_window->sb_fp->Text(0)));
     }
     QVERIFY(GlobalData->Library->Modified);
 }
@@ -511,6 +549,64 @@ void TestFrmMainLibrary::printOpensTheCoverForTheSelectedVolume()
     QCOMPARE(label, QStringLiteral("DISC"));
     QCOMPARE(front, listed());
     QCOMPARE(front.size(), 10);
+}
+
+// Renames in both trees are steps of Edit → Undo; the modified mark follows the steps back to
+// the saved state, and a save or a change beyond the steps empties them.
+void TestFrmMainLibrary::undoTakesBackHandEditsUntilTheSave()
+{
+    const QString name = savedDisc();
+    TAskScope ask;
+    ask->FileNames = { name };
+    m_window->tbOpenClick();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QAction* undo = m_window->Action(QStringLiteral("miUndo"));
+    QAction* redo = m_window->Action(QStringLiteral("miRedo"));
+    QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+    TLibNode* disc = GlobalData->VolumeTree.FirstNode();
+    TLibTreeModel* tree = m_window->TreeModel();
+    QVERIFY(tree->setData(tree->IndexOf(disc), QStringLiteral("Holiday"), Qt::EditRole));
+    QCOMPARE(disc->Folder()->Name, QStringLiteral("Holiday"));
+    QVERIFY(GlobalData->Library->Modified);
+    QVERIFY(undo->isEnabled());
+
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(disc->Folder()->Name, QStringLiteral("DISC"));
+    QCOMPARE(disc->Text(), QStringLiteral("DISC"));
+    QVERIFY(!GlobalData->Library->Modified);
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(disc->Text(), QStringLiteral("Holiday"));
+    QVERIFY(GlobalData->Library->Modified);
+
+    // A collection added by hand is a change the steps do not take back: the mark stays.
+    m_window->Action(QStringLiteral("miColAdd"))->trigger();
+    TLibNode* collection = GlobalData->CollectionTree.FirstNode();
+    TLibTreeModel* col = m_window->ColModel();
+    QVERIFY(col->setData(col->IndexOf(collection), QStringLiteral("Trips"), Qt::EditRole));
+    undo->trigger();
+    QCOMPARE(collection->Text(), GetText(QStringLiteral("infoDefNewCol")));
+    undo->trigger();
+    QCOMPARE(disc->Text(), QStringLiteral("DISC"));
+    QVERIFY(GlobalData->Library->Modified);
+
+    // Saved: nothing left to undo.
+    redo->trigger();
+    m_window->tbSaveClick();
+    QVERIFY(!GlobalData->Library->Modified);
+    QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+    QCOMPARE(ask->Asked, QStringList());
+
+    // A deleted volume takes the steps that point into it along.
+    QVERIFY(tree->setData(tree->IndexOf(disc), QStringLiteral("Gone"), Qt::EditRole));
+    QVERIFY(undo->isEnabled());
+    m_window->SelectNode(disc);
+    focus(m_window->tvNodes);
+    ask->Answers = { TAskAnswer::Yes };
+    m_window->Action(QStringLiteral("miVDelete"))->trigger();
+    QCOMPARE(GlobalData->VolumeTree.TopCount(), 0);
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(GlobalData->Library->Modified);
 }
 
 QTEST_MAIN(TestFrmMainLibrary)

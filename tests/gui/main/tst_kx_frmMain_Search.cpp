@@ -2,15 +2,19 @@
 #include "gui/main/kx_frmMain.h"
 #include "gui/search/kx_frmSearch.h"
 #include "gui/search/kx_gui_ResultView.h"
+#include "gui/search/kx_gui_SearchModels.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
 #include "platform/kx_unit_KeyStore.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTreeView>
+#include <cstdlib>
 
 class TestFrmMainSearch : public QObject
 {
@@ -88,6 +92,30 @@ private slots:
         search->pmiLocateClick();
         QCOMPARE(m_window->SelectedNode(), lib.Sub);
         QCOMPARE(m_window->SelectedEntry(), TTestSearchLibrary::Entry(QStringLiteral("Backup\\sub\\a.Mp3")));
+    }
+
+    // The first time, the search window opens over the main window, with the result columns
+    // up to the path in view.
+    void searchWindowFirstOpensOverTheMainWindow()
+    {
+        m_window->setGeometry(
+            QRect(m_window->screen()->availableGeometry().topLeft() + QPoint(100, 80), QSize(600, 400)));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->Action(QStringLiteral("miFind"))->trigger();
+        TfrmSearch* search = m_window->SearchWindow();
+        QVERIFY(search->isVisible());
+        const QPoint offset = search->frameGeometry().center() - m_window->frameGeometry().center();
+        QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+            qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        const TResultView* slv = search->findChild<TResultView*>(QStringLiteral("slv"));
+        QVERIFY(slv);
+        const int pathEnd = slv->header()->sectionViewportPosition(TSearchResultModel::colPath)
+            + slv->header()->sectionSize(TSearchResultModel::colPath);
+        // A screen too narrow for the columns gets a window as wide as the screen.
+        QVERIFY2(pathEnd <= slv->viewport()->width()
+                || search->frameGeometry().width() >= search->screen()->availableGeometry().width(),
+            qPrintable(QString::number(pathEnd)));
     }
 
     // The program's end does not close the search window by itself: it keeps its placement.

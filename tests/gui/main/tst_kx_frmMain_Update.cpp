@@ -1,6 +1,8 @@
 // tst_kx_frmMain_Update.cpp: what the main window shows while an update frees the entries on screen
 #include "app/kx_unit_Session.h"
+#include "gui/main/kx_frmCheckResults.h"
 #include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_PanelBar.h"
 #include "kx_testMainWindow.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeView>
 #include <sys/stat.h>
 #include <utime.h>
@@ -74,7 +77,22 @@ void TestFrmMainUpdate::listAndInfoDropWhatAnUpdateDeletes()
     QVERIFY(window->infomemo->toPlainText().isEmpty());
 }
 
-// The two Volume menu checks write their findings to the messages pane and change nothing.
+namespace {
+
+QStringList resultRows(const TfrmCheckResults* Results)
+{
+    QStringList rows;
+    for (int r = 0; r < Results->RowCount(); ++r) {
+        const TCheckResultRow row = Results->Row(r);
+        rows << row.Kind + u' ' + row.Path + u' ' + QString::number(row.Size);
+    }
+    return rows;
+}
+
+} // namespace
+
+// The two Volume menu checks show their findings in a list of their own and the status bar,
+// write them to the messages pane, and change nothing.
 void TestFrmMainUpdate::verifyAndOnlyHereFromTheVolumeMenu()
 {
     QTemporaryDir dir;
@@ -107,6 +125,11 @@ void TestFrmMainUpdate::verifyAndOnlyHereFromTheVolumeMenu()
     QVERIFY2(shown.contains(QStringLiteral("Only here (by checksum): ")) && shown.contains(QStringLiteral("b.txt")),
         qPrintable(shown));
     QVERIFY2(!shown.contains(QStringLiteral("a.txt")), qPrintable(shown));
+    TfrmCheckResults* results = window->CheckResultsWindow();
+    QTRY_VERIFY(results->isVisible());
+    QCOMPARE(resultRows(results), QStringList { "by checksum Disc\\b.txt 5" });
+    QCOMPARE(window->sb_main->Text(1), QStringLiteral("1 file only here"));
+    results->close();
 
     // One byte of a.txt rots (size and date kept), b.txt goes.
     struct stat before
@@ -120,6 +143,7 @@ void TestFrmMainUpdate::verifyAndOnlyHereFromTheVolumeMenu()
     };
     QVERIFY(utime(QFile::encodeName(source + QStringLiteral("/a.txt")).constData(), &times) == 0);
     QVERIFY(QFile::remove(source + QStringLiteral("/b.txt")));
+    QVERIFY(WriteFileBytes(source + QStringLiteral("/c.txt"), "charlie"));
     GlobalData->Library->Modified = false;
     TAskScope ask;
     ask->FileNames.push_back(source);
@@ -130,9 +154,36 @@ void TestFrmMainUpdate::verifyAndOnlyHereFromTheVolumeMenu()
     QCOMPARE(ask->FileRequests.first().Start, volume->Folder()->SourcePath);
     QVERIFY2(
         shown.contains(QStringLiteral("Damaged: ")) && shown.contains(QStringLiteral("Missing: ")), qPrintable(shown));
-    QVERIFY2(!shown.contains(QStringLiteral("New: ")), qPrintable(shown));
     QVERIFY(!GlobalData->Library->Modified);
     QVERIFY(volume->Folder()->Find(QStringLiteral("b.txt")));
+
+    // The list: sorted by path at first, then by the user's column; sizes from the library
+    // where it holds the entry, from the medium for a new file.
+    QTRY_VERIFY(results->isVisible());
+    QCOMPARE(
+        resultRows(results), QStringList({ "damaged Disc\\a.txt 5", "missing Disc\\b.txt 5", "new Disc\\c.txt 7" }));
+    results->lvResults->sortByColumn(TfrmCheckResults::rcSize, Qt::DescendingOrder);
+    QCOMPARE(results->Row(0).Name, QStringLiteral("c.txt"));
+    const QString outcome = QStringLiteral("3 differences: 1 damaged, 1 missing, 1 new");
+    QCOMPARE(window->sb_main->Text(1), outcome);
+    QVERIFY(window->sbMessages->isVisibleTo(window.get()));
+    QCOMPARE(window->sbMessages->text(), outcome);
+
+    // Enter on a row selects its entry in the main window.
+    window->SelectNode(nullptr);
+    results->lvResults->setCurrentIndex(results->lvResults->model()->index(1, 0));
+    results->lvResults->setFocus();
+    QTest::keyClick(results->lvResults, Qt::Key_Return);
+    QCOMPARE(window->SelectedNode(), volume);
+    QCOMPARE(window->SelectedEntry(), volume->Folder()->Find(results->Row(1).Name));
+
+    // The export writes the rows as shown, a tab between the columns.
+    ask->FileNames.push_back(dir.path() + QStringLiteral("/found.txt"));
+    results->btnExport->click();
+    const QStringList lines
+        = QString::fromUtf8(ReadFileBytes(dir.path() + QStringLiteral("/found.txt"))).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("new\tDisc\\c.txt\t")), qPrintable(lines[0]));
 }
 
 QTEST_MAIN(TestFrmMainUpdate)

@@ -108,18 +108,28 @@ void TestFrmMainWindow::tagColumnsComeFromTheHeaderMenuAndStay()
     TFileListModel* model = m_window->ListModel();
     QTreeView* lv = m_window->lv;
 
+    m_window->resize(500, 400);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QMenu* menu = m_window->ColumnMenu(); // the window's child, as every menu it shows
-    // Every common tag key is offered before the library has met it; the name column never hides.
-    for (const char* key :
-        { "Artist", "Title", "Album", "Year", "Track", "DurationSec", "BitRateKBS", "SampleRateHZ", "Channels" })
-        QVERIFY2(menuItem(menu, QString::fromLatin1(key)), key);
+    // Every common tag key is offered before the library has met it, in words a user reads;
+    // the name column never hides.
+    for (const char* caption :
+        { "Artist", "Title", "Album", "Year", "Track", "Duration", "Bit rate", "Sample rate", "Channels" })
+        QVERIFY2(menuItem(menu, QString::fromLatin1(caption)), caption);
+    QCOMPARE(menuItem(menu, QStringLiteral("DurationSec"))->text(), QStringLiteral("Duration")); // found by its key
     QVERIFY(!menuItem(menu, QStringLiteral("Name")));
     menuItem(menu, QStringLiteral("Artist"))->trigger();
-    menuItem(menu, QStringLiteral("DurationSec"))->trigger();
+    menuItem(menu, QStringLiteral("Duration"))->trigger();
     menuItem(menu, QStringLiteral("Type"))->trigger();
     QCOMPARE(model->columnCount(), flcCount + 2);
     QCOMPARE(model->headerData(flcCount, Qt::Horizontal).toString(), QStringLiteral("Artist"));
+    QCOMPARE(model->headerData(flcCount + 1, Qt::Horizontal).toString(), QStringLiteral("Duration"));
     QVERIFY(lv->isColumnHidden(flcType));
+    // The column just added is in view, though the fixed ones are wider than the list.
+    const int durationEnd = lv->header()->sectionViewportPosition(flcCount + 1) + lv->columnWidth(flcCount + 1);
+    QVERIFY2(lv->header()->sectionViewportPosition(flcCount + 1) >= 0 && durationEnd <= lv->viewport()->width(),
+        qPrintable(QStringLiteral("%1 of %2").arg(durationEnd).arg(lv->viewport()->width())));
 
     // Durations read as minutes and seconds; numbers sort by value, texts without regard to case.
     m_window->SortList(flcName, false);
@@ -146,7 +156,7 @@ void TestFrmMainWindow::tagColumnsComeFromTheHeaderMenuAndStay()
     QCOMPARE(column(model, flcName), QStringList({ "a.mp3", "b.mp3" }));
 
     // Taking away the column the list is sorted by leaves it sorted by name.
-    menuItem(m_window->ColumnMenu(), QStringLiteral("DurationSec"))->trigger();
+    menuItem(m_window->ColumnMenu(), QStringLiteral("Duration"))->trigger();
     QCOMPARE(model->columnCount(), flcCount + 1);
     QCOMPARE(int(GlobalData->SortColumn), int(flcName));
 }
@@ -309,6 +319,11 @@ void TestFrmMainWindow::linuxKeys()
         QApplication::activePopupWidget() ? QApplication::activePopupWidget() : m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QTest::keyClick(m_window->MainMenu, Qt::Key_Escape);
+    // Escape only leaves menus and edits; a shortcut would have closed the window right here.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QVERIFY(m_window->isVisible());
     // Ctrl+Q quits, as Alt+F4 does; the close questions still come first.
     QVERIFY(m_window->Action(QStringLiteral("miExit"))->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
     m_window->activateWindow();

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -82,6 +83,7 @@ private slots:
     void handlerRowOpensTheExtensionDialog();
     void folderTreeFillsFolderTitleAndSerial();
     void typedPathIsCompletedAndFollowed();
+    void typedTitleStaysAndTheChoicesOutliveTheWindow();
 
 private:
     QString src(const char* Relative) const { return m_source + u'/' + QLatin1String(Relative); }
@@ -410,6 +412,43 @@ void TestFrmNewVolume::typedPathIsCompletedAndFollowed()
     m_window->Action(QStringLiteral("tbAdd"))->trigger();
     QCOMPARE(answers.Left(), 0);
     QCOMPARE(GlobalData->VolumeTree.FirstNode()->Folder()->SourcePath, src("sub/"));
+}
+
+// A user who names the volume first and then types its folder keeps the name; the checksum
+// choice is there again after a restart; the first volume is shown, not the empty collections.
+void TestFrmNewVolume::typedTitleStaysAndTheChoicesOutliveTheWindow()
+{
+    m_window->tab->setCurrentIndex(0);
+    TDialogAnswers answers("TfrmNewVolume");
+    answers.Add([&](QDialog* Dialog) {
+        TfrmNewVolume* form = asNewVolume(Dialog);
+        QCOMPARE(form->edLevels->text(), QStringLiteral("0 (all levels)"));
+        form->edTitle->clear();
+        QTest::keyClicks(form->edTitle, QStringLiteral("Holiday"));
+        form->edFolder->clear();
+        QTest::keyClicks(form->edFolder, src("sub"));
+        QCOMPARE(form->edTitle->text(), QStringLiteral("Holiday"));
+        form->cbChecksums->setChecked(!form->cbChecksums->isChecked());
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+    });
+    m_window->Action(QStringLiteral("tbAdd"))->trigger();
+    QCOMPARE(answers.Left(), 0);
+    QCOMPARE(GlobalData->VolumeTree.FirstNode()->Text(), QStringLiteral("Holiday"));
+    QCOMPARE(m_window->tab->currentIndex(), 1);
+    QVERIFY(m_window->tvNodes->isVisibleTo(m_window.get()));
+    const bool checksums
+        = m_window->findChild<TfrmNewVolume*>(QStringLiteral("frmNewVolume"))->cbChecksums->isChecked();
+
+    // A new window over the key store as the first one left it at its end.
+    m_window->SaveSettings();
+    m_window.reset();
+    m_window = NewMainWindow();
+    answers.Add([&](QDialog* Dialog) {
+        QCOMPARE(asNewVolume(Dialog)->cbChecksums->isChecked(), checksums);
+        Dialog->reject();
+    });
+    m_window->Action(QStringLiteral("tbAdd"))->trigger();
+    QCOMPARE(answers.Left(), 0);
 }
 
 QTEST_MAIN(TestFrmNewVolume)

@@ -2,6 +2,7 @@
 #include "gui/search/kx_frmSearch.h"
 #include "gui/search/kx_gui_ResultView.h"
 #include "gui/search/kx_gui_SearchHost.h"
+#include "gui/search/kx_gui_SearchModels.h"
 #include "kx_testSearchLibrary.h"
 #include "kx_testSupport.h"
 #include "platform/kx_unit_Registry.h"
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -126,7 +128,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(slv->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         find("mp3");
         QCOMPARE(column(slv, 0), QStringList({ "a.mp3", "b.mp3", "A.MP3", "a.Mp3" }));
-        QCOMPARE(slv->model()->columnCount(), 11);
+        QCOMPARE(slv->model()->columnCount(), 12); // the last, the duplicate group, is hidden here
         const QAbstractItemModel* m = slv->model();
         QCOMPARE(m->index(1, 2).data().toString(), "CD1"); // volume
         QCOMPARE(m->index(1, 3).data().toString(), "CD1\\Music\\"); // path
@@ -210,6 +212,14 @@ private Q_SLOTS:
         for (int r = 0; r < dup->model()->rowCount(); ++r)
             shaded << dup->model()->index(r, 0).data(Qt::BackgroundRole).isValid();
         QCOMPARE(shaded, QList<bool>({ false, false, false, true, true }));
+        // Each group also has a number of its own; the plain list has no groups to show.
+        const QStringList groups = column(dup, TSearchResultModel::colGroup);
+        QCOMPARE(QSet<QString>(groups.begin(), groups.end()), QSet<QString>({ "1", "2" }));
+        QCOMPARE(groups[1], groups[0]);
+        QCOMPARE(groups[2], groups[0]);
+        QCOMPARE(groups[4], groups[3]);
+        QVERIFY(groups[3] != groups[0]);
+        QVERIFY(child<TResultView>("slv")->header()->isSectionHidden(TSearchResultModel::colGroup));
         QCOMPARE(m_form->PanelText("sb_main", 0), "Results: 5");
 
         // A header click sorts (texts with case, byte order); the second click reverses.

@@ -5,6 +5,7 @@
 #include "search/kx_unit_Search.h"
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QHash>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -65,6 +66,29 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 13);
         for (int r = 0; r < 13; ++r)
             QVERIFY2(model.Shaded(r) == shaded[r], qPrintable(QStringLiteral("row %1").arg(r)));
+        // Each group is numbered, in the order the groups were found, across the batches.
+        const QStringList numbered { "1", "1", "2", "2", "2", "3", "3", "4", "4", "4", "5", "6", "6" };
+        const auto groupColumn = [&model] {
+            QStringList list;
+            for (int r = 0; r < model.rowCount(); ++r)
+                list << model.index(r, TSearchResultModel::colGroup).data().toString();
+            return list;
+        };
+        QCOMPARE(groupColumn(), numbered);
+        // A refill arranges the rows anew; each keeps its group's number.
+        model.Refresh();
+        settle(model);
+        const QHash<qint32, QString> numbers { { 0, "1" }, { 1, "2" }, { 5, "3" }, { 7, "4" }, { 10, "5" },
+            { 11, "6" } };
+        for (int r = 0; r < model.rowCount(); ++r)
+            QCOMPARE(
+                model.index(r, TSearchResultModel::colGroup).data().toString(), numbers.value(model.Row(r)->Group));
+        // Outside a duplicate list there are no groups to number.
+        results.Rows = results.DupRows;
+        TSearchResultModel plain(results, false, m_session, nullptr);
+        plain.Refresh();
+        QCOMPARE(plain.rowCount(), 13);
+        QVERIFY(plain.index(0, TSearchResultModel::colGroup).data().toString().isEmpty());
     }
 
     // While searching, a list takes new rows once they add a quarter to those shown; the end of
