@@ -27,3 +27,5 @@ kx_install_missing qt6-translations-l10n
 kx_install_missing libpq-dev postgresql-15 postgresql-contrib
 # Readers of video, other containers and documents.
 kx_install_missing libmediainfo-dev qt6-pdf-dev
+# The tests make their audio and video files with ffmpeg and check them against ffprobe.
+kx_install_missing ffmpeg

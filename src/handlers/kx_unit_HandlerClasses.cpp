@@ -24,7 +24,7 @@ struct TReaderStep
 
 // The order in which readers run; a later reader's value replaces an earlier one under the
 // same key. "MPP", "RAR" and "ZIP" have no reader here: archives are listed by the scanner.
-constexpr std::array<TReaderStep, 12> kReaders { {
+constexpr std::array<TReaderStep, 17> kReaders { {
     { u"MP3", FillMP3 },
     { u"MPG", FillMPG },
     { u"WMA", FillWMA },
@@ -37,6 +37,12 @@ constexpr std::array<TReaderStep, 12> kReaders { {
     { u"FLAC", FillFLAC },
     { u"OFR", FillOFR },
     { u"CDA", FillCDA },
+    { u"M4A", FillContainerAudio },
+    { u"OPUS", FillContainerAudio },
+    { u"AIFF", FillContainerAudio },
+    // After MPG, which claims .MPG too: in an MPEG program stream the video's values win.
+    { u"Video", FillVideo },
+    { u"Documents", FillDocument },
 } };
 
 struct TDefaultRow
@@ -52,9 +58,9 @@ struct TDefaultRow
 // its dot (matching nothing). The rows from kFirstLaterRow on came later: a stored list
 // without them gets them with these defaults.
 constexpr size_t kFirstLaterRow = 15;
-const std::array<TDefaultRow, 18>& defaultRows()
+const std::array<TDefaultRow, 23>& defaultRows()
 {
-    static const std::array<TDefaultRow, 18> rows { {
+    static const std::array<TDefaultRow, 23> rows { {
         { "RAR", "RAR Archive", false, { ".RAR" } },
         { "ZIP", "ZIP Archive", false, { ".ZIP" } },
         { "MP3", "MP3 File", true, { ".MP3" } },
@@ -73,6 +79,13 @@ const std::array<TDefaultRow, 18>& defaultRows()
         { "7Z", "7-Zip Archive", false, { ".7Z" } },
         { "TAR", "TAR Archive", false, { ".TAR", ".TAR.GZ", ".TGZ", ".TAR.BZ2", ".TAR.XZ", ".TAR.ZST" } },
         { "ISO", "ISO 9660 Image", false, { ".ISO" } },
+        { "M4A", "MPEG-4 Audio File (AAC, ALAC)", true, { ".M4A", ".M4B" } },
+        { "OPUS", "Opus File", true, { ".OPUS" } },
+        { "AIFF", "AIFF File", true, { ".AIF", ".AIFF", ".AIFC" } },
+        { "Video", "Video File", true,
+            { ".MP4", ".M4V", ".MOV", ".MKV", ".WEBM", ".AVI", ".MPG", ".MPEG", ".VOB", ".TS", ".M2TS", ".MTS", ".WMV",
+                ".ASF" } },
+        { "Documents", "Document", true, { ".PDF" } },
     } };
     return rows;
 }
@@ -200,7 +213,8 @@ void THandlerList::LoadFromRegistry()
         handler->Extensions.SetText(ReadRegValue(key, QStringLiteral("Extensions"), QString()));
         Add(std::move(handler));
     }
-    // Lists stored before the archive kinds were known get their handlers, switched on.
+    // Lists stored before the archive, container and document kinds were known get their
+    // handlers, switched on.
     for (size_t i = kFirstLaterRow; i < defaultRows().size(); ++i) {
         const TDefaultRow& row = defaultRows()[i];
         const QString title = QString::fromLatin1(row.Title);

@@ -64,8 +64,9 @@ public:
         const QString& Help, const QString& StringText);
     /// Deletes the stored list and installs the built-in table.
     void LoadDefaultHandlers();
-    /// The stored list, plus the archive handlers it lacks (7Z, TAR, ISO: lists stored before
-    /// they existed); the built-in table when none is stored. Throws EKavorex when two stored handlers share a title.
+    /// The stored list, plus the later handlers it lacks (7Z, TAR, ISO, M4A, OPUS, AIFF, Video,
+    /// Documents: lists stored before they existed); the built-in table when none is stored. Throws EKavorex when two
+    /// stored handlers share a title.
     void LoadFromRegistry();
     void SaveToRegistry() const;
 

@@ -5,6 +5,7 @@
 #include "tags/kx_tagCDAtrack.h"
 #include "tags/kx_tagID3v1.h"
 #include "tags/kx_tagID3v2.h"
+#include "tags/kx_tagMP3Stream.h"
 #include "tags/kx_tagMPEGaudio.h"
 #include "tags/kx_tagWAV.h"
 
@@ -52,7 +53,15 @@ bool FillMP3(const QString& FileName, TTagInfo& Tags)
         AddID3v1Block(v1, Tags);
     if (v2Read)
         AddID3v2Block(v2, Tags);
-    return v1Read || v2Read;
+    TMP3Stream stream;
+    const bool streamRead = stream.Read(FileName);
+    if (streamRead) {
+        Tags.SetTag(QStringLiteral("DurationSec"), stream.Duration);
+        Tags.SetTag(QStringLiteral("BitRateKBS"), quint32(stream.BitRate));
+        Tags.SetTag(QStringLiteral("SampleRateHZ"), quint32(stream.SampleRate));
+        Tags.SetTag(QStringLiteral("Channels"), quint8(stream.Channels));
+    }
+    return v1Read || v2Read || streamRead;
 }
 
 bool FillMPG(const QString& FileName, TTagInfo& Tags)

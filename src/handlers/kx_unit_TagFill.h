@@ -17,7 +17,8 @@ void AddAPEBlock(const TAPEtag& Tag, TTagInfo& Tags);
 
 // One routine per handler. Each returns false, recording nothing, when its reader could not
 // read the file.
-/// The two ID3 tags only; where both hold a key the ID3v2 value wins.
+/// The two ID3 tags (where both hold a key the ID3v2 value wins), then the stream values
+/// from the frames: DurationSec, BitRateKBS, SampleRateHZ, Channels.
 bool FillMP3(const QString& FileName, TTagInfo& Tags);
 /// Both ID3 tags (ID3v1 values win) and the MPEG stream values.
 bool FillMPG(const QString& FileName, TTagInfo& Tags);
@@ -31,6 +32,14 @@ bool FillOGG(const QString& FileName, TTagInfo& Tags);
 bool FillVQF(const QString& FileName, TTagInfo& Tags);
 /// BitRateKBS carries this reader's bit rate in bit/s, as it is.
 bool FillAAC(const QString& FileName, TTagInfo& Tags);
-/// Stream values only: the reader reads no tags.
+/// The stream values and the Vorbis comments, under the keys of the OGG handler.
 bool FillFLAC(const QString& FileName, TTagInfo& Tags);
 bool FillOFR(const QString& FileName, TTagInfo& Tags);
+/// Video files through the container reader: Artist, Title, DurationSec, Width, Height,
+/// FrameRate, VideoCodec, AudioCodec, SampleRateHZ, Channels, BitRateKBS.
+bool FillVideo(const QString& FileName, TTagInfo& Tags);
+/// Audio in MP4, Ogg Opus, AIFF and other containers: the tags and stream values under the
+/// keys of the other audio readers, and AudioCodec (AAC, ALAC, Opus, PCM ...).
+bool FillContainerAudio(const QString& FileName, TTagInfo& Tags);
+/// PDF documents: Title, Author, Pages.
+bool FillDocument(const QString& FileName, TTagInfo& Tags);

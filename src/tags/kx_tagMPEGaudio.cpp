@@ -1,6 +1,7 @@
 // kx_tagMPEGaudio.cpp: MPEG audio stream values from the first frame header
 #include "tags/kx_tagMPEGaudio.h"
 #include "base/kx_unit_ByteReader.h"
+#include "tags/kx_unit_MPEGFrames.h"
 #include "tags/kx_unit_TagIO.h"
 #include <QIODevice>
 #include <algorithm>
@@ -9,21 +10,6 @@
 
 namespace {
 
-enum : uint8_t { kMpeg25 = 0, kMpegReserved = 1, kMpeg2 = 2, kMpeg1 = 3 };
-enum : uint8_t { kLayerReserved = 0, kLayer3 = 1, kLayer2 = 2, kLayer1 = 3 };
-
-// kbit/s by [MPEG-1?][layer][index]; MPEG-2 and 2.5 share the lower-sampling-frequency rows.
-constexpr uint16_t kBitRates[2][4][16] = {
-    { { 0 }, { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 },
-        { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 },
-        { 0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0 } },
-    { { 0 }, { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 },
-        { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0 },
-        { 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0 } },
-};
-constexpr uint16_t kSampleRates[4][4]
-    = { { 11025, 12000, 8000, 0 }, { 0, 0, 0, 0 }, { 22050, 24000, 16000, 0 }, { 44100, 48000, 32000, 0 } };
-
 const char* const kVersionNames[] = { "MPEG 2.5", "MPEG ?", "MPEG 2", "MPEG 1" };
 const char* const kLayerNames[] = { "Layer ?", "Layer III", "Layer II", "Layer I" };
 const char* const kModeNames[] = { "Stereo", "Joint Stereo", "Dual Channel", "Mono", "Unknown" };
@@ -31,73 +17,6 @@ const char* const kEmphasisNames[] = { "None", "50/15 ms", "Unknown", "CCIT J.17
 const char* const kEncoderNames[] = { "Unknown", "Xing", "FhG", "LAME", "Blade", "GoGo", "Shine" };
 
 enum : uint8_t { kUnknown = 0, kXing = 1, kFhG = 2, kLame = 3, kBlade = 4, kGoGo = 5, kShine = 6 };
-
-bool isValidHeader(const uint8_t* b)
-{
-    return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && ((b[1] >> 3) & 3) != kMpegReserved
-        && ((b[1] >> 1) & 3) != kLayerReserved && (b[2] & 0xF0) != 0xF0 && (b[2] & 0xF0) != 0 && (b[2] & 0x0C) != 0x0C
-        && (b[3] & 3) != 2;
-}
-
-MPEGFrame decode(const uint8_t* b)
-{
-    MPEGFrame f;
-    f.HeaderBytes = { b[0], b[1], b[2], b[3] };
-    f.VersionID = (b[1] >> 3) & 3;
-    f.LayerID = (b[1] >> 1) & 3;
-    f.Protected = (b[1] & 1) == 0 ? 1 : 0;
-    f.BitRateIndex = b[2] >> 4;
-    f.SampleRateIndex = (b[2] >> 2) & 3;
-    f.PaddingBit = (b[2] >> 1) & 1;
-    f.PrivateBit = b[2] & 1;
-    f.ModeID = b[3] >> 6;
-    f.ModeExtension = (b[3] >> 4) & 3;
-    f.CopyrightBit = (b[3] >> 3) & 1;
-    f.OriginalBit = (b[3] >> 2) & 1;
-    f.EmphasisID = b[3] & 3;
-    return f;
-}
-
-uint16_t bitRateOf(const MPEGFrame& f)
-{
-    return kBitRates[f.VersionID == kMpeg1 ? 1 : 0][f.LayerID][f.BitRateIndex & 15];
-}
-uint16_t sampleRateOf(const MPEGFrame& f)
-{
-    return kSampleRates[f.VersionID & 3][f.SampleRateIndex & 3];
-}
-// Bytes per frame per unit of bit rate over sample rate; times 8 it is the samples per frame.
-// Layers I and II have the same frame in every version (384 and 1152 samples); only Layer III
-// halves it at the lower sample rates.
-uint16_t coefficientOf(const MPEGFrame& f)
-{
-    if (f.LayerID == kLayer1)
-        return 48;
-    if (f.LayerID == kLayer2 || f.VersionID == kMpeg1)
-        return 144;
-    return 72;
-}
-uint16_t paddingOf(const MPEGFrame& f)
-{
-    return f.PaddingBit == 0 ? 0 : (f.LayerID == kLayer1 ? 4 : 1);
-}
-uint16_t frameLength(const MPEGFrame& f)
-{
-    const uint16_t rate = sampleRateOf(f);
-    if (rate == 0)
-        return 0;
-    const uint32_t bitsPerSecond = uint32_t(bitRateOf(f)) * 1000;
-    // Layer I frames are counted in 4-byte slots, so the length is a multiple of 4.
-    if (f.LayerID == kLayer1)
-        return uint16_t(12 * bitsPerSecond / rate * 4 + paddingOf(f));
-    return uint16_t(coefficientOf(f) * bitsPerSecond / rate + paddingOf(f));
-}
-int vbrHeaderOffset(const MPEGFrame& f)
-{
-    if (f.VersionID == kMpeg1)
-        return f.ModeID == 3 ? 21 : 36;
-    return f.ModeID == 3 ? 13 : 21;
-}
 
 VBRData readVBRHeader(const QByteArray& Window, qsizetype At)
 {
@@ -139,12 +58,12 @@ void TMPEGaudio::searchFrame(const QByteArray& Window)
     // stays inside the window; the next header is checked against the window's end.
     static_assert(kWindowSize / 2 + 36 + 128 <= kWindowSize);
     for (qsizetype p = 0; p < kWindowSize / 2 + 1; ++p) {
-        if (!isValidHeader(w + p))
+        if (!isValidFrameHeader(w + p))
             continue;
-        MPEGFrame f = decode(w + p);
+        MPEGFrame f = decodeFrameHeader(w + p);
         f.Size = frameLength(f);
         const qsizetype next = p + f.Size;
-        if (next + 4 > kWindowSize || !isValidHeader(w + next))
+        if (next + 4 > kWindowSize || !isValidFrameHeader(w + next))
             continue;
         f.Found = true;
         f.Position = int32_t(p);

@@ -2,34 +2,13 @@
 #pragma once
 #include "tags/kx_tagID3v1.h"
 #include "tags/kx_tagID3v2.h"
+#include "tags/kx_unit_MPEGFrames.h"
 #include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
 
 class QIODevice;
-
-/// The first frame header that was accepted, decoded.
-struct MPEGFrame
-{
-    bool Found = false;
-    int32_t Position = 0; ///< within the window in which it was found, not within the file
-    uint16_t Size = 0; ///< the frame's length in bytes
-    bool EmptySideInfo = false;
-    std::array<uint8_t, 4> HeaderBytes {};
-    uint8_t VersionID = 1; ///< 0 MPEG 2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
-    uint8_t LayerID = 0; ///< 0 reserved, 1 Layer III, 2 Layer II, 3 Layer I
-    uint8_t Protected = 0;
-    uint16_t BitRateIndex = 0;
-    uint16_t SampleRateIndex = 3;
-    uint8_t PaddingBit = 0;
-    uint8_t PrivateBit = 0;
-    uint8_t ModeID = 4; ///< 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
-    uint8_t ModeExtension = 4;
-    uint8_t CopyrightBit = 0;
-    uint8_t OriginalBit = 0;
-    uint8_t EmphasisID = 2;
-};
 
 /// A Xing or VBRI header of a variable-bit-rate stream.
 struct VBRData

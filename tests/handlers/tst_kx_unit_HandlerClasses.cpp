@@ -62,8 +62,8 @@ void TestHandlerClasses::builtInTableIsSortedByTitle()
     for (int i = 0; i < list.Count(); ++i)
         titles << list.Handlers(i)->Title;
     QCOMPARE(titles,
-        (QStringList { "7Z", "AAC", "APE", "CDA", "FLAC", "ISO", "MP3", "MPG", "MPP", "OFR", "OGG", "RAR", "TAR", "VQF",
-            "WAV", "WMA", "WPA", "ZIP" }));
+        (QStringList { "7Z", "AAC", "AIFF", "APE", "CDA", "Documents", "FLAC", "ISO", "M4A", "MP3", "MPG", "MPP", "OFR",
+            "OGG", "OPUS", "RAR", "TAR", "Video", "VQF", "WAV", "WMA", "WPA", "ZIP" }));
     const THandler* mpg = list.Find(u"mpg");
     QVERIFY(mpg);
     QCOMPARE(mpg->ExtensionText(), QStringLiteral(".MP1 .MP2 .MPA .MPEG .MPG"));
@@ -201,7 +201,7 @@ void TestHandlerClasses::storedFormValues()
     list.LoadDefaultHandlers();
     list.SaveToRegistry();
     // Subkeys numbered by sorted position; extensions each followed by CR LF.
-    const QString mpg = THandlerList::RegistryKey + QStringLiteral("7");
+    const QString mpg = THandlerList::RegistryKey + QStringLiteral("10");
     QCOMPARE(ReadRegValue(mpg, QStringLiteral("Title"), QString()), QStringLiteral("MPG"));
     QCOMPARE(ReadRegValue(mpg, QStringLiteral("Extensions"), QString()),
         QStringLiteral(".MP1\r\n.MP2\r\n.MPA\r\n.MPEG\r\n.MPG\r\n"));
@@ -214,7 +214,7 @@ void TestHandlerClasses::storedFormValues()
     WriteRegValue(first, QStringLiteral("Active"), QStringLiteral("no"));
     WriteRegValue(first, QStringLiteral("Extensions"), QStringLiteral(".A\n.B"));
     list.LoadFromRegistry();
-    QCOMPARE(list.Count(), 4); // with the archive handlers a list stored before them lacks
+    QCOMPARE(list.Count(), 9); // with the later handlers a list stored before them lacks
     const THandler* x = list.Find(u"X");
     QVERIFY(x->Active);
     QVERIFY(x->Internal);
@@ -222,9 +222,9 @@ void TestHandlerClasses::storedFormValues()
     QCOMPARE(x->ExtensionText(), QStringLiteral(".A .B"));
 
     // Saving a shorter list leaves later subkeys as they are.
-    WriteRegValue(THandlerList::RegistryKey + QStringLiteral("7"), QStringLiteral("Title"), QStringLiteral("Old"));
+    WriteRegValue(THandlerList::RegistryKey + QStringLiteral("20"), QStringLiteral("Title"), QStringLiteral("Old"));
     list.SaveToRegistry();
-    QVERIFY(RegKeyExists(THandlerList::RegistryKey + QStringLiteral("7")));
+    QVERIFY(RegKeyExists(THandlerList::RegistryKey + QStringLiteral("20")));
 }
 
 void TestHandlerClasses::loadWithoutKeyInstallsDefaults()
@@ -232,17 +232,17 @@ void TestHandlerClasses::loadWithoutKeyInstallsDefaults()
     THandlerList list;
     list.AddDefExt(QStringLiteral("Only"), QString(), true, {}, QString(), QString());
     list.LoadFromRegistry();
-    QCOMPARE(list.Count(), 18);
+    QCOMPARE(list.Count(), 23);
     QVERIFY(!list.Find(u"Only"));
 }
 
-// Settings saved by a program that knew fifteen handlers: they load as stored, and the archive
-// handlers that came later are added, switched on.
+// Settings saved by a program that knew fifteen handlers: they load as stored, and the archive,
+// container and document handlers that came later are added, switched on.
 void TestHandlerClasses::storedListGetsTheLaterHandlers()
 {
     THandlerList old;
     old.LoadDefaultHandlers();
-    for (const char16_t* later : { u"7Z", u"TAR", u"ISO" })
+    for (const char16_t* later : { u"7Z", u"TAR", u"ISO", u"M4A", u"OPUS", u"AIFF", u"Video", u"Documents" })
         old.Find(later)->Title.clear();
     old.Find(u"ZIP")->Active = false;
     for (int i = 0, n = 0; i < old.Count(); ++i) {
@@ -256,8 +256,13 @@ void TestHandlerClasses::storedListGetsTheLaterHandlers()
     }
     THandlerList list;
     list.LoadFromRegistry();
-    QCOMPARE(list.Count(), 18);
+    QCOMPARE(list.Count(), 23);
     QVERIFY(!list.isExtHandlerActive(u"ZIP"));
+    QVERIFY(list.isFileInHander(u"Video", u"film.mkv"));
+    QVERIFY(list.isFileInHander(u"Documents", u"paper.PDF"));
+    QVERIFY(list.isFileInHander(u"M4A", u"song.m4a"));
+    QVERIFY(list.isFileInHander(u"OPUS", u"voice.opus"));
+    QVERIFY(list.isFileInHander(u"AIFF", u"take.aif"));
     QVERIFY(list.isFileInHander(u"TAR", u"a.tar.xz"));
     QVERIFY(list.isFileInHander(u"7Z", u"a.7z"));
     QCOMPARE(list.Find(u"ISO")->Description, QStringLiteral("ISO 9660 Image"));

@@ -54,7 +54,9 @@ private Q_SLOTS:
         const QByteArray both = v2 + stream + v1;
         QTest::newRow("MP3: ID3v2 wins") << "MP3" << both << true
                                          << QStringList({ "Title=Two Title", "Album=One Album", "Year=1999",
-                                                "Genre=Rock", "Comments=c1", "Track=300", "Artist=Two Artist" });
+                                                "Genre=Rock", "Comments=c1", "Track=300", "Artist=Two Artist",
+                                                "DurationSec=" + QString::number(stream.size() * 8 / 128000.0, 'g', 15),
+                                                "BitRateKBS=128", "SampleRateHZ=44100", "Channels=2" });
         const double duration = (stream.size() + v1.size()) * 8 / 128000.0;
         QTest::newRow("MPG: ID3v1 wins, then the stream")
             << "MPG" << both << true
