@@ -592,6 +592,7 @@ void TestImport::checksumAndTagsRoundTrip()
 {
     QFETCH(bool, spreadsheet);
     const QString source = m_dir->filePath(QStringLiteral("src"));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/sub")));
     makeFile(source + QStringLiteral("/a.mp3"), 10);
     makeFile(source + QStringLiteral("/sub/b.txt"), 20);
     {
