@@ -31,17 +31,18 @@ QString option(const QCommandLineParser& Parser, const char* Name, const QString
 }
 
 // The named fields in the given order; unknown names are refused, so a typing error does not
-// silently shift every column.
+// silently shift every column. The stored fields (Checksum, Tag:KEY) are taken beside Known.
 QStringList chosenFields(const QCommandLineParser& Parser, const QStringList& Known)
 {
     if (!Parser.isSet(QStringLiteral("fields")))
         return Known;
     QStringList fields;
-    for (const QString& name : Parser.value(QStringLiteral("fields")).split(u',', Qt::SkipEmptyParts)) {
-        const qsizetype index = Known.indexOf(name.trimmed(), 0);
-        if (index < 0)
-            throw TUsageError { QStringLiteral("unknown field: %1 (fields: %2)").arg(name, Known.join(u',')) };
-        fields << Known.at(index);
+    for (const QString& given : Parser.value(QStringLiteral("fields")).split(u',', Qt::SkipEmptyParts)) {
+        const QString name = given.trimmed();
+        if (!Known.contains(name) && StoredFieldKey(name).isEmpty())
+            throw TUsageError { QStringLiteral("unknown field: %1 (fields: %2,Checksum,Tag:KEY)")
+                                    .arg(name, Known.join(u',')) };
+        fields << name;
     }
     return fields;
 }

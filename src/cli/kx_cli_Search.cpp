@@ -126,9 +126,17 @@ void RunSearch(TSession& Session, const QString& Library, const TCliSearchReques
     search.Criteria = Request.Criteria;
     search.Kind = Request.Kind;
     search.Run();
-    const std::vector<TSearchRow>& rows = Request.Criteria.Duplicates ? search.Results.DupRows : search.Results.Rows;
-    for (const TSearchRow& row : rows)
-        PrintEntry(*row.Entry, Request.WithTags, Out);
+    if (Request.Criteria.Duplicates) {
+        // A group's members together, after the group's number, so that a script can split them.
+        for (size_t i : DuplicatesByGroup(search.Results)) {
+            const TSearchRow& row = search.Results.DupRows[i];
+            Out << search.Results.GroupNumber(row) << '\t';
+            PrintEntry(*row.Entry, Request.WithTags, Out);
+        }
+    } else {
+        for (const TSearchRow& row : search.Results.Rows)
+            PrintEntry(*row.Entry, Request.WithTags, Out);
+    }
     Out.flush();
     const TSearchCounters& counters = search.ReportedCounters();
     QStringList status = SearchStatusTexts(counters, Session.SizeUnit) << SearchResultsText(counters);

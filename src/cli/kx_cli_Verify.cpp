@@ -10,19 +10,31 @@
 #include <QTextStream>
 #include <cstdio>
 
+namespace {
+constexpr int kVerifySame = 0;
+constexpr int kVerifyDiffers = 1;
+constexpr int kVerifyTrouble = 2;
+} // namespace
+
 void RunVerify(TSession& Session, const QString& Library, const QString& VolumeTitle, const QString& Source,
     QTextStream& Out, const TInterruptWatch& Interrupt)
 {
-    const QString folder = sourceFolder(Source);
-    OpenCliLibrary(Session, Library, Interrupt);
-    TLibNode* volume = CliVolume(Session, VolumeTitle);
-    const TVerifyReport report = VerifyVolume(volume, folder, Session);
-    throwIfInterrupted(Interrupt);
+    // Scripts tell "differs" from "could not compare" by the code, so trouble is not 1.
+    TVerifyReport report;
+    try {
+        const QString folder = sourceFolder(Source);
+        OpenCliLibrary(Session, Library, Interrupt);
+        TLibNode* volume = CliVolume(Session, VolumeTitle);
+        report = VerifyVolume(volume, folder, Session);
+        throwIfInterrupted(Interrupt);
+    } catch (const EKavorex& e) {
+        throw TExitWith { kVerifyTrouble, e.Message() };
+    }
     for (const TVerifyFinding& finding : report.Findings)
         Out << VerifyKindName(finding.Kind) << '\t' << FieldText(finding.Path) << '\n';
     Out.flush();
     // The findings decide, not the message lines (a malformed checksum line is one).
-    throw TExitWith { report.AllSame() ? 0 : 1 };
+    throw TExitWith { report.AllSame() ? kVerifySame : kVerifyDiffers, QString() };
 }
 
 void RunUnique(TSession& Session, const QString& Library, const QString& VolumeTitle, QTextStream& Out,

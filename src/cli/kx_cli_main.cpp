@@ -38,7 +38,9 @@ const char* const kUsage
       "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE] [--preset csv]\n"
       "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "  kavorex-cli --version\n"
-      "Every command takes --config DIR (settings and data folder) and --help.\n";
+      "Every command takes --config DIR (settings and data folder) and --help.\n"
+      "Exit codes: 0 success, 1 failure, 2 bad usage, 3 done with problems;\n"
+      "verify, as diff: 0 all the same, 1 something differs, 2 could not compare.\n";
 
 void printErr(const QString& Line)
 {
@@ -216,6 +218,8 @@ int main(int argc, char* argv[])
     try {
         return run(QCoreApplication::arguments());
     } catch (const TExitWith& e) {
+        if (!e.Message.isEmpty())
+            printErr(e.Message);
         return e.Code;
     } catch (const TUsageError& e) {
         printErr(e.Message);

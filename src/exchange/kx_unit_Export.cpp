@@ -6,7 +6,9 @@
 #include "exchange/kx_unit_TextFormat.h"
 #include "exchange/kx_unit_TextOutput.h"
 #include "lang/kx_unit_Texts.h"
+#include "model/kx_unit_Checksum.h"
 #include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Text8.h"
 #include <algorithm>
 #include <charconv>
@@ -37,6 +39,19 @@ const QStringList& ExportFieldNames()
     return names;
 }
 
+QString TagFieldName(const QString& Key)
+{
+    return QString::fromUtf16(kTagFieldPrefix) + Key;
+}
+
+QString StoredFieldKey(QStringView Name)
+{
+    if (Name == QStringView(kChecksumField))
+        return QString::fromUtf16(kChecksumKey);
+    const QStringView prefix(kTagFieldPrefix);
+    return Name.startsWith(prefix) && Name.size() > prefix.size() ? Name.mid(prefix.size()).toString() : QString();
+}
+
 void SpreadsheetOptions(TExportOptions& Options)
 {
     Options.Spreadsheet = true;
@@ -55,8 +70,15 @@ TTextExport::TTextExport(const TExportOptions& Options, const QString& FileName,
     if (FileName.isEmpty())
         throw EKavorex(GetText(QStringLiteral("errFileEmpty")));
     for (const TExportField& field : m_options.Fields) {
-        if (const qsizetype index = ExportFieldNames().indexOf(field.Name); field.Checked && index >= 0)
+        if (!field.Checked)
+            continue;
+        if (const qsizetype index = ExportFieldNames().indexOf(field.Name); index >= 0) {
             m_columns.push_back(int(index));
+        } else if (const QString key = StoredFieldKey(field.Name); !key.isEmpty()) {
+            m_columns.push_back(-1 - int(m_tagKeys.size()));
+            m_tagKeys << key;
+            m_tagFields << field.Name;
+        }
     }
     if (!m_options.Spreadsheet)
         m_sizeSuffix = EncodeText8(SizeUnitSuffix(m_options.SizeUnit));
@@ -77,7 +99,7 @@ QString TTextExport::HeaderLine() const
 {
     QStringList names;
     for (int column : m_columns)
-        names << ExportFieldNames().at(column);
+        names << (column >= 0 ? ExportFieldNames().at(column) : m_tagFields.at(-1 - column));
     return names.join(m_options.Separator);
 }
 
@@ -93,7 +115,7 @@ const TTextExport::TFolderFields& TTextExport::folderFields(const TLibFolder* Fo
     };
     m_folder.Known = true;
     m_folder.Folder = Folder;
-    m_folder.InArchive = Folder && IsArchiveFolder(Folder);
+    m_folder.InArchive = Folder && InArchive(Folder); // members sit in the archive's inner folders too
     m_folder.Path = LibraryPath(Folder);
     field(m_folder.Volume, volume ? QStringView(volume->Name) : QStringView(), true);
     field(m_folder.Serial, volume ? QStringView(volume->Serial) : QStringView(), false);
@@ -125,6 +147,8 @@ void TTextExport::appendSize(qint64 Size)
 void TTextExport::appendField(int Field, const TLibFolderItem* Entry, const TFolderFields& Folder)
 {
     const TExportOptions& o = m_options;
+    if (Field < 0)
+        return appendText(TagValue(Entry->Tags(), m_tagKeys.at(-1 - Field)), true);
     switch (Field) {
     case kVolume:
         m_line += Folder.Volume;
@@ -137,14 +161,8 @@ void TTextExport::appendField(int Field, const TLibFolderItem* Entry, const TFol
         return;
     case kName:
         return appendText(Entry->Name());
-    case kSize: {
-        qint64 size = Entry->Size;
-        if (o.Folders && o.FolderTotals && Entry->IsFolder) {
-            const TLibFolder* folder = EntryFolder(Entry);
-            size = folder ? folder->Size : 0;
-        }
-        return appendSize(size);
-    }
+    case kSize:
+        return appendSize(o.Folders && o.FolderTotals ? EntryTotalSize(Entry) : Entry->Size);
     case kDate:
         if (o.Spreadsheet)
             return appendText(IsoDateText(Entry->Date));

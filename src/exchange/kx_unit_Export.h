@@ -19,6 +19,16 @@ enum class TExportKind { Library = 0, Volume = 1, Results = 2 };
 /// The export's field names in their default order (also the spreadsheet preset's header).
 const QStringList& ExportFieldNames();
 
+/// Beyond those, an export writes and an import reads what an entry stores, when named:
+/// "Checksum" (its checksum) and "Tag:" + a tag key (that tag's value), one column each.
+inline constexpr char16_t kChecksumField[] = u"Checksum";
+inline constexpr char16_t kTagFieldPrefix[] = u"Tag:";
+/// The field name that carries the tag Key.
+QString TagFieldName(const QString& Key);
+/// The tag key a stored field carries ("Checksum" for the checksum field), or empty when Name
+/// names no stored field.
+QString StoredFieldKey(QStringView Name);
+
 struct TExportField
 {
     QString Name;
@@ -104,7 +114,10 @@ private:
     const TFolderFields& folderFields(const TLibFolder* Folder);
 
     TExportOptions m_options;
-    std::vector<int> m_columns; // ExportFieldNames indexes of the written fields, in line order
+    /// The written fields in line order: ExportFieldNames indexes, or -1 - i for m_tagKeys[i].
+    std::vector<int> m_columns;
+    QStringList m_tagKeys; // the tag keys of the stored fields
+    QStringList m_tagFields; // their field names, for the header
     TDateTexts m_dates;
     std::unique_ptr<TTextOutput> m_file;
     TProgress& m_progress;

@@ -11,6 +11,7 @@
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_TagClasses.h"
 #include "scan/kx_unit_Scan.h"
 #include <algorithm>
 #include <cmath>
@@ -125,6 +126,10 @@ void TImportRun::Add(const TImportObj& Row)
         throw TRowFailure();
     entry->SetCategory(Row.Category);
     entry->SetComments(Row.Comments);
+    for (const QString& line : Row.Tags) {
+        const qsizetype equals = line.indexOf(u'=');
+        EntryTags(*entry).SetTag(line.left(equals), line.mid(equals + 1));
+    }
 }
 
 void TImportRun::makeVolume(const TImportObj& Row)
@@ -166,9 +171,14 @@ struct TColumns
     {
         for (int field = 0; field < kFieldCount; ++field)
             At[field] = Fields.indexOf(ImportFieldNames().at(field));
+        for (qsizetype i = 0; i < Fields.size(); ++i) {
+            if (const QString key = StoredFieldKey(Fields.at(i)); !key.isEmpty())
+                Stored.push_back({ i, key });
+        }
     }
     enum { kVolume, kSerial, kPath, kName, kSize, kDate, kCategory, kComments, kLocation, kFieldCount };
     qsizetype At[kFieldCount];
+    std::vector<std::pair<qsizetype, QString>> Stored; // the column and tag key of each stored field
 };
 
 TImportObj importRow(QStringView Line, const TImportOptions& Options, const TColumns& Columns, const TDateReader& Dates)
@@ -192,6 +202,10 @@ TImportObj importRow(QStringView Line, const TImportOptions& Options, const TCol
     row.Category = field(TColumns::kCategory);
     row.Comments = field(TColumns::kComments);
     row.Location = field(TColumns::kLocation);
+    for (const auto& [column, key] : Columns.Stored) {
+        if (column < fields.size() && !fields.at(column).isEmpty())
+            row.Tags << key + u'=' + fields.at(column);
+    }
     row.FolderKey = JoinPath(row.Volume, row.Path, QString());
     row.EntryKey = JoinPath(row.Volume, row.Path, row.Name);
     row.Failure = rowFailure(row, Line, sizeText, dateText, size.has_value(), date.has_value());
@@ -270,7 +284,8 @@ QStringList HeaderFields(const QString& Record, const TImportOptions& Options)
     // Every export field name at most once, and at least the name of the file: a row of data
     // never looks like that, as its name and its volume would be field names.
     const bool header = names.contains(QStringLiteral("Name")) && names.removeDuplicates() == 0
-        && std::all_of(names.cbegin(), names.cend(), [](const QString& n) { return ExportFieldNames().contains(n); });
+        && std::all_of(names.cbegin(), names.cend(),
+            [](const QString& n) { return ExportFieldNames().contains(n) || !StoredFieldKey(n).isEmpty(); });
     return header ? names : QStringList();
 }
 

@@ -24,6 +24,7 @@ struct TImportObj
     QString Category;
     QString Comments;
     QString Location;
+    QStringList Tags; // key=value lines of the stored fields (checksum, tags) that hold a value
     QString FolderKey; // JoinPath(Volume, Path, "")
     QString EntryKey; // JoinPath(Volume, Path, Name)
     QString Failure; // the message line of a row that cannot be imported; empty when it can
@@ -36,8 +37,8 @@ struct TImportOptions
     QString Qualifier = QStringLiteral("\""); // resolved (QualifierText)
 };
 
-/// The field names of Record when it is a header row: export field names, each at most once,
-/// "Name" among them; else empty.
+/// The field names of Record when it is a header row: export field names or stored fields
+/// (checksum, tags), each at most once, "Name" among them; else empty.
 QStringList HeaderFields(const QString& Record, const TImportOptions& Options);
 /// The records of Text (SplitRecords), sorted by EntryKey without regard to case; of records
 /// with equal keys the first line's is kept. A first record of field names (HeaderFields) is

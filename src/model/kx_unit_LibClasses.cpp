@@ -119,8 +119,11 @@ std::unique_ptr<TLibFolderItem> TLibFolder::Extract(TLibFolderItem* Entry)
 {
     entryRemoving(Entry);
     std::unique_ptr<TLibFolderItem> extracted = m_items.Extract(Entry);
-    if (extracted)
+    if (extracted) {
+        // Its bytes leave the totals with it, so a detached entry takes nothing away later.
+        SubtractFolderSizes(this, extracted->Size);
         extracted->Parent = nullptr;
+    }
     return extracted;
 }
 
@@ -178,12 +181,8 @@ std::unique_ptr<TLibFolderItem> TLibFolderItem::NewFolder(const QString& Path, T
 TLibFolderItem::~TLibFolderItem()
 {
     DeleteLinks();
-    if (Parent && Size != 0) {
-        TLibFolder* folder = EntryFolder(this);
-        folder->Size = SizeDifference(folder->Size, Size);
-        if (!IsVolumeRoot(folder))
-            RootFolder(folder)->Size = SizeDifference(RootFolder(folder)->Size, Size);
-    }
+    if (Parent)
+        SubtractFolderSizes(Parent, Size);
 }
 
 // ---- TLibColItem -----------------------------------------------------------------------

@@ -237,10 +237,29 @@ TLibFolder* EntryFolder(const TLibFolderItem* Entry);
 TLibNode* EntryNode(const TLibFolderItem* Entry);
 TLibFolder* EntryVolume(const TLibFolderItem* Entry);
 
-/// Adds a new entry's size to its Parent and, below the root, to the root as well.
+// Sizes. A folder's Size is the total of everything below it, kept as entries come and go.
+// What counts is what lies on the medium: files with their sizes, an archive file with the
+// bytes it takes, subfolders with their totals. An archive's members count toward the archive
+// folder and the folders inside it only (their uncompressed total is the archive's own total),
+// never toward the folder holding the archive, the volume or the library.
+
+/// Folder is an archive folder or lies inside one.
+bool InArchive(const TLibFolder* Folder);
+/// The bytes Entry adds to the volume and library totals: 0 for an archive member.
+qint64 EntryMediumSize(const TLibFolderItem* Entry);
+/// Adds Bytes (negative: takes them away) to Folder and every folder above it, the first
+/// archive folder on the way being the last one.
+void AddFolderSizes(TLibFolder* Folder, qint64 Bytes);
+/// Takes Bytes away from the same folders.
+void SubtractFolderSizes(TLibFolder* Folder, qint64 Bytes);
+/// Adds a new entry's size to the folders above it (AddFolderSizes from its Parent).
 void AddEntrySize(const TLibFolderItem* Entry);
 qint64 FolderEntriesSize(const TLibFolder* Folder);
+/// The folder's total: its Size.
 qint64 FolderDisplaySize(const TLibFolder* Folder);
+/// What an entry shows as its size: a subfolder's total, an archive file's bytes on the
+/// medium, a file's size.
+qint64 EntryTotalSize(const TLibFolderItem* Entry);
 void ApplyFolderTexts(TLibFolder* Folder, bool Overwrite);
 
 /// Appends a node for Folder below Parent (a root when nullptr), with the folder's name as

@@ -196,13 +196,45 @@ TLibFolder* EntryVolume(const TLibFolderItem* Entry)
     return Entry->Parent ? RootFolder(Entry->Parent) : nullptr;
 }
 
+bool InArchive(const TLibFolder* Folder)
+{
+    for (const TLibFolder* f = Folder; f; f = f->Parent) {
+        if (IsArchiveFolder(f))
+            return true;
+    }
+    return false;
+}
+
+qint64 EntryMediumSize(const TLibFolderItem* Entry)
+{
+    return Entry->Parent && InArchive(Entry->Parent) ? 0 : Entry->Size;
+}
+
+void AddFolderSizes(TLibFolder* Folder, qint64 Bytes)
+{
+    if (Bytes == 0)
+        return;
+    for (TLibFolder* f = Folder; f; f = f->Parent) {
+        f->Size = SizeSum(f->Size, Bytes);
+        if (IsArchiveFolder(f))
+            return;
+    }
+}
+
+void SubtractFolderSizes(TLibFolder* Folder, qint64 Bytes)
+{
+    if (Bytes == 0)
+        return;
+    for (TLibFolder* f = Folder; f; f = f->Parent) {
+        f->Size = SizeDifference(f->Size, Bytes);
+        if (IsArchiveFolder(f))
+            return;
+    }
+}
+
 void AddEntrySize(const TLibFolderItem* Entry)
 {
-    if (!Entry->Parent)
-        return;
-    AddToSize(Entry->Parent->Size, Entry->Size);
-    if (!IsVolumeRoot(Entry->Parent))
-        AddToSize(RootFolder(Entry->Parent)->Size, Entry->Size);
+    AddFolderSizes(Entry->Parent, Entry->Size);
 }
 
 qint64 FolderEntriesSize(const TLibFolder* Folder)
@@ -213,20 +245,19 @@ qint64 FolderEntriesSize(const TLibFolder* Folder)
     return total;
 }
 
-// A subfolder entry without a folder node of its own (a scan stopped by the level limit) counts
-// its own size; taking the folder it falls back to would add this folder's total to itself.
 qint64 FolderDisplaySize(const TLibFolder* Folder)
 {
-    if (IsVolumeRoot(Folder))
-        return Folder->Size;
-    const TChildFolders children(Folder);
-    qint64 total = 0;
-    for (int i = 0; i < Folder->Count(); ++i) {
-        const TLibFolderItem* entry = Folder->Items(i);
-        const TLibFolder* sub = children.Of(entry);
-        AddToSize(total, sub ? sub->Size : entry->Size);
-    }
-    return total;
+    return Folder->Size;
+}
+
+// A subfolder entry without a folder node of its own (a scan stopped by the level limit) shows
+// its own size; taking the folder it falls back to would show this folder's total.
+qint64 EntryTotalSize(const TLibFolderItem* Entry)
+{
+    if (!Entry->IsFolder || !Entry->Parent || IsArchiveName(Entry->Name()))
+        return Entry->Size;
+    const TLibFolder* folder = EntryFolder(Entry);
+    return folder && folder != Entry->Parent ? folder->Size : Entry->Size;
 }
 
 // Depth-first by an explicit list: each folder gets its texts before its own entries are
@@ -261,12 +292,18 @@ void TLibObj::Recount()
 {
     TLibCounts counts;
     if (Tree) {
+        // In pre-order a node's parent is the last node met one level up: whether a node lies
+        // in an archive follows from it without walking up (a tree may be very deep).
+        std::vector<bool> inArchive;
         for (const TLibNode* node : Tree->Items()) {
             if (!node->Parent())
                 ++counts.Volumes;
             const TLibFolder* folder = node->Folder();
+            const size_t level = size_t(node->Level());
+            inArchive.resize(level + 1);
+            inArchive[level] = (level > 0 && inArchive[level - 1]) || (folder && IsArchiveFolder(folder));
             for (int i = 0; folder && i < folder->Count(); ++i)
-                counts.Add(*folder->Items(i));
+                counts.Add(*folder->Items(i), 1, inArchive[level]);
         }
     }
     counts.WriteHeldTo(*this);

@@ -16,15 +16,24 @@ TLibCounts::TLibCounts(const TLibObj& Library)
 
 void TLibCounts::Add(const TLibFolderItem& Entry, int Sign)
 {
-    if (Entry.IsFolder) {
+    // Most entries that are not files have no size: their folder chain need not be walked.
+    Add(Entry, Sign, Entry.Size != 0 && Entry.Parent && InArchive(Entry.Parent));
+}
+
+void TLibCounts::Add(const TLibFolderItem& Entry, int Sign, bool InsideArchive)
+{
+    if (Entry.IsFolder)
         Folders += Sign;
+    else
+        Files += Sign;
+    // The total is what the volumes take on their media: members are inside their archive's bytes.
+    const qint64 bytes = InsideArchive ? 0 : Entry.Size;
+    if (bytes == 0)
         return;
-    }
-    Files += Sign;
-    if (Entry.Size < 0)
+    if (bytes < 0)
         NegativeSize = true;
-    Size += __int128(Entry.Size) * Sign;
-    HeldSize = Sign > 0 ? SizeSum(HeldSize, Entry.Size) : SizeDifference(HeldSize, Entry.Size);
+    Size += __int128(bytes) * Sign;
+    HeldSize = Sign > 0 ? SizeSum(HeldSize, bytes) : SizeDifference(HeldSize, bytes);
 }
 
 bool TLibCounts::WriteTo(TLibObj& Library) const

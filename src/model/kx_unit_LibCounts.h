@@ -6,8 +6,9 @@ class TLibObj;
 class TLibFolderItem;
 
 /// The library's one counting rule: a folder entry (folders and archives) counts as a folder,
-/// any other entry as a file with its size. Exact and signed, so an entry can leave the counts
-/// again and the order of the terms does not matter.
+/// any other entry as a file; the size is what the entry takes on the medium (an archive file
+/// its bytes, a member nothing: see EntryMediumSize). Exact and signed, so an entry can leave
+/// the counts again and the order of the terms does not matter.
 struct TLibCounts
 {
     qint64 Volumes = 0;
@@ -23,6 +24,8 @@ struct TLibCounts
 
     /// Entry joins the counts (Sign 1) or leaves them (Sign -1).
     void Add(const TLibFolderItem& Entry, int Sign = 1);
+    /// The same, for a caller that knows whether Entry's folder lies in an archive.
+    void Add(const TLibFolderItem& Entry, int Sign, bool InsideArchive);
     /// Gives the library the counts and marks them valid, if they are what Recount would give;
     /// else marks them stale for a recount and returns false.
     bool WriteTo(TLibObj& Library) const;

@@ -60,29 +60,32 @@ TFolderFileSizeThread::~TFolderFileSizeThread()
 void TFolderFileSizeThread::Run()
 {
     if (!m_tree) {
-        AddNode(m_startNode);
+        // Inside an archive the members are what there is to count.
+        const TLibFolder* start = m_startNode ? m_startNode->Folder() : nullptr;
+        AddNode(m_startNode, start && InArchive(start));
         return;
     }
     // Child(nullptr, i) rather than Items(): the tree's order cache is rebuilt lazily, a write.
     for (int i = 0; i < m_tree->TopCount() && !StopRequested(); ++i)
-        AddNode(m_tree->Child(nullptr, i));
+        AddNode(m_tree->Child(nullptr, i), false);
 }
 
-void TFolderFileSizeThread::AddNode(const TLibNode* Node)
+// The rule of the folder totals: every entry with its size (an archive file with the bytes it
+// takes), but an archive's members only when counting inside that archive.
+void TFolderFileSizeThread::AddNode(const TLibNode* Node, bool IntoArchives)
 {
     if (!Node)
         return;
-    if (const TLibFolder* folder = Node->Folder()) {
-        for (int i = 0; i < folder->Count(); ++i) {
-            if (StopRequested())
-                return;
-            const TLibFolderItem* entry = folder->Items(i);
-            if (!entry->IsFolder && !IsArchiveName(entry->Name()))
-                AddSize(entry->Size);
-        }
+    const TLibFolder* folder = Node->Folder();
+    if (folder && !IntoArchives && IsArchiveFolder(folder))
+        return;
+    for (int i = 0; folder && i < folder->Count(); ++i) {
+        if (StopRequested())
+            return;
+        AddSize(folder->Items(i)->Size);
     }
     for (int i = 0; i < Node->Count() && !StopRequested(); ++i)
-        AddNode(Node->Item(i));
+        AddNode(Node->Item(i), IntoArchives);
 }
 
 void PrepareForSizeThreads(const TLibTree* Tree)

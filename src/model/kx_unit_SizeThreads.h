@@ -44,8 +44,9 @@ private:
     QElapsedTimer m_sinceReport; // used on the worker thread only
 };
 
-/// Totals the plain files (not folder entries, not archive files; archive members count
-/// through their archive folder nodes) of a whole volume tree or of one node's subtree.
+/// Totals the bytes of a whole volume tree or of one node's subtree by the rule of the folder
+/// totals: files and archive files with their sizes; archive members only below a start node
+/// inside an archive (where they are the archive's uncompressed total).
 class TFolderFileSizeThread : public TFileSizeThread
 {
     Q_OBJECT
@@ -58,7 +59,8 @@ public:
 
 protected:
     void Run() override;
-    void AddNode(const TLibNode* Node);
+    /// IntoArchives: the node lies in an archive, whose members count.
+    void AddNode(const TLibNode* Node, bool IntoArchives);
 
 private:
     const TLibTree* m_tree; // not owned

@@ -180,3 +180,15 @@ TTagInfo& EntryTags(TLibFolderItem& Entry)
         Entry.SetTags(std::make_unique<TTagInfo>(nullptr));
     return *Entry.Tags();
 }
+
+QString TagValue(const TTagInfo* Tags, QStringView Key)
+{
+    if (!Tags)
+        return {};
+    for (const QString& line : Tags->Items) {
+        if (line.size() > Key.size() && line.at(Key.size()) == u'='
+            && QStringView(line).left(Key.size()).compare(Key, Qt::CaseInsensitive) == 0)
+            return line.mid(Key.size() + 1);
+    }
+    return {};
+}

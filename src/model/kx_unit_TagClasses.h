@@ -38,6 +38,9 @@ public:
     void SetText(const QString& Text);
 };
 
+/// The value of the line of Key (any case) in Tags; empty without one or without Tags.
+QString TagValue(const TTagInfo* Tags, QStringView Key);
+
 // A floating-point value as the record stores it: shortest general form with up to 15
 // significant digits, the decimal separator of the default locale, no group separators.
 // Not-finite values give an empty text.

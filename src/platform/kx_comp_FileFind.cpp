@@ -219,7 +219,7 @@ void TFileSearch::listDirectory(int DirFd, const QString& Text, std::vector<TDir
             if (fstatat(DirFd, raw, &target, 0) == 0) {
                 entry.Record = recordOf(name, target);
             } else {
-                error(Text + name, errno);
+                error(Text + name, errno, true);
                 entry.Record = recordOf(name, info);
             }
         } else {
@@ -338,8 +338,9 @@ bool TFileSearch::matches(const QString& Name) const
     return m_matchAll || m_mask.match(Name).hasMatch();
 }
 
-void TFileSearch::error(const QString& Path, int Errno)
+void TFileSearch::error(const QString& Path, int Errno, bool BrokenLink)
 {
+    LastError = { Errno, BrokenLink };
     if (OnError)
         OnError(Path, QString::fromLocal8Bit(std::strerror(Errno)));
 }

@@ -59,6 +59,14 @@ public:
     TDirectoryEvent OnDirectory;
     TEntryEvent OnEntry;
     TErrorEvent OnError;
+    /// Why the error OnError is being told of happened, for a caller that words it itself:
+    /// the errno, and whether the entry is a link that leads nowhere. Valid during OnError.
+    struct TErrorCause
+    {
+        int Errno = 0;
+        bool BrokenLink = false;
+    };
+    TErrorCause LastError;
     /// Called after every entry so a window stays responsive (the caller throttles it).
     std::function<void()> OnIdle;
 
@@ -102,7 +110,7 @@ private:
     void keepWithinBudget();
     void closeLevels();
     bool matches(const QString& Name) const;
-    void error(const QString& Path, int Errno);
+    void error(const QString& Path, int Errno, bool BrokenLink = false);
     void idle();
 
     QRegularExpression m_mask; // the item's mask unless m_matchAll

@@ -141,7 +141,7 @@ void TPropertiesEdit::fillFiles()
     for (const TLibFolderItem* e : std::as_const(Entries)) {
         names << e->Name().toString();
         paths << EntryLibraryPath(e);
-        AddToSize(size, e->Size);
+        AddToSize(size, EntryTotalSize(e)); // a folder with its total, as the list shows it
     }
     Texts[ptFileCaption] = names.join(QStringLiteral("; "));
     Texts[ptFilePath] = paths.join(QStringLiteral("; "));

@@ -1,6 +1,5 @@
 // kx_unit_Scan.cpp: volumes, folder nodes and entries from the directory walk; the add command
 #include "scan/kx_unit_Scan.h"
-#include "archives/kx_unit_ArchiveMember.h"
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Paths.h"
 #include "base/kx_unit_Progress.h"
@@ -12,7 +11,9 @@
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Ask.h"
 #include "platform/kx_unit_Volumes.h"
+#include <QRegularExpression>
 #include <QStorageInfo>
+#include <cerrno>
 #include <new>
 
 namespace {
@@ -22,18 +23,16 @@ QString formatted(const char* Key, const QString& Argument)
     return FormatText(GetText(QString::fromLatin1(Key)), { Argument });
 }
 
-// Keeps a folder's Size the total of its entries (and the root's the total of its volume)
-// also when an entry that was already there changes its size: destroying the entry later
-// subtracts the size it then has.
+// Keeps the folder totals above an entry right also when an entry that was already there
+// changes its size: destroying the entry later subtracts the size it then has.
 void setEntrySize(TLibFolderItem* Entry, qint64 Size, bool IsNew)
 {
-    const qint64 difference = IsNew ? Size : Size - Entry->Size;
+    const qint64 before = IsNew ? 0 : Entry->Size;
     Entry->Size = Size;
-    if (difference == 0 || !Entry->Parent)
+    if (!Entry->Parent)
         return;
-    AddToSize(Entry->Parent->Size, difference);
-    if (!IsVolumeRoot(Entry->Parent))
-        AddToSize(RootFolder(Entry->Parent)->Size, difference);
+    SubtractFolderSizes(Entry->Parent, before);
+    AddFolderSizes(Entry->Parent, Size);
 }
 
 // An entry leaves the counts while it changes and comes back as it ends, also when a reader
@@ -215,7 +214,14 @@ void TVolumeScan::EntryCallback(const QString& Directory, const TSearchRec& Reco
 
 void TVolumeScan::ErrorCallback(const QString& Path, const QString& Reason)
 {
-    Progress.AddError(formatted("msgsFileErr", Path + QStringLiteral(": ") + Reason));
+    // What the walker could not read is no unknown error: the line says what happened.
+    const TFileSearch::TErrorCause& cause = Finder.LastError;
+    if (cause.BrokenLink)
+        Progress.AddError(formatted("msgsBrokenLink", Path));
+    else if (cause.Errno == EACCES || cause.Errno == EPERM)
+        Progress.AddError(formatted("msgsNoAccess", Path));
+    else
+        Progress.AddError(formatted("msgsNotRead", Path + QStringLiteral(": ") + Reason));
 }
 
 void TVolumeScan::Walk(const QString& Source, quint16 Levels, bool FoldersOnly)
@@ -377,29 +383,77 @@ void TVolumeScan::listArchive(const QString& Path, TArchiveKind Kind)
     }
 }
 
-// Members of different inner folders that share a name are one entry, holding the values of
-// the last. Members are not counted in the folder sizes, which hold what lies on the disk.
-TLibFolderItem* TVolumeScan::archiveMember(const QString& Name, TDateTime Date, qint64 Size)
+// A member's inner folders become folders below the archive, each an entry of the folder
+// above it with a node of its own, as the folders of the disk are. Members count toward the
+// archive folder and the folders inside it, not beyond (their bytes on the disk are the
+// archive file's).
+TLibFolderItem* TVolumeScan::archiveMember(const QString& Name, TDateTime Date, qint64 Size, bool Directory)
 {
-    TLibFolder* archive = Library.ArchiveNode->Folder();
-    TLibFolderItem* entry = archive->Find(Name);
+    // RAR archives made on Windows join folders by "\", which a library path cannot hold in a name.
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    QStringList parts = Name.split(separators, Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    if (parts.isEmpty())
+        return nullptr;
+    const QString own = Directory ? QString() : parts.takeLast();
+    TLibNode* node = Library.ArchiveNode;
+    TLibFolderItem* folderEntry = nullptr;
+    for (const QString& part : parts) {
+        std::tie(node, folderEntry) = innerFolder(node, part, Date);
+        if (!node)
+            return nullptr;
+    }
+    if (Directory) {
+        if (folderEntry) {
+            folderEntry->Date = Date;
+            node->Folder()->Date = Date;
+        }
+        return nullptr;
+    }
+    TLibFolder* folder = node->Folder();
+    TLibFolderItem* entry = folder->Find(own);
     const bool isNew = !entry;
     if (isNew) {
-        // Named before it is listed: RAR member names keep their inner folders.
         auto member = std::make_unique<TLibFolderItem>();
-        member->SetName(Name);
-        entry = archive->Add(std::move(member));
+        member->SetName(own);
+        entry = folder->Add(std::move(member));
     }
     const TCountedChange counted(Counts, *entry, isNew);
     entry->Date = Date;
-    entry->Size = Size;
+    setEntrySize(entry, Size, isNew);
     entry->Seen = true;
     return entry;
 }
 
-// A member's size is its uncompressed size, as for the files of the disk. Members keep their
-// folders in their names, as RAR members do, so equal names in different folders stay apart;
-// a folder member adds nothing its files do not already name.
+// The folder named Name inside the archive folder of Parent, with its entry there, both made
+// when missing. A name that differs only in case from an entry there is that entry's folder.
+std::pair<TLibNode*, TLibFolderItem*> TVolumeScan::innerFolder(TLibNode* Parent, const QString& Name, TDateTime Date)
+{
+    TLibFolder* folder = Parent->Folder();
+    TLibFolderItem* entry = folder->Find(Name);
+    const bool isNew = !entry;
+    if (isNew) {
+        entry = folder->Add(TLibFolderItem::NewFolder(Name, Date, u'/'));
+        if (!entry)
+            return { nullptr, nullptr };
+        Counts.Add(*entry);
+    }
+    entry->Seen = true;
+    const QString name = entry->Name().toString();
+    TLibNode* node = isNew ? nullptr : FindChildFolder(Parent, name);
+    // Without a volume being scanned there is no index: the archive's own children are few.
+    for (int i = 0; !isNew && !node && !Library.VolumeNode && i < Parent->Count(); ++i) {
+        if (Parent->Item(i)->Folder() && Parent->Item(i)->Folder()->Name == name)
+            node = Parent->Item(i);
+    }
+    if (!node) {
+        node = CreateChildFolder(Parent, name);
+        node->Folder()->Date = Date;
+    }
+    return { node, entry };
+}
+
+// A member's size is its uncompressed size, as for the files of the disk.
 void TVolumeScan::AddZipMembers(TZip& Reader)
 {
     try {
@@ -407,11 +461,9 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
             return;
         for (int i = 0; i < Reader.Count(); ++i) {
             const ZipDirEntry& member = Reader.Entries(i);
-            const QString name = ArchiveMemberName(member.FileName);
-            if (name.isEmpty())
-                continue;
-            TLibFolderItem* entry = archiveMember(name, member.MemberTime(), member.UncompressedSize);
-            if (Checksums.Enabled)
+            TLibFolderItem* entry = archiveMember(member.FileName, member.MemberTime(), member.UncompressedSize,
+                member.FileName.endsWith(u'/'));
+            if (entry && Checksums.Enabled)
                 SetEntryChecksum(*entry, TChecksum::Crc32(member.CRC32), TagCaptions);
         }
     } catch (const std::bad_alloc&) {
@@ -424,9 +476,8 @@ void TVolumeScan::AddZipMembers(TZip& Reader)
 void TVolumeScan::AddListedMember(const TArchiveMember& Member, TArchiveLister& Reader)
 {
     try {
-        const QString name = Member.Directory ? QString() : ArchiveMemberName(Member.Name);
-        if (Library.ArchiveNode && !name.isEmpty())
-            archiveMember(name, Member.Time, Member.Size);
+        if (Library.ArchiveNode)
+            archiveMember(Member.Name, Member.Time, Member.Size, Member.Directory || Member.Name.endsWith(u'/'));
     } catch (const std::bad_alloc&) {
         throw; // ends the whole action, not one entry
     } catch (...) {
@@ -445,9 +496,9 @@ void TVolumeScan::AddRarMember(const RarHeaderInfo& Header, TRAR& Reader)
     try {
         if (!Library.ArchiveNode)
             return;
-        TLibFolderItem* entry
-            = archiveMember(Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize));
-        if (Checksums.Enabled && Header.CRCStored)
+        TLibFolderItem* entry = archiveMember(
+            Header.MemberName, Header.MemberTime, SizeFromUnsigned(Header.UnpackedSize), Header.Directory);
+        if (entry && Checksums.Enabled && Header.CRCStored)
             SetEntryChecksum(*entry, TChecksum::Crc32(Header.FileCRC), TagCaptions);
     } catch (const std::bad_alloc&) {
         throw; // ends the whole action, not one entry

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <unordered_set>
 
 class TLibObj;
@@ -106,7 +107,10 @@ private:
     bool mayBeClaimed(const QString& Name) const;
     QString entryName(const QString& Name) const;
     void listArchive(const QString& Path, TArchiveKind Kind);
-    TLibFolderItem* archiveMember(const QString& Name, TDateTime Date, qint64 Size);
+    /// Records a member of the archive of ArchiveNode below the folders its name holds; a
+    /// Directory member only makes its folders. The member's entry, or nullptr.
+    TLibFolderItem* archiveMember(const QString& Name, TDateTime Date, qint64 Size, bool Directory);
+    std::pair<TLibNode*, TLibFolderItem*> innerFolder(TLibNode* Parent, const QString& Name, TDateTime Date);
 
     QChar m_separator;
     TFolderIndex m_index;

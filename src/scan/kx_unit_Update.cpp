@@ -3,7 +3,6 @@
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Paths.h"
 #include "base/kx_unit_Progress.h"
-#include "base/kx_unit_SizeArith.h"
 #include "lang/kx_unit_Texts.h"
 #include "model/kx_unit_LibClasses.h"
 #include "scan/kx_unit_Scan.h"
@@ -28,30 +27,13 @@ TLibNode* ownNode(const TLibFolderItem* Entry, const TLibNode* Node)
     return own == Node ? nullptr : own;
 }
 
-// What the folders of a subtree add to their volume's size: each folder's Size is the total
-// of its own entries.
-qint64 subtreeSize(TLibNode* Top)
-{
-    qint64 total = Top->Folder()->Size;
-    for (TLibNode* n = Top->GetNext(); n && n->HasAsParent(Top); n = n->GetNext())
-        AddToSize(total, n->Folder() ? n->Folder()->Size : 0);
-    return total;
-}
-
-// Removes Entry with its own subtree. The sizes drop by what a scan added for them (archive
-// members add nothing), whatever the destructors on the way subtract.
+// Removes Entry with its own subtree; the folders above lose what it added to their totals.
 void deleteEntry(TLibFolder* Folder, TLibFolderItem* Entry, TLibNode* Own)
 {
-    TLibFolder* root = RootFolder(Folder);
-    const qint64 entrySize = IsArchiveFolder(Folder) ? 0 : Entry->Size;
-    const qint64 rootSize = SizeDifference(SizeDifference(root->Size, entrySize), Own ? subtreeSize(Own) : 0);
     std::unique_ptr<TLibFolderItem> taken = Folder->Extract(Entry);
     if (Own)
         Own->Owner()->Delete(Own);
     taken.reset();
-    if (Folder != root)
-        Folder->Size = SizeDifference(Folder->Size, entrySize);
-    root->Size = rootSize;
 }
 
 void applyEntryTexts(TLibFolderItem* Entry, bool Force, const TScanTexts& Texts)

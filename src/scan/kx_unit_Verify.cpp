@@ -50,14 +50,15 @@ public:
 private:
     // Every entry by its path below the volume's top: those that stand for bytes of their own,
     // and the folders, so a folder and a file that took each other's place are told apart.
-    // Archive members are left out: a walk of the medium never meets them.
+    // Archive members are left out (also in the archives' inner folders): a walk of the medium
+    // never meets them.
     void index(TLibNode* Volume)
     {
         QHash<const TLibFolder*, QString> prefixes;
         const TLibNode* end = Volume->GetNextSibling();
         for (TLibNode* n = Volume; n && n != end; n = n->GetNext()) {
             const TLibFolder* folder = n->Folder();
-            if (!folder || IsArchiveFolder(folder) || (n != Volume && !n->HasAsParent(Volume)))
+            if (!folder || InArchive(folder) || (n != Volume && !n->HasAsParent(Volume)))
                 continue;
             const QString prefix = folder->Parent ? prefixes.value(folder->Parent) + folder->Name + u'/' : QString();
             prefixes.insert(folder, prefix);

@@ -30,11 +30,18 @@ TLibFolder* TSearchRow::Volume() const
     return Entry ? RootFolder(Entry->Parent) : nullptr;
 }
 
+qint32 TSearchResults::GroupNumber(const TSearchRow& Row) const
+{
+    return Row.Group >= 0 && size_t(Row.Group) < GroupNumbers.size() ? GroupNumbers[size_t(Row.Group)] : 0;
+}
+
 void TSearchResults::Clear()
 {
     ClearRows();
     release(DupRows);
     release(ColRows);
+    release(GroupNumbers);
+    GroupCount = 0;
     Counters = {};
     DupCountsShown = 0;
     WithoutChecksum = 0;
@@ -276,8 +283,11 @@ void TSearch::addResultRow(bool Dup, TLibFolder* Volume, TLibFolderItem* Entry, 
 
     TSearchCounters& c = Results.Counters[Dup ? 1 : 0];
     if (c.LastVolume != Volume) {
-        ++c.Volumes;
         c.LastVolume = Volume;
+        if (Volume && !c.SeenVolumes.contains(Volume)) {
+            c.SeenVolumes.insert(Volume);
+            ++c.Volumes;
+        }
     }
     if (Entry->IsFolder)
         ++c.Folders;
@@ -351,6 +361,7 @@ void TSearch::finishDuplicateCounts(bool ShowProgress)
     // Rows of a group take the count its first row kept. Reading the first rows of millions
     // of groups takes a while, too long for the window to wait.
     const std::vector<TSearchRow>& rows = Results.Rows;
+    numberGroups();
     for (std::vector<TSearchRow>* list : { &Results.Rows, &Results.DupRows }) {
         for (TSearchRow& r : *list) {
             if (r.Group >= 0 && size_t(r.Group) < rows.size())
@@ -362,6 +373,20 @@ void TSearch::finishDuplicateCounts(bool ShowProgress)
         }
     }
     m_countsFinished = true;
+}
+
+void TSearch::numberGroups()
+{
+    // A group's first entry is the only row whose Group is its own index, and only groups of
+    // two or more are duplicates.
+    std::vector<qint32>& numbers = Results.GroupNumbers;
+    numbers.assign(Results.Rows.size(), 0);
+    Results.GroupCount = 0;
+    for (size_t i = 0; i < Results.Rows.size(); ++i) {
+        const TSearchRow& row = Results.Rows[i];
+        if (row.Group == qint32(i) && row.DuplicateCount > 1)
+            numbers[i] = ++Results.GroupCount;
+    }
 }
 
 void TSearch::showUpdating(const TSearchRow& Row)
@@ -451,4 +476,15 @@ QStringList SearchStatusTexts(const TSearchCounters& C, int SizeUnit)
 QString SearchResultsText(const TSearchCounters& C)
 {
     return FormatText(GetText(QStringLiteral("infoFindResults")), { QString::number(qint64(C.Folders) + C.Files) });
+}
+
+std::vector<size_t> DuplicatesByGroup(const TSearchResults& Results)
+{
+    std::vector<size_t> order(Results.DupRows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&Results](size_t a, size_t b) {
+        return Results.GroupNumber(Results.DupRows[a]) < Results.GroupNumber(Results.DupRows[b]);
+    });
+    return order;
 }

@@ -5,6 +5,7 @@
 #include "search/kx_unit_GroupTable.h"
 #include "search/kx_unit_SearchCriteria.h"
 #include <QElapsedTimer>
+#include <QSet>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -31,7 +32,8 @@ struct TSearchRow
 /// The counters of one result list.
 struct TSearchCounters
 {
-    const TLibFolder* LastVolume = nullptr; // not owned
+    const TLibFolder* LastVolume = nullptr; // not owned; spares the set look-up of most rows
+    QSet<const TLibFolder*> SeenVolumes; // not owned; each volume counts once, however rows interleave
     qint32 Volumes = 0;
     qint32 Folders = 0;
     qint32 Files = 0;
@@ -60,6 +62,13 @@ struct TSearchResults
     qint64 MalformedChecksums = 0;
     /// A search that replaced texts: those of Rows[i] from before, at i; otherwise empty.
     std::vector<TFoundTexts> FoundTexts;
+    /// Duplicate search: at the index in Rows of each group's first entry, the group's number
+    /// (from 1, in the order of the groups' first entries); 0 elsewhere.
+    std::vector<qint32> GroupNumbers;
+    qint32 GroupCount = 0;
+
+    /// The number of Row's duplicate group, from 1; 0 for a row of no group.
+    qint32 GroupNumber(const TSearchRow& Row) const;
 
     /// The category and comments that Rows[Row] shows: the entry's own from before this
     /// search replaced them, else its own as they are.
@@ -135,6 +144,8 @@ private:
     /// Gives every row its group's count; ShowProgress: lets events run meanwhile, as the
     /// search's own pass does (not while a run ends).
     void finishDuplicateCounts(bool ShowProgress);
+    /// Fills Results.GroupNumbers from the groups' first rows, whose counts are final.
+    void numberGroups();
     void endRun();
     void checkStopped() const;
     bool progressDue();
@@ -184,3 +195,6 @@ private:
 QStringList SearchStatusTexts(const TSearchCounters& Counters, int SizeUnit);
 /// "Results: n", n being folders and files.
 QString SearchResultsText(const TSearchCounters& Counters);
+/// The positions in DupRows with the members of each group together, groups in the order of
+/// their numbers and members in the order they were found.
+std::vector<size_t> DuplicatesByGroup(const TSearchResults& Results);

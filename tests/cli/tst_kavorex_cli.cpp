@@ -2,6 +2,7 @@
 #include "app/kx_unit_Session.h"
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "kx_testDeepTree.h"
+#include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "model/kx_unit_LibOpen.h"
 #include <QDeadlineTimer>
@@ -153,6 +154,8 @@ private slots:
     void treeDeeperThanPathMaxIsWhole();
     void verifyFindsDamagedMissingAndNew();
     void duplicatesByContentAndUnique();
+    void duplicateGroupsPrintTogether();
+    void archiveFoldersAreListedAndSizedAsOnDisk();
     void unreadableFileKeepsNoChecksum();
 };
 
@@ -370,10 +373,12 @@ void TestKavorexCli::searchPrintsFoundRowsAsList()
     }
     const TRun search = runCli(config(), QStringList { QStringLiteral("search"), lib } + options);
     QCOMPARE(search.ExitCode, 0);
+    // Duplicates come after their group's number.
+    const int first = options.contains(QStringLiteral("--duplicates")) ? 1 : 0;
     QStringList paths;
     for (const QString& line : search.Out.split(u'\n', Qt::SkipEmptyParts)) {
-        QCOMPARE(line.count(u'\t'), 5); // the fields of list
-        paths << line.section(u'\t', 0, 0);
+        QCOMPARE(line.count(u'\t'), 5 + first); // the fields of list
+        paths << line.section(u'\t', first, first);
     }
     paths.sort();
     QCOMPARE(paths, found);
@@ -436,9 +441,18 @@ void TestKavorexCli::badInput_data()
         << QStringList { QStringLiteral("info"), QStringLiteral("LIB"), QStringLiteral("--tags") } << 2;
     QTest::newRow("verify without source")
         << QStringList { QStringLiteral("verify"), QStringLiteral("LIB"), QStringLiteral("SRC") } << 2;
+    // verify answers as diff does: 1 is "differs", so anything that keeps it from comparing is 2.
+    const QString verify = QStringLiteral("verify");
     QTest::newRow("verify of an unknown volume")
-        << QStringList { QStringLiteral("verify"), QStringLiteral("LIB"), QStringLiteral("X"), QStringLiteral("SRC") }
-        << 1;
+        << QStringList { verify, QStringLiteral("LIB"), QStringLiteral("X"), QStringLiteral("SRC") } << 2;
+    QTest::newRow("verify of a missing library")
+        << QStringList { verify, QStringLiteral("MISSING"), QStringLiteral("SRC"), QStringLiteral("SRC") } << 2;
+    QTest::newRow("verify of a damaged library")
+        << QStringList { verify, QStringLiteral("DAMAGED"), QStringLiteral("SRC"), QStringLiteral("SRC") } << 2;
+    QTest::newRow("verify of an empty library file")
+        << QStringList { verify, QStringLiteral("EMPTY"), QStringLiteral("SRC"), QStringLiteral("SRC") } << 2;
+    QTest::newRow("verify from a missing source")
+        << QStringList { verify, QStringLiteral("LIB"), QStringLiteral("SRC"), QStringLiteral("SRC/none") } << 2;
     QTest::newRow("unknown kind of duplicates")
         << QStringList { QStringLiteral("search"), QStringLiteral("LIB"), QStringLiteral("--duplicates=colour") } << 2;
     QTest::newRow("unique without volume") << QStringList { QStringLiteral("unique"), QStringLiteral("LIB") } << 2;
@@ -473,7 +487,8 @@ void TestKavorexCli::badInput()
 
     const TRun run = runCli(config, arguments);
     QCOMPARE(run.ExitCode, exitCode);
-    if (exitCode == 1) {
+    const bool verifyTrouble = arguments.value(0) == QStringLiteral("verify") && arguments.size() == 4;
+    if (exitCode == 1 || verifyTrouble) {
         // One line says why, the last; the lines of the messages pane may come before it.
         const QStringList lines = run.Err.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^kavorex-cli: "))).size(), 1);
@@ -492,6 +507,7 @@ void TestKavorexCli::help()
     QCOMPARE(run.ExitCode, 0);
     QVERIFY(run.Out.contains(QStringLiteral("kavorex-cli add LIBRARY SOURCE")));
     QVERIFY(run.Out.contains(QStringLiteral("kavorex-cli list LIBRARY")));
+    QVERIFY(run.Out.contains(QStringLiteral("2 could not compare")));
 }
 
 void TestKavorexCli::interruptedAddLeavesLibraryAsItWas_data()
@@ -645,9 +661,9 @@ void TestKavorexCli::linksStayInsideTheSource()
         { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V") });
 
     QCOMPARE(add.ExitCode, 3); // the broken link
-    const QStringList problems = add.Err.split(u'\n').filter(QStringLiteral("Unknown error"));
-    QCOMPARE(problems.size(), 1);
-    QVERIFY2(problems.first().contains(path(QStringLiteral("src/gone"))), qPrintable(add.Err));
+    QVERIFY2(!add.Err.contains(QStringLiteral("Unknown error")), qPrintable(add.Err));
+    const QStringList problems = add.Err.split(u'\n').filter(QStringLiteral("Broken link: "));
+    QCOMPARE(problems, QStringList { QStringLiteral("Broken link: ") + path(QStringLiteral("src/gone")) });
     const TRun list = runCli(config(), { QStringLiteral("list"), lib });
     QCOMPARE(list.ExitCode, 0);
     QStringList lines = list.Out.split(u'\n', Qt::SkipEmptyParts);
@@ -686,9 +702,9 @@ void TestKavorexCli::unreadableFolderIsReported()
     ::chmod(locked.constData(), 0755);
 
     QVERIFY2(add.ExitCode == 3, qPrintable(QString::number(add.ExitCode) + add.Err));
-    const QStringList problems = add.Err.split(u'\n').filter(QStringLiteral("Unknown error"));
-    QCOMPARE(problems.size(), 1);
-    QVERIFY2(problems.first().contains(path(QStringLiteral("src/locked/"))), qPrintable(add.Err));
+    QVERIFY2(!add.Err.contains(QStringLiteral("Unknown error")), qPrintable(add.Err));
+    const QStringList problems = add.Err.split(u'\n').filter(QStringLiteral("Permission denied: "));
+    QCOMPARE(problems, QStringList { QStringLiteral("Permission denied: ") + path(QStringLiteral("src/locked/")) });
     QVERIFY(add.Err.contains(QStringLiteral("Added ")));
     const TRun list = runCli(config(), { QStringLiteral("list"), lib });
     QVERIFY(list.Out.contains(QStringLiteral("V\\sub\\deep\\c.dat\t")));
@@ -771,8 +787,10 @@ void TestKavorexCli::duplicatesByContentAndUnique()
     const TRun content = runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--duplicates=content") });
     QCOMPARE(content.ExitCode, 0);
     QStringList found;
-    for (const QString& line : content.Out.split(u'\n', Qt::SkipEmptyParts))
-        found << line.section(u'\t', 0, 0);
+    for (const QString& line : content.Out.split(u'\n', Qt::SkipEmptyParts)) {
+        QCOMPARE(line.section(u'\t', 0, 0), QStringLiteral("1"));
+        found << line.section(u'\t', 1, 1);
+    }
     found.sort();
     // Volumes are titled after their folders.
     QCOMPARE(found,
@@ -790,6 +808,67 @@ void TestKavorexCli::duplicatesByContentAndUnique()
     QVERIFY2(unique.Out.startsWith(QStringLiteral("checksum\t") + two + QStringLiteral("\\b.bin\t1000\t")),
         qPrintable(unique.Out));
     QVERIFY2(unique.Err.contains(QStringLiteral("Files\t1\tSize\t1000")), qPrintable(unique.Err));
+}
+
+// Three volumes of one tree: the groups' members interleave in library order, yet each group
+// prints as one block, and each volume counts once.
+void TestKavorexCli::duplicateGroupsPrintTogether()
+{
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const QStringList titles { QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3") };
+    for (const QString& title : titles) {
+        const QStringList add { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+            title };
+        QCOMPARE(runCli(config(), add).ExitCode, 0);
+    }
+    const TRun run = runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--duplicates=name") });
+    QCOMPARE(run.ExitCode, 0);
+    QStringList expected;
+    int group = 0;
+    for (const char* inner : { "a.txt", "sub", "sub\\b.bin", "sub\\deep", "sub\\deep\\c.dat" }) {
+        ++group;
+        for (const QString& title : titles)
+            expected << QStringLiteral("%1\t%2\\%3").arg(group).arg(title, QLatin1String(inner));
+    }
+    QStringList printed;
+    for (const QString& line : run.Out.split(u'\n', Qt::SkipEmptyParts))
+        printed << line.section(u'\t', 0, 1);
+    QCOMPARE(printed, expected);
+    QVERIFY2(run.Err.contains(QStringLiteral("Volumes: 3\t")), qPrintable(run.Err));
+    QVERIFY2(run.Err.contains(QStringLiteral("Results: 15")), qPrintable(run.Err));
+}
+
+// An archive's inner folders are folder lines of list; info's size is what the files take on
+// the disk, the archive file with its own bytes, as a walk of the source adds it up.
+void TestKavorexCli::archiveFoldersAreListedAndSizedAsOnDisk()
+{
+    const QString src = path(QStringLiteral("src"));
+    writeZip(src + QStringLiteral("/pack.zip"),
+        { { "project/src/lib/util.c", QByteArray(300, 'u'), 1600000000 },
+            { "project/README", QByteArray(50, 'r'), 1600000000 } });
+    writeArchive(src + QStringLiteral("/sub/pack.tar"), "pax", nullptr,
+        { { "inner/x.txt", QByteArray(7, 'x'), 1600000000 } });
+    qint64 onDisk = 0;
+    for (QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        onDisk += QFileInfo(it.next()).size();
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, src, QStringLiteral("--title"), QStringLiteral("V") })
+                 .ExitCode,
+        0);
+    const TRun info = runCli(config(), { QStringLiteral("info"), lib });
+    QCOMPARE(infoValues(info.Out).value(QStringLiteral("Size")), QString::number(onDisk));
+    // 5 files, 3 members; sub, deep, 2 archives and project, src, lib, inner.
+    QCOMPARE(infoValues(info.Out).value(QStringLiteral("Files")), QStringLiteral("6"));
+    QCOMPARE(infoValues(info.Out).value(QStringLiteral("Folders")), QStringLiteral("8"));
+
+    const TRun list = runCli(config(), { QStringLiteral("list"), lib });
+    QStringList lines;
+    for (const QString& line : list.Out.split(u'\n', Qt::SkipEmptyParts))
+        lines << line.section(u'\t', 0, 1) + u'\t' + line.section(u'\t', 3, 3);
+    for (const char* expected : { "V\\pack.zip\\project\t0\tD", "V\\pack.zip\\project\\src\\lib\t0\tD",
+             "V\\pack.zip\\project\\src\\lib\\util.c\t300\tF", "V\\pack.zip\\project\\README\t50\tF",
+             "V\\sub\\pack.tar\\inner\\x.txt\t7\tF" })
+        QVERIFY2(lines.contains(QString::fromLatin1(expected)), qPrintable(list.Out));
 }
 
 // A file the user may not read is one message line; the add goes on and saves (exit 3).

@@ -208,7 +208,7 @@ void TestExport::libraryLines_data()
     QTest::newRow("folders only") << QStringList { "Name" } << "Comma" << q << "folders only archives"
                                   << "Music\r\nz.zip\r\nRock\r\n";
     QTest::newRow("folder totals") << nameSize << "Comma" << q << "folders only totals"
-                                   << "Music,2 000\r\nz.zip,0\r\nRock,100\r\n";
+                                   << "Music,2 100\r\nz.zip,1 000\r\nRock,100\r\n";
     QTest::newRow("totals without folders change nothing")
         << nameSize << "Comma" << q << "totals levels=1"
         << "a.txt,12 345\r\nMusic,0\r\nz.zip,1 000\r\nx.mp3,2 000\r\n\"b,c.txt\",7\r\n";

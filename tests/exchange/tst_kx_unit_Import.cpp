@@ -100,6 +100,8 @@ private slots:
     void deepPathIsLinear();
     void awkwardNamesRoundTrip_data();
     void awkwardNamesRoundTrip();
+    void checksumAndTagsRoundTrip_data();
+    void checksumAndTagsRoundTrip();
 
 private:
     TImportResult import(const QByteArray& Content, const TImportOptions& Options);
@@ -228,10 +230,13 @@ void TestImport::rows()
     // The summary ends the action; the last volume made is the current one.
     QVERIFY(m_view.Messages.last().startsWith(QStringLiteral("Imported: ") + m_file));
     QCOMPARE(result.Volume, volumes.isEmpty() ? nullptr : m_global->VolumeTree.Child(nullptr, volumes.size() - 1));
-    // A folder's size stays the total of its entries, a volume's the total of its files.
+    // A folder's size stays the total of its entries and of its subfolders, a volume's the
+    // total of its files.
     for (TLibNode* node : m_global->VolumeTree.Items()) {
-        if (node->Level() > 0)
-            QCOMPARE(node->Folder()->Size, FolderEntriesSize(node->Folder()));
+        qint64 below = FolderEntriesSize(node->Folder());
+        for (int c = 0; c < node->Count(); ++c)
+            below += node->Item(c)->Folder()->Size;
+        QCOMPARE(node->Folder()->Size, below);
     }
     for (int i = 0; i < m_global->VolumeTree.TopCount(); ++i) {
         TLibNode* volume = m_global->VolumeTree.Child(nullptr, i);
@@ -572,6 +577,66 @@ void TestImport::awkwardNamesRoundTrip()
     QCOMPARE(m_view.Messages.filter(QStringLiteral("Import Error ")),
         QStringList { "Import Error " + volume + u'\\' + backslash });
     QCOMPARE(fullListing(m_global->VolumeTree), expected);
+}
+
+void TestImport::checksumAndTagsRoundTrip_data()
+{
+    QTest::addColumn<bool>("spreadsheet");
+    QTest::newRow("fields given to the import") << false;
+    QTest::newRow("fields named by the header row") << true;
+}
+
+// The checksum and chosen tags go out one column each and come back as the entries' tags;
+// tags not chosen stay behind, an empty value adds no line.
+void TestImport::checksumAndTagsRoundTrip()
+{
+    QFETCH(bool, spreadsheet);
+    const QString source = m_dir->filePath(QStringLiteral("src"));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/sub")));
+    makeFile(source + QStringLiteral("/a.mp3"), 10);
+    makeFile(source + QStringLiteral("/sub/b.txt"), 20);
+    {
+        TVolumeScan scan(*m_global->Library, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
+        TAddVolumeRequest request;
+        request.Folder = source;
+        request.Title = QStringLiteral("Disc");
+        request.Checksums = true;
+        QVERIFY(AddVolume(scan, request));
+    }
+    TLibFolder* volume = m_global->VolumeTree.FirstNode()->Folder();
+    TLibFolderItem* a = volume->Find(u"a.mp3");
+    EntryTags(*a).SetTag(QStringLiteral("Artist"), QStringLiteral("S\u00e9n, \"the\" band"));
+    EntryTags(*a).SetTag(QStringLiteral("Genre"), QStringLiteral("left behind"));
+    const QString checksumA = TagValue(a->Tags(), u"Checksum");
+    QVERIFY(checksumA.startsWith(QStringLiteral("xxh3-128:")));
+    const QString checksumB
+        = TagValue(m_global->VolumeTree.FirstNode()->Item(0)->Folder()->Find(u"b.txt")->Tags(), u"Checksum");
+    QVERIFY(!checksumB.isEmpty());
+
+    const QStringList fields { "Volume", "Path", "Name", "Size", "Date", "Checksum", "Tag:Artist" };
+    TExportOptions options;
+    for (const QString& name : fields)
+        options.Fields.push_back({ name, true });
+    if (spreadsheet)
+        SpreadsheetOptions(options);
+    const QString exported = m_dir->filePath(QStringLiteral("tags.csv"));
+    QVERIFY(RunExport(*GlobalData, options, exported, { TExportKind::Library, &m_global->VolumeTree }));
+    if (spreadsheet)
+        QVERIFY(ReadFileBytes(exported).startsWith("Volume,Path,Name,Size,Date,Checksum,Tag:Artist\r\n"));
+
+    newGlobals();
+    const TImportResult result = RunImport(*m_global->Library, *GlobalData,
+        optionsFor(spreadsheet ? QStringList { "Volume", "Name" } : fields), exported);
+    QVERIFY(result.Succeeded);
+    QCOMPARE(result.FailedRows, 0);
+    const TLibNode* disc = m_global->VolumeTree.FirstNode();
+    const TLibFolderItem* importedA = disc->Folder()->Find(u"a.mp3");
+    QVERIFY(importedA);
+    QCOMPARE(importedA->Tags()->Items,
+        QStringList({ QStringLiteral("Checksum=") + checksumA, QStringLiteral("Artist=S\u00e9n, \"the\" band") }));
+    const TLibFolderItem* importedB = disc->Item(0)->Folder()->Find(u"b.txt");
+    QVERIFY(importedB);
+    QCOMPARE(importedB->Tags()->Items, QStringList({ QStringLiteral("Checksum=") + checksumB }));
 }
 
 QTEST_GUILESS_MAIN(TestImport)

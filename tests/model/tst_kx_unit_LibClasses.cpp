@@ -192,8 +192,9 @@ private Q_SLOTS:
         l.File(sub, "s", 10);
         l.File(deep, "d", 100);
         TLibFolderItem* d2 = l.File(deep, "d2", 1000);
+        // Every folder holds the total of all below it.
         QCOMPARE(root->Folder()->Size, 1111);
-        QCOMPARE(sub->Folder()->Size, 10);
+        QCOMPARE(sub->Folder()->Size, 1110);
         QCOMPARE(deep->Folder()->Size, 1100);
         QCOMPARE(FolderEntriesSize(sub->Folder()), 10);
         QCOMPARE(FolderDisplaySize(sub->Folder()), 1110); // the subfolder entry counts its folder
@@ -201,16 +202,19 @@ private Q_SLOTS:
 
         deep->Folder()->Delete(d2);
         QCOMPARE(deep->Folder()->Size, 100);
+        QCOMPARE(sub->Folder()->Size, 110);
         QCOMPARE(root->Folder()->Size, 111);
 
-        // Taken out whole, the entry keeps its size to itself.
+        // Taken out, the entry takes its size along; destroyed later, it subtracts nothing more.
         std::unique_ptr<TLibFolderItem> s = sub->Folder()->Extract(sub->Folder()->Find(u"s"));
+        QCOMPARE(sub->Folder()->Size, 100);
+        QCOMPARE(root->Folder()->Size, 101);
         s.reset();
-        QCOMPARE(sub->Folder()->Size, 10);
-        QCOMPARE(root->Folder()->Size, 111);
+        QCOMPARE(root->Folder()->Size, 101);
 
         deep->Delete();
-        QCOMPARE(root->Folder()->Size, 11);
+        QCOMPARE(sub->Folder()->Size, 0);
+        QCOMPARE(root->Folder()->Size, 1);
     }
 
     void displaySizeOfSubfolderEntryWithoutNode()
@@ -228,7 +232,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withArchive");
         QTest::addColumn<QList<qint64>>("counts");
         QTest::newRow("empty library") << false << QList<qint64>({ 0, 0, 0, 0 });
-        QTest::newRow("volume with one archive") << true << QList<qint64>({ 1, 1, 3, 7 });
+        // The members are files, but the total holds the archive's 5000 bytes on the disk.
+        QTest::newRow("volume with one archive") << true << QList<qint64>({ 1, 1, 3, 5000 });
     }
     void recount()
     {

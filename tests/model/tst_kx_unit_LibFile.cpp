@@ -438,11 +438,13 @@ private slots:
         freshLibrary();
         LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib()));
 
+        // Folder totals hold everything below them; the archive's member only its own.
         TLibFolder* a = GlobalData->VolumeTree.FirstNode()->Folder();
-        QCOMPARE(a->Size, 1234567 + 10 + 500 + 99 + 1 + 7);
+        QCOMPARE(a->Size, 1234567 + 10 + 500 + 99 + 1);
         TLibFolder* sub = a->Node->Item(0)->Folder();
         QCOMPARE(sub->Parent, a);
-        QCOMPARE(sub->Size, 99);
+        QCOMPARE(sub->Size, 99 + 1);
+        QCOMPARE(a->Node->Item(1)->Folder()->Size, 7);
         QCOMPARE(lib().Locations.ToStringList(), QStringList({ "Shelf 1", "Shelf 2" }));
         QCOMPARE(GlobalData->Locations.ToStringList(), QStringList({ "Shelf 1", "Shelf 2" }));
         QVERIFY(lib().CountsValid);
@@ -478,6 +480,52 @@ private slots:
         QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n');
         lines.removeLast();
         QCOMPARE(lines, dumpLibrary(lib()));
+    }
+
+    // Saved by earlier releases, an archive's members carry their inner path in their names;
+    // saved now, the inner folders are ordinary folder records below the archive. Both are the
+    // one file layout: the independent reader of that layout reads what is saved now, and both
+    // load with the same totals.
+    void archiveInnerFoldersInBothLayouts()
+    {
+        TLibFolder* disc = addFolder(lib(), nullptr, QStringLiteral("Disc"));
+        addEntry(disc, QStringLiteral("old.zip"), 300, true);
+        addEntry(disc, QStringLiteral("new.zip"), 200, true);
+        TLibFolder* flat = addFolder(lib(), disc->Node, QStringLiteral("old.zip"));
+        addEntry(flat, QStringLiteral("project/src/a.c"), 10);
+        addEntry(flat, QStringLiteral("project/README"), 5);
+        TLibFolder* nested = addFolder(lib(), disc->Node, QStringLiteral("new.zip"));
+        addEntry(nested, QStringLiteral("project"), 0, true);
+        TLibFolder* project = addFolder(lib(), nested->Node, QStringLiteral("project"));
+        addEntry(project, QStringLiteral("README"), 5);
+        addEntry(project, QStringLiteral("src"), 0, true);
+        TLibFolder* src = addFolder(lib(), project->Node, QStringLiteral("src"));
+        addEntry(src, QStringLiteral("a.c"), 10);
+        const QStringList written = dumpLibrary(lib());
+        const QString name = path(QStringLiteral("inner.kxc"));
+        SaveLibrary(lib(), name, *GlobalData);
+
+        if (const QString python = QStandardPaths::findExecutable(QStringLiteral("python3")); !python.isEmpty()) {
+            QProcess reader;
+            reader.start(python, { QStringLiteral(KX_SOURCE_DIR "/tests/tools/kxc_dump.py"), name });
+            QVERIFY(reader.waitForFinished(30000));
+            QCOMPARE(reader.exitCode(), 0);
+            QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n');
+            lines.removeLast();
+            QCOMPARE(lines, written);
+        }
+
+        freshLibrary();
+        LoadLibrary(lib(), name, false, GlobalData->LoadOptions(lib()));
+        QCOMPARE(dumpLibrary(lib()), written);
+        TLibNode* volume = GlobalData->VolumeTree.FirstNode();
+        QCOMPARE(volume->Folder()->Size, 500); // the archives' bytes, not their members'
+        QCOMPARE(volume->Item(0)->Folder()->Size, 15);
+        QCOMPARE(volume->Item(1)->Folder()->Size, 15);
+        QCOMPARE(volume->Item(1)->Item(0)->Folder()->Size, 15);
+        QCOMPARE(volume->Item(1)->Item(0)->Item(0)->Folder()->Size, 10);
+        QCOMPARE(countsOf(lib()), TCounts(1, 4, 4, 500));
+        QCOMPARE(recounted(lib()), TCounts(1, 4, 4, 500));
     }
 
     void olderFilesLoadAndAreWrittenInTheCurrentVersion()

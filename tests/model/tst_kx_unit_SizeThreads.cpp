@@ -9,9 +9,8 @@ namespace {
 
 using Lib = TTestSearchLibrary;
 
-// Vol: 10 + 20 B files, a subfolder entry "sub" (size 999, not counted), an archive entry
-// "a.zip" (5000 B, not counted); sub holds 300 B; the archive node holds two members, 1 + 2 B.
-// Other: one 4000 B file.
+// Vol: 10 + 20 B files, a subfolder entry "sub", an archive entry "a.zip" (5000 B on the disk);
+// sub holds 300 B; the archive node holds two members, 1 + 2 B. Other: one 4000 B file.
 struct TSizeLibrary
 {
     TLibNode* Vol = nullptr;
@@ -24,7 +23,7 @@ struct TSizeLibrary
         Vol = Lib::Volume(QStringLiteral("Vol"), QString());
         Lib::File(Vol, QStringLiteral("one.txt"), 10);
         Lib::File(Vol, QStringLiteral("two.txt"), 20);
-        Sub = Lib::Folder(Vol, QStringLiteral("sub"), 0, 999);
+        Sub = Lib::Folder(Vol, QStringLiteral("sub"), 0, 0);
         Lib::File(Sub, QStringLiteral("deep.txt"), 300);
         Archive = Lib::Folder(Vol, QStringLiteral("a.zip"), 0, 5000);
         Lib::File(Archive, QStringLiteral("m1"), 1);
@@ -82,9 +81,9 @@ void TestSizeThreads::totals_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<qint64>("expected");
-    // Subfolder and archive entries are left out; archive members count through their node.
-    QTest::newRow("whole tree") << QString() << qint64(10 + 20 + 300 + 1 + 2 + 4000);
-    QTest::newRow("volume") << "Vol" << qint64(10 + 20 + 300 + 1 + 2);
+    // An archive counts with its bytes on the disk; its members only inside it.
+    QTest::newRow("whole tree") << QString() << qint64(10 + 20 + 300 + 5000 + 4000);
+    QTest::newRow("volume") << "Vol" << qint64(10 + 20 + 300 + 5000);
     QTest::newRow("folder") << "sub" << qint64(300);
     QTest::newRow("archive node") << "a.zip" << qint64(3);
 }

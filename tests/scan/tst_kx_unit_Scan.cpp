@@ -264,7 +264,7 @@ void TestScan::sizesAndVolumeFields()
     const TLibFolder* deep = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\deep\\"))->Folder();
     const TLibFolder* sub2 = FindFolderNode(volume, QStringLiteral("Disc\\sub2\\"))->Folder();
     QCOMPARE(root->Size, 5 + 3 + 7 + 11);
-    QCOMPARE(sub1->Size, 3);
+    QCOMPARE(sub1->Size, 3 + 7); // with its subfolder
     QCOMPARE(deep->Size, 7);
     QCOMPARE(sub2->Size, 11);
     QCOMPARE(sub2->Count(), 1);
@@ -495,15 +495,25 @@ void TestScan::archivesGetFolderNodes()
     QCOMPARE(zip->Parent()->Folder()->Name, QStringLiteral("sub1"));
     QVERIFY(IsArchiveFolder(zip->Folder()));
     QVERIFY(FindFolderNode(volume, m_source + QStringLiteral("/sub1/pack.zip/")) == zip);
-    QCOMPARE(entryNames(zip->Folder()), (QStringList { "a/x.txt", "b/x.txt" }));
-    QCOMPARE(zip->Folder()->Find(u"a/x.txt")->Size, 3);
-    const TLibFolderItem* member = zip->Folder()->Find(u"b/x.txt");
+    // The inner folders are folders of the archive folder, with nodes of their own.
+    QCOMPARE(entryNames(zip->Folder()), (QStringList { "a/", "b/" }));
+    TLibNode* a = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\pack.zip\\a\\"));
+    TLibNode* b = FindFolderNode(volume, QStringLiteral("Disc\\sub1\\pack.zip\\b\\"));
+    QVERIFY(a && b);
+    QCOMPARE(a->Parent(), zip);
+    QCOMPARE(a->Folder()->Find(u"x.txt")->Size, 3);
+    QCOMPARE(zip->Folder()->Find(u"a")->Date, FileTimeToDateTime(1000000000)); // its folder member's
+    const TLibFolderItem* member = b->Folder()->Find(u"x.txt");
     QCOMPARE(member->Size, 5);
     QCOMPARE(member->Date, FileTimeToDateTime(1100000000));
+    QCOMPARE(EntryLibraryPath(member), QStringLiteral("Disc\\sub1\\pack.zip\\b\\x.txt"));
+    // Members count inside the archive only.
+    QCOMPARE(zip->Folder()->Size, 8);
+    QCOMPARE(b->Folder()->Size, 5);
     const TLibFolder* sub1 = zip->Parent()->Folder();
     QVERIFY(sub1->Find(u"pack.zip")->IsFolder);
     // The archive file counts in the sizes, its members do not.
-    QCOMPARE(sub1->Size, 3 + zipSize);
+    QCOMPARE(sub1->Size, 3 + 7 + zipSize);
     QVERIFY(FindFolderNode(volume, QStringLiteral("Disc\\broken.zip\\")));
     QCOMPARE(m_view.Messages.filter(m_source + QStringLiteral("/broken.zip")).size(), 0);
     QCOMPARE(m_view.Messages.filter(QStringLiteral("Zip msg: 1 : ")).size(), 1);
@@ -542,7 +552,11 @@ void TestScan::otherArchiveKindsAreFolders()
         TLibNode* node = FindFolderNode(volume, QStringLiteral("Disc\\") + name + u'\\');
         QVERIFY2(node, qPrintable(name));
         QVERIFY(IsArchiveFolder(node->Folder()));
-        QCOMPARE(entryNames(node->Folder()), (QStringList { "b.txt", "docs/a.txt" }));
+        QCOMPARE(entryNames(node->Folder()), (QStringList { "b.txt", "docs/" }));
+        TLibNode* docs = FindFolderNode(node, LibraryPath(node->Folder()) + QStringLiteral("docs\\"));
+        QVERIFY2(docs, qPrintable(name));
+        QCOMPARE(docs->Folder()->Find(u"a.txt")->Size, 3);
+        QCOMPARE(node->Folder()->Size, 70003);
         QCOMPARE(node->Folder()->Find(u"b.txt")->Size, 70000);
         QCOMPARE(node->Folder()->Find(u"b.txt")->Date, FileTimeToDateTime(1100000000));
     }
@@ -592,7 +606,8 @@ void TestScan::badInputGivesMessageLines()
     TLibNode* volume = add();
     QVERIFY(volume->Folder()->Find(QStringLiteral("caf\u00e9.mp3")));
     // The link is an entry, never entered: only the name that is not UTF-8 is a problem.
-    QCOMPARE(m_view.Messages.filter(QStringLiteral("Unknown error: ")).size(), 1);
+    QCOMPARE(m_view.Messages.filter(QStringLiteral("Cannot read ")).size(), 1);
+    QVERIFY(m_view.Messages.filter(QStringLiteral("Unknown error")).isEmpty());
     QCOMPARE(nodePaths(m_global->VolumeTree).size(), 4);
     QVERIFY(m_view.Messages.last().startsWith(QStringLiteral("Added ")));
 }

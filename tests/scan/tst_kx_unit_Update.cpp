@@ -242,7 +242,9 @@ void TestUpdate::archiveRelistedIntoItsFolder()
     QCOMPARE(archives, 1);
     QCOMPARE(zip->Folder()->Count(), 2);
     QVERIFY(!zip->Folder()->Find(u"x.txt"));
-    QCOMPARE(zip->Folder()->Find(u"d/y.txt")->Size, 4); // members keep their folders
+    QVERIFY(zip->Folder()->Find(u"d")->IsFolder); // members keep their folders
+    QCOMPARE(zip->Item(0)->Folder()->Find(u"y.txt")->Size, 4);
+    QCOMPARE(zip->Folder()->Size, 4 + 1);
     QVERIFY(zip->Folder()->Find(u"z.txt"));
     QCOMPARE(describe(volume), describe(add()));
 

@@ -174,7 +174,7 @@ void TestVerify::zipMembersTakeTheStoredCrc()
     TLibNode* volume = add();
     TLibNode* archive = FindFolderNode(volume, src("pack.zip/"));
     QVERIFY(archive);
-    QCOMPARE(checksumLine(archive->Folder()->Find(u"dir/hello.txt")), QStringLiteral("Checksum=crc32:3610a686"));
+    QCOMPARE(checksumLine(archive->Item(0)->Folder()->Find(u"hello.txt")), QStringLiteral("Checksum=crc32:3610a686"));
     QCOMPARE(checksumLine(archive->Folder()->Find(u"empty.txt")), QStringLiteral("Checksum=crc32:00000000"));
     // The archive file itself is read as any file.
     QVERIFY(checksumLine(volume->Folder()->Find(u"pack.zip")).startsWith(QStringLiteral("Checksum=xxh3-128:")));
@@ -191,7 +191,8 @@ void TestVerify::rarMembersTakeTheStoredCrc()
     QVERIFY(archive);
     static const QRegularExpression crcLine(QStringLiteral("^Checksum=crc32:[0-9a-f]{8}$"));
     QVERIFY(crcLine.match(checksumLine(archive->Folder()->Find(u"test.txt"))).hasMatch());
-    QVERIFY(crcLine.match(checksumLine(archive->Folder()->Find(u"testdir/test.txt"))).hasMatch());
+    QVERIFY(crcLine.match(checksumLine(FindFolderNode(archive, src("pack.rar/testdir/"))->Folder()->Find(u"test.txt")))
+                .hasMatch());
     // A folder member has no data of its own to check.
     QCOMPARE(checksumLine(archive->Folder()->Find(u"testdir")), QString());
 }

@@ -192,8 +192,9 @@ private Q_SLOTS:
         QCOMPARE(c.Folders, GlobalData->Library->FolderCount);
         QCOMPARE(c.Files, GlobalData->Library->FileCount);
         QCOMPARE(c.Volumes, 2);
-        // Archive files add their size, subfolders nothing.
-        QCOMPARE(c.Size, GlobalData->Library->TotalSize + 5000);
+        // Every row found adds its size: pack.zip's member too, which the library total leaves
+        // inside its archive (the archive counts there with its 5000 bytes on the disk).
+        QCOMPARE(c.Size, GlobalData->Library->TotalSize + 300);
         QCOMPARE(SearchResultsText(c), QStringLiteral("Results: 16"));
         QCOMPARE(SearchStatusTexts(c, GlobalData->SizeUnit).mid(0, 3),
             QStringList({ "Volumes: 2", "Folders: 3", "Files: 13" }));
@@ -299,7 +300,18 @@ private Q_SLOTS:
         QCOMPARE(&c, &r.Counters[1]);
         QCOMPARE(c.Files, 4);
         QCOMPARE(c.Folders, 1);
-        QCOMPARE(c.Volumes, 4); // a change of volume between rows counts again
+        QCOMPARE(c.Volumes, 2); // rows alternate between the two volumes, each counts once
+        // Groups are numbered in the order of their first entries, and print together.
+        QStringList byGroup;
+        QList<int> numbers;
+        for (size_t i : DuplicatesByGroup(r)) {
+            byGroup << r.DupRows[i].Entry->Name().toString();
+            numbers << r.GroupNumber(r.DupRows[i]);
+        }
+        QCOMPARE(byGroup, QStringList({ "Music", "music", "a.mp3", "A.MP3", "a.Mp3" }));
+        QCOMPARE(numbers, QList<int>({ 1, 1, 2, 2, 2 }));
+        QCOMPARE(r.GroupCount, 2);
+        QCOMPARE(r.GroupNumber(r.Rows[1]), 0); // odd*.txt is in no group
         QCOMPARE(c.Size, 2048 + 4096 + 7 + 512);
         // The Backup link is appended for each Backup row of both lists.
         QCOMPARE(r.ColRows.size(), size_t(4 + 3));

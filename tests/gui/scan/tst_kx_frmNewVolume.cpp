@@ -181,7 +181,8 @@ void TestFrmNewVolume::addsAFolderWithTextsAndLevels()
     QCOMPARE(sub != nullptr, levels != 1);
     if (sub) {
         QCOMPARE(child(sub, "deep") != nullptr, deepNode);
-        QCOMPARE(sub->Folder()->Size, qint64(foldersOnly ? 0 : 3));
+        // A folder's total holds its subfolders' files too.
+        QCOMPARE(sub->Folder()->Size, qint64(foldersOnly ? 0 : 3 + (deepNode ? 7 : 0)));
     }
     QCOMPARE(m_window->SelectedNode(), volume);
     QVERIFY(GlobalData->Library->Modified);
