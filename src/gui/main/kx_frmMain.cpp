@@ -42,6 +42,9 @@ TfrmMain::~TfrmMain()
     Session.IconSink = nullptr;
     Session.VolumeTree.RemoveObserver(m_undoGuard.get());
     Session.CollectionTree.RemoveObserver(m_undoGuard.get());
+    // Its steps go while this window is still whole: the stack tells the window as it empties.
+    delete m_undo;
+    m_undo = nullptr;
     // The search window holds rows of the library: it goes first.
     delete frmSearch;
     tvNodes->setModel(nullptr);

@@ -66,6 +66,11 @@ void TMainSearchHost::ActivateMain()
     m_main.activateWindow();
 }
 
+void TMainSearchHost::TextsReplaced()
+{
+    m_main.ForgetUndo();
+}
+
 void TMainSearchHost::ShowHelp()
 {
     m_main.miContentsClick();

@@ -21,6 +21,7 @@ public:
     void ExportSearchResults(const std::vector<TSearchRow>& Rows) override;
     void ActivateMain() override;
     void ShowHelp() override;
+    void TextsReplaced() override;
     QIcon FileImage(int Index) const override;
     QIcon CollectionImage(int Index) const override;
 

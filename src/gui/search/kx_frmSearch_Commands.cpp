@@ -142,6 +142,8 @@ void TfrmSearch::tbFindClick()
     }
     setSearching(false);
     refreshLists();
+    if (ran && m_host && (m_search.Criteria.ReplaceCategory || m_search.Criteria.ReplaceComments))
+        m_host->TextsReplaced();
     if (ran)
         reportCounters();
     if (!error.isEmpty())

@@ -29,6 +29,8 @@ public:
     virtual void ActivateMain() = 0;
     /// Opens the contents of the program's help.
     virtual void ShowHelp() = 0;
+    /// The search replaced categories or comments: a change the main window cannot undo.
+    virtual void TextsReplaced() { }
     /// An image of the main window's file images (0 folder, 1 archive) or collections images.
     virtual QIcon FileImage(int Index) const = 0;
     virtual QIcon CollectionImage(int Index) const = 0;
