@@ -61,7 +61,7 @@ void TfrmMain::updateBars(TLibNode* Node)
     sb_fp->SetText(0, DisplayPath(folder));
     sb->SetText(0, FormatText(GetText(QStringLiteral("infoFiles")), { QString::number(folder->Count()) }));
     sb->SetText(1,
-        FormatText(GetText(QStringLiteral("infoSize")), { SizeText(g.SizeUnit, double(FolderEntriesSize(folder))) }));
+        FormatText(GetText(QStringLiteral("infoSize")), { SizeText(g.SizeUnit, double(FolderDisplaySize(folder))) }));
     sb_main->SetText(0, g.Library->FileName);
     // The volumes are the top-level nodes; a full recount would walk every entry on each click.
     sb_tree->SetText(0, volumes);

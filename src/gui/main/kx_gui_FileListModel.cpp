@@ -1,6 +1,7 @@
 // kx_gui_FileListModel.cpp: the entries of one folder as the columns of the file list
 #include "gui/main/kx_gui_FileListModel.h"
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_DisplayText.h"
 #include "base/kx_unit_NaturalCompare.h"
 #include "gui/main/kx_gui_NodeDrag.h"
 #include "gui/main/kx_gui_TagColumns.h"
@@ -96,8 +97,9 @@ void TFileListModel::collectFolderSizes()
     }
     if (children.isEmpty())
         return;
+    // An archive shows the bytes it takes on the medium; its members' total is in its properties.
     for (const TLibFolderItem* e : m_rows) {
-        if (!e->IsFolder)
+        if (!e->IsFolder || IsArchiveName(e->Name()))
             continue;
         if (const TLibFolder* sub = children.value(QStringView(e->Name()), nullptr))
             m_folderSizes.insert(e, FolderDisplaySize(sub));
