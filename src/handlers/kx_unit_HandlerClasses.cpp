@@ -20,6 +20,9 @@ struct TReaderStep
 {
     const char16_t* Title;
     TFillRoutine Fill;
+    // The older readers fail quietly on a file without tags; these read a header every such
+    // file has, so failing means the file is damaged.
+    bool FailureIsDamage = false;
 };
 
 // The order in which readers run; a later reader's value replaces an earlier one under the
@@ -37,12 +40,12 @@ constexpr std::array<TReaderStep, 17> kReaders { {
     { u"FLAC", FillFLAC },
     { u"OFR", FillOFR },
     { u"CDA", FillCDA },
-    { u"M4A", FillContainerAudio },
-    { u"OPUS", FillContainerAudio },
-    { u"AIFF", FillContainerAudio },
+    { u"M4A", FillContainerAudio, true },
+    { u"OPUS", FillContainerAudio, true },
+    { u"AIFF", FillContainerAudio, true },
     // After MPG, which claims .MPG too: in an MPEG program stream the video's values win.
-    { u"Video", FillVideo },
-    { u"Documents", FillDocument },
+    { u"Video", FillVideo, true },
+    { u"Documents", FillDocument, true },
 } };
 
 struct TDefaultRow
@@ -243,7 +246,7 @@ void THandlerList::SaveToRegistry() const
 // Every file of a scan comes through here, so the usual case (no handler claims the
 // extension) is answered from one pass over the handlers, without a title look-up per reader
 // and without touching the file system.
-void THandlerList::ProcessFile(const QString& FileName, TLibFolderItem& Entry, TStringList* Captions) const
+bool THandlerList::ProcessFile(const QString& FileName, TLibFolderItem& Entry, TStringList* Captions) const
 {
     const QStringView extension = FileExtension(FileName);
     std::vector<const THandler*> claiming;
@@ -252,14 +255,16 @@ void THandlerList::ProcessFile(const QString& FileName, TLibFolderItem& Entry, T
             claiming.push_back(handler.get());
     }
     if (claiming.empty() || !QFileInfo::exists(FileName))
-        return;
+        return true;
+    bool read = true;
     TTagInfo& tags = EntryTags(Entry);
     tags.Captions = Captions;
     for (const TReaderStep& step : kReaders) {
         const bool claimed = std::any_of(
             claiming.begin(), claiming.end(), [&](const THandler* h) { return SameText(h->Title, step.Title); });
-        if (claimed)
-            step.Fill(FileName, tags);
+        if (claimed && !step.Fill(FileName, tags) && step.FailureIsDamage)
+            read = false;
     }
     tags.Captions = nullptr;
+    return read;
 }

@@ -72,8 +72,9 @@ public:
 
     /// Runs every reader whose active handler claims the file's extension, in the fixed order
     /// of the readers, filling Entry's tags. A reader that fails records nothing; an error
-    /// escaping a reader reaches the caller.
-    void ProcessFile(const QString& FileName, TLibFolderItem& Entry, TStringList* Captions) const;
+    /// escaping a reader reaches the caller. False when a container or document reader could
+    /// not make sense of a file its handler claims (damaged or not what its name says).
+    bool ProcessFile(const QString& FileName, TLibFolderItem& Entry, TStringList* Captions) const;
 
 private:
     std::vector<std::unique_ptr<THandler>> m_handlers; // invariant: sorted by CompareText of Title, titles unique

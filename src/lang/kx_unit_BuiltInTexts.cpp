@@ -96,6 +96,7 @@ static const char* const kBuiltInTexts[] = {
     "msgsBrokenLink=Broken link: %s",
     "msgsNoAccess=Permission denied: %s",
     "msgsNotRead=Cannot read %s",
+    "msgsMediaErr=Damaged or not what its name says, no media data read: %s",
     "msgsImporting=Importing.. %s",
     "msgsImported=Imported: %s",
     "msgsImportFailed=Import failed: %s",
@@ -207,6 +208,13 @@ static const char* const kBuiltInTexts[] = {
     "infoTagSamples=Samples",
     "infoTagTrackPositionSec=Track position",
     "infoTagOriginalFilename=Original file name",
+    "infoTagWidth=Width",
+    "infoTagHeight=Height",
+    "infoTagFrameRate=Frame rate",
+    "infoTagVideoCodec=Video codec",
+    "infoTagAudioCodec=Audio codec",
+    "infoTagAuthor=Author",
+    "infoTagPages=Pages",
 };
 
 QStringList TBuiltInTexts::DefaultLines()

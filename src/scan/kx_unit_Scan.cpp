@@ -327,8 +327,8 @@ void TVolumeScan::addEntry(const QString& Directory, const QString& Name, const 
     } else {
         if (Texts && Texts->Files)
             ApplyScanTexts(*Texts, *entry);
-        if (claimable)
-            Handlers.ProcessFile(path, *entry, TagCaptions);
+        if (claimable && !Handlers.ProcessFile(path, *entry, TagCaptions))
+            Progress.AddError(formatted("msgsMediaErr", path));
     }
     entry->Seen = true;
     entry->Date = Date;

@@ -54,14 +54,7 @@ void TFLACfile::readComments(QIODevice& Device)
         if (type == kVorbisCommentBlock) {
             TVorbisComments raw;
             ReadVorbisComments(in, raw);
-            Title = DecodeUTF8(raw.Title);
-            Artist = DecodeUTF8(raw.Artist);
-            Album = DecodeUTF8(raw.Album);
-            Date = DecodeUTF8(raw.Date);
-            Genre = DecodeUTF8(raw.Genre);
-            Comment = DecodeUTF8(raw.Comment);
-            Vendor = DecodeUTF8(raw.Vendor);
-            Track = raw.TrackNumber();
+            TakeVorbisComments(raw, *this);
             return;
         }
         if (header & 0x80000000u)

@@ -78,14 +78,7 @@ bool TOggVorbis::Read(QIODevice& Device)
     SampleRate = (sampleRate >= 8000 && sampleRate <= 48000) ? static_cast<uint16_t>(sampleRate) : 0;
     const uint32_t nominal = PeekU32LE(id, 20) / 1000;
     NominalBitRate = (nominal >= 16 && nominal <= 350) ? static_cast<uint16_t>(nominal) : 0;
-    Title = DecodeUTF8(raw.Title);
-    Artist = DecodeUTF8(raw.Artist);
-    Album = DecodeUTF8(raw.Album);
-    Date = DecodeUTF8(raw.Date);
-    Genre = DecodeUTF8(raw.Genre);
-    Comment = DecodeUTF8(raw.Comment);
-    Vendor = DecodeUTF8(raw.Vendor);
-    Track = raw.TrackNumber();
+    TakeVorbisComments(raw, *this);
     findSamples(Device, serial);
     return true;
 }

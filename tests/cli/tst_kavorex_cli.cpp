@@ -150,6 +150,7 @@ private slots:
     void fifosAreListedNeverOpened_data();
     void fifosAreListedNeverOpened();
     void linksStayInsideTheSource();
+    void damagedMediaFileGivesOneLine();
     void unreadableFolderIsReported();
     void treeDeeperThanPathMaxIsWhole();
     void verifyFindsDamagedMissingAndNew();
@@ -642,6 +643,27 @@ void TestKavorexCli::fifosAreListedNeverOpened()
         QCOMPARE(fields.value(1), QStringLiteral("0"));
         QCOMPARE(fields.value(3), QStringLiteral("F"));
     }
+}
+
+// A file named as a video that holds no container: recorded, and said once, not silently empty.
+void TestKavorexCli::damagedMediaFileGivesOneLine()
+{
+    QFile clip(path(QStringLiteral("src/clip.mp4")));
+    QVERIFY(clip.open(QIODevice::WriteOnly));
+    clip.write(QByteArray("no atoms in here ").repeated(40));
+    clip.close();
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const TRun add = runCli(config(),
+        { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V") });
+
+    QCOMPARE(add.ExitCode, 3);
+    const QStringList problems = add.Err.split(u'\n').filter(QStringLiteral("no media data read"));
+    QCOMPARE(problems,
+        QStringList { QStringLiteral("Damaged or not what its name says, no media data read: ")
+            + path(QStringLiteral("src/clip.mp4")) });
+    const TRun list = runCli(config(), { QStringLiteral("list"), lib });
+    QCOMPARE(list.ExitCode, 0);
+    QVERIFY2(list.Out.contains(QStringLiteral("V\\clip.mp4\t680\t")), qPrintable(list.Out));
 }
 
 // A link to the root folder, folders whose links lead to each other, a link to a file and a

@@ -29,6 +29,8 @@ private slots:
     void processFileRunsTheClaimingReaders_data();
     void processFileRunsTheClaimingReaders();
     void processFileCollectsKeysIntoTheCaptionsGiven();
+    void processFileTellsDamagedContainers_data();
+    void processFileTellsDamagedContainers();
 };
 
 namespace {
@@ -355,6 +357,39 @@ void TestHandlerClasses::processFileCollectsKeysIntoTheCaptionsGiven()
     QVERIFY(captions.IndexOfName(QStringLiteral("Artist")) >= 0);
     // The record keeps no list once the readers are done.
     QCOMPARE(EntryTags(*second).Captions, nullptr);
+}
+
+void TestHandlerClasses::processFileTellsDamagedContainers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("read");
+    const QByteArray noise = QByteArray("not a header at all, ").repeated(50);
+    // The older readers fail quietly: an MP3 without a tag is nothing unusual.
+    QTest::newRow("untagged mp3") << "a.mp3" << noise << true;
+    QTest::newRow("tagged mp3") << "b.mp3" << taggedAudio() << true;
+    QTest::newRow("noise as mp4") << "c.mp4" << noise << false;
+    QTest::newRow("noise as m4a") << "d.m4a" << noise << false;
+    QTest::newRow("empty pdf") << "e.pdf" << QByteArray() << false;
+    QTest::newRow("cut pdf") << "f.pdf" << QByteArray("%PDF-1.4\n1 0 obj") << false;
+    QTest::newRow("unclaimed") << "g.xyz" << noise << true;
+}
+
+void TestHandlerClasses::processFileTellsDamagedContainers()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = dir.path() + u'/' + name;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    THandlerList list;
+    list.LoadDefaultHandlers();
+    auto entry = TLibFolderItem::NewFile(path, 0, 0, u'/');
+    QCOMPARE(list.ProcessFile(path, *entry, nullptr), read);
 }
 
 QTEST_GUILESS_MAIN(TestHandlerClasses)

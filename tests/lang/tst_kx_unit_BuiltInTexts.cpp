@@ -37,7 +37,7 @@ void TestBuiltInTexts::tableLayout()
         QStringList({ "errAssigned", "expCaptRes", "confFindReplace", "msgsMp3err", "txtRarMSG1", "txtzipmsg1",
             "msgsChecksumRate" }));
     QCOMPARE(keys.first(), QStringLiteral("infoRun"));
-    QCOMPARE(keys.last(), QStringLiteral("infoTagOriginalFilename"));
+    QCOMPARE(keys.last(), QStringLiteral("infoTagPages"));
     // Texts are verbatim, trailing blank included.
     QVERIFY(lines.contains(QStringLiteral("txtRarMSG3=Used Pass is: ")));
     QVERIFY(lines.contains(QStringLiteral("confSerDup=\"Found Volumes with Serial \"\"%s\"\":\"")));
