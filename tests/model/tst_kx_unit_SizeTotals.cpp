@@ -154,6 +154,7 @@ void TestSizeTotals::rarMemberSizesAreCapped()
     lib.ArchiveNode = AddFolderNode(lib.Tree, volume, std::move(archive));
 
     TVolumeScan scan(lib, *GlobalData, GlobalData->Handlers, GlobalData->TagCaptions());
+    GlobalData->Stopped = false; // as during a scan: Stop is asked between members
     TRAR reader;
     RarHeaderInfo header;
     header.MemberName = QStringLiteral("inner\\song.flac");

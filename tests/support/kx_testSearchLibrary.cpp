@@ -19,7 +19,7 @@ TLibNode* TTestSearchLibrary::Folder(TLibNode* Parent, const QString& Name, TDat
 {
     auto entry = TLibFolderItem::NewFolder(Name, Date);
     entry->Size = EntrySize;
-    Parent->Folder()->Add(std::move(entry));
+    AddEntrySize(Parent->Folder()->Add(std::move(entry)));
     auto folder = std::make_unique<TLibFolder>();
     folder->Name = Name;
     folder->Date = Date;

@@ -496,9 +496,9 @@ void TestFrmMainLibrary::deleteNodesFromTheTree()
     if (subfolder) {
         QCOMPARE(childTitles(disc), QStringList { "other" });
         QVERIFY(!disc->Folder()->Find(QStringLiteral("sub")));
-        // deep.txt leaves the volume's total with its folder; the removed entry's own 50 bytes
-        // were never in it and take nothing off.
-        QCOMPARE(disc->Folder()->Size, size - 5);
+        // deep.txt leaves the volume's total with its folder, and the removed entry's own
+        // 50 bytes with the entry.
+        QCOMPARE(disc->Folder()->Size, size - 5 - 50);
     } else {
         QCOMPARE(topTitles(), QStringList { "KEEP" });
         // Whatever is selected now, no bar counts or names the deleted volume.

@@ -172,8 +172,9 @@ void TestFrmProperties::sizesAndEditsThroughTheWidgets()
     const auto field = [&d](const char* Name) { return child<QLineEdit>(&d, Name)->text(); };
     const auto size = [](qint64 Bytes) { return SizeText(GlobalData->SizeUnit, double(Bytes)); };
     QTRY_VERIFY(!d.SizeThreadsRunning());
-    QTRY_COMPARE(field("infoFis"), size(2000 + 100 + 7));
-    QTRY_COMPARE(field("volsize"), size(2000 + 100 + 7));
+    // pack.zip counts with its 500 bytes on the medium, not its member's 7.
+    QTRY_COMPARE(field("infoFis"), size(2000 + 100 + 500));
+    QTRY_COMPARE(field("volsize"), size(2000 + 100 + 500));
     QTRY_COMPARE(field("catSize"), size(2000));
     QCOMPARE(field("filecaption"), QStringLiteral("song.mp3"));
     QCOMPARE(d.vle->rowCount(), 1);
