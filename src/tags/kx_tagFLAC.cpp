@@ -1,7 +1,6 @@
 // kx_tagFLAC.cpp: FLAC reader
 #include "tags/kx_tagFLAC.h"
 #include "base/kx_unit_ByteReader.h"
-#include "tags/kx_tagAPEtag.h"
 #include "tags/kx_unit_DeviceReader.h"
 #include "tags/kx_unit_TagIO.h"
 #include "tags/kx_unit_VorbisComments.h"

@@ -1,11 +1,13 @@
 // kx_tagFLAC.h: FLAC reader (the STREAMINFO block at the start of the file and the Vorbis comments)
 #pragma once
+#include "tags/kx_unit_VorbisComments.h"
 #include <QString>
 #include <cstdint>
 
 class QIODevice;
 
-class TFLACfile final
+// The comment fields come from the VORBIS_COMMENT block.
+class TFLACfile final : public TVorbisTexts
 {
 public:
     TFLACfile() = default;
@@ -24,15 +26,6 @@ public:
     uint8_t BitsPerSample = 0;
     int64_t Samples = 0;
     qint64 FileSize = 0;
-    // From the VORBIS_COMMENT block, with the fields the Ogg Vorbis reader fills.
-    QString Title;
-    QString Artist;
-    QString Album;
-    QString Date;
-    QString Genre;
-    QString Comment;
-    QString Vendor;
-    uint8_t Track = 0;
 
 private:
     void readComments(QIODevice& Device);

@@ -1,7 +1,6 @@
 // kx_tagOggVorbis.cpp: Ogg Vorbis reader
 #include "tags/kx_tagOggVorbis.h"
 #include "base/kx_unit_ByteReader.h"
-#include "tags/kx_tagAPEtag.h"
 #include "tags/kx_unit_DeviceReader.h"
 #include "tags/kx_unit_OggPages.h"
 #include "tags/kx_unit_TagIO.h"

@@ -1,12 +1,13 @@
 // kx_tagOggVorbis.h: Ogg Vorbis reader (identification and comment headers, last granule)
 #pragma once
+#include "tags/kx_unit_VorbisComments.h"
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 class QIODevice;
 
-class TOggVorbis final
+class TOggVorbis final : public TVorbisTexts
 {
 public:
     TOggVorbis() = default;
@@ -27,14 +28,6 @@ public:
     uint16_t SampleRate = 0; // Hz
     uint16_t NominalBitRate = 0; // kbit/s
     uint32_t Samples = 0; // low half of a late page's granule position
-    QString Title;
-    QString Artist;
-    QString Album;
-    QString Date;
-    QString Genre;
-    QString Comment;
-    QString Vendor;
-    uint8_t Track = 0;
 
 private:
     void findSamples(QIODevice& Device, std::optional<uint32_t> Serial);

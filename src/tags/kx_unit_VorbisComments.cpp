@@ -33,3 +33,15 @@ uint8_t TVorbisComments::TrackNumber() const
 {
     return static_cast<uint8_t>(LeadingNumber(TrimControls(DecodeUTF8(Track))) & 0xFF);
 }
+
+void TakeVorbisComments(const TVorbisComments& Raw, TVorbisTexts& Into)
+{
+    Into.Title = DecodeUTF8(Raw.Title);
+    Into.Artist = DecodeUTF8(Raw.Artist);
+    Into.Album = DecodeUTF8(Raw.Album);
+    Into.Date = DecodeUTF8(Raw.Date);
+    Into.Genre = DecodeUTF8(Raw.Genre);
+    Into.Comment = DecodeUTF8(Raw.Comment);
+    Into.Vendor = DecodeUTF8(Raw.Vendor);
+    Into.Track = Raw.TrackNumber();
+}

@@ -1,6 +1,5 @@
 // kx_unit_VorbisComments.h: the Vorbis comment block that Ogg Vorbis and FLAC files share
 #pragma once
-#include "tags/kx_tagAPEtag.h"
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
@@ -45,16 +44,18 @@ template <typename TReader> void ReadVorbisComments(TReader& In, TVorbisComments
     }
 }
 
-/// Copies the fields, decoded, into a reader's members of the same names (Date, Vendor and
-/// Track included), as Ogg Vorbis and FLAC both keep them.
-template <typename TInto> void TakeVorbisComments(const TVorbisComments& Raw, TInto& Into)
+/// The fields decoded, as the Ogg Vorbis and FLAC readers keep them.
+struct TVorbisTexts
 {
-    Into.Title = DecodeUTF8(Raw.Title);
-    Into.Artist = DecodeUTF8(Raw.Artist);
-    Into.Album = DecodeUTF8(Raw.Album);
-    Into.Date = DecodeUTF8(Raw.Date);
-    Into.Genre = DecodeUTF8(Raw.Genre);
-    Into.Comment = DecodeUTF8(Raw.Comment);
-    Into.Vendor = DecodeUTF8(Raw.Vendor);
-    Into.Track = Raw.TrackNumber();
-}
+    QString Title;
+    QString Artist;
+    QString Album;
+    QString Date;
+    QString Genre;
+    QString Comment;
+    QString Vendor;
+    uint8_t Track = 0;
+};
+
+/// Decodes Raw's fields into Into.
+void TakeVorbisComments(const TVorbisComments& Raw, TVorbisTexts& Into);
