@@ -153,6 +153,11 @@ void TSession::RequestStop()
 
 void TSession::ProcessEvents()
 {
+    // Commands come back once Stop was pressed or the action ends, but must not run nested inside
+    // the one still unwinding: it (or its caller) may hold nodes such a command frees. They run
+    // once control is back in the event loop.
+    if (Stopped)
+        return;
     if (m_eventsClock.isValid() && m_eventsClock.elapsed() < kEventsIntervalMs)
         return;
     m_eventsClock.start();

@@ -63,7 +63,7 @@ TLibNode* TLinkTarget::CollectionNode() const
 {
     const std::vector<TLibColItem*>& links = Links();
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
-        if ((*it)->Node)
+        if ((*it)->Node && (*it)->Node->InTree()) // a deleted node kept for undo is no link
             return (*it)->Node;
     }
     return nullptr;
@@ -74,7 +74,8 @@ void TLinkTarget::DeleteLinks()
     // Deleting a node destroys its item, and the item takes itself out of m_links.
     while (m_linked) {
         TLibColItem* item = linkList()->back();
-        if (item->Node)
+        // A node taken out of its tree (for undo) goes with what holds it.
+        if (item->Node && item->Node->InTree())
             item->Node->Delete();
         else
             item->Unlink();

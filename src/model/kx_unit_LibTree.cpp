@@ -94,6 +94,14 @@ void TLibNode::SetSelectedIndex(int Index)
     m_tree->notifyChanged(this);
 }
 
+bool TLibNode::InTree() const
+{
+    const TLibNode* n = this;
+    while (n->m_parent)
+        n = n->m_parent;
+    return n == &m_tree->m_root;
+}
+
 void TLibNode::Delete()
 {
     m_tree->Delete(this);
@@ -211,8 +219,19 @@ TLibNode* TLibTree::Insert(TLibNode* Parent, int Row, const QString& Text, std::
 
 void TLibTree::Delete(TLibNode* Node)
 {
-    if (!Node || Node->m_tree != this || Node == &m_root)
-        return;
+    remove(Node, true);
+}
+
+std::unique_ptr<TLibNode> TLibTree::Take(TLibNode* Node)
+{
+    return remove(Node, false);
+}
+
+std::unique_ptr<TLibNode> TLibTree::remove(TLibNode* Node, bool Destroy)
+{
+    // A taken node's parent is cleared: it is no longer in this tree.
+    if (!Node || Node->m_tree != this || Node == &m_root || !Node->m_parent)
+        return nullptr;
     TLibNode* parent = Node->m_parent;
     TLibNode* publicParent = Node->Parent();
     const int row = Node->m_index;
@@ -223,11 +242,17 @@ void TLibTree::Delete(TLibNode* Node)
     for (int i = row; i < parent->Count(); ++i)
         parent->m_children[size_t(i)]->m_index = i;
     invalidateOrder();
+    // Taken nodes go for the observers too: they hold no pointer into what is out of the tree.
     notify([Node](TTreeObserver* o) { o->BeforeDestroy(Node); });
-    destroySubtree(std::move(owned));
+    if (Destroy) {
+        m_count -= destroySubtree(std::move(owned));
+    } else {
+        m_count -= subtreeCount(owned.get());
+        owned->m_parent = nullptr;
+    }
     if (m_updating == 0) {
         notify([&](TTreeObserver* o) { o->AfterRemove(publicParent, row, row); });
-        return;
+        return owned;
     }
     // Inside an update bracket the views are being reset, but what they keep across a reset
     // (the current and selected rows) is let go only at its end, and events run during the
@@ -235,6 +260,27 @@ void TLibTree::Delete(TLibNode* Node)
     // bracket goes on with a new one.
     notify([](TTreeObserver* o) { o->AfterReset(); });
     notify([](TTreeObserver* o) { o->BeforeReset(); });
+    return owned;
+}
+
+void TLibTree::Restore(TLibNode* Parent, int Row, std::unique_ptr<TLibNode> Node)
+{
+    if (!Node || Node->m_tree != this || (Parent && Parent->m_tree != this))
+        return;
+    TLibNode* parent = Parent ? Parent : &m_root;
+    Row = std::clamp(Row, 0, parent->Count());
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->BeforeInsert(Parent, Row, Row); });
+    TLibNode* node = Node.get();
+    node->m_parent = parent;
+    parent->m_children.insert(parent->m_children.begin() + Row, std::move(Node));
+    for (int i = Row; i < parent->Count(); ++i)
+        parent->m_children[size_t(i)]->m_index = i;
+    relevel(node);
+    m_count += subtreeCount(node);
+    invalidateOrder();
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->AfterInsert(Parent, Row, Row); });
 }
 
 bool TLibTree::Move(TLibNode* Node, TLibNode* NewParent, int Row)
@@ -263,7 +309,22 @@ bool TLibTree::Move(TLibNode* Node, TLibNode* NewParent, int Row)
     parent->m_children.insert(parent->m_children.begin() + Row, std::move(owned));
     for (int i = Row; i < parent->Count(); ++i)
         parent->m_children[size_t(i)]->m_index = i;
-    // Levels below the moved node follow its new depth; iterative, as a tree may be deep.
+    relevel(Node);
+    invalidateOrder();
+    if (m_updating == 0)
+        notify([&](TTreeObserver* o) { o->AfterInsert(NewParent, Row, Row); });
+    return true;
+}
+
+void TLibTree::DestroyTaken(std::unique_ptr<TLibNode> Node)
+{
+    if (Node)
+        destroySubtree(std::move(Node));
+}
+
+// Levels below Node follow its depth; iterative, as a tree may be deep.
+void TLibTree::relevel(TLibNode* Node)
+{
     std::vector<TLibNode*> pending { Node };
     while (!pending.empty()) {
         TLibNode* n = pending.back();
@@ -272,16 +333,27 @@ bool TLibTree::Move(TLibNode* Node, TLibNode* NewParent, int Row)
         for (const auto& child : n->m_children)
             pending.push_back(child.get());
     }
-    invalidateOrder();
-    if (m_updating == 0)
-        notify([&](TTreeObserver* o) { o->AfterInsert(NewParent, Row, Row); });
-    return true;
+}
+
+int TLibTree::subtreeCount(const TLibNode* Node)
+{
+    int count = 0;
+    std::vector<const TLibNode*> pending { Node };
+    while (!pending.empty()) {
+        const TLibNode* n = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const auto& child : n->m_children)
+            pending.push_back(child.get());
+    }
+    return count;
 }
 
 // Deepest nodes first, without recursion: a damaged library file may describe a very deep
 // tree. Each node keeps its parent pointer while it is destroyed.
-void TLibTree::destroySubtree(std::unique_ptr<TLibNode> Top)
+int TLibTree::destroySubtree(std::unique_ptr<TLibNode> Top)
 {
+    int count = 0;
     TLibNode* n = Top.get();
     for (;;) {
         while (!n->m_children.empty())
@@ -292,11 +364,11 @@ void TLibTree::destroySubtree(std::unique_ptr<TLibNode> Top)
         std::unique_ptr<TLibNode> leaf = std::move(parent->m_children.back());
         parent->m_children.pop_back();
         leaf.reset();
-        --m_count;
+        ++count;
         n = parent;
     }
     Top.reset();
-    --m_count;
+    return count + 1;
 }
 
 void TLibTree::Clear()
@@ -307,7 +379,7 @@ void TLibTree::Clear()
     while (!m_root.m_children.empty()) {
         std::unique_ptr<TLibNode> top = std::move(m_root.m_children.back());
         m_root.m_children.pop_back();
-        destroySubtree(std::move(top));
+        m_count -= destroySubtree(std::move(top));
     }
     m_order.clear();
     m_orderValid = true;

@@ -45,6 +45,8 @@ public:
     TLibNode* GetNextSibling() const;
     TLibNode* GetPrevSibling() const;
     bool HasAsParent(const TLibNode* Ancestor) const; // true when Ancestor is above this node
+    /// False for a node taken out of its tree (TLibTree::Take) and for the nodes below it.
+    bool InTree() const;
 
     const QString& Text() const { return m_text; }
     void SetText(const QString& Text);
@@ -124,6 +126,14 @@ public:
     TLibNode* Add(TLibNode* Parent, const QString& Text, std::unique_ptr<TNodeData> Data = nullptr);
     TLibNode* Insert(TLibNode* Parent, int Row, const QString& Text, std::unique_ptr<TNodeData> Data = nullptr);
     void Delete(TLibNode* Node);
+    /// Takes Node with its subtree out of the tree as Delete does (the observers are told it
+    /// goes), but hands it over alive for Restore; nullptr for a node of another tree.
+    std::unique_ptr<TLibNode> Take(TLibNode* Node);
+    /// Puts back at Row among the children of Parent (top level when nullptr) a subtree that
+    /// Take handed over.
+    void Restore(TLibNode* Parent, int Row, std::unique_ptr<TLibNode> Node);
+    /// Destroys a subtree that Take handed over, without recursion however deep it is.
+    static void DestroyTaken(std::unique_ptr<TLibNode> Node);
     /// Moves Node with its subtree to Row among the children of NewParent (top level when
     /// nullptr); nodes and their data stay the same objects. False, and nothing moves, when
     /// NewParent is Node or lies below it.
@@ -148,7 +158,11 @@ public:
 
 private:
     friend class TLibNode;
-    void destroySubtree(std::unique_ptr<TLibNode> Node);
+    std::unique_ptr<TLibNode> remove(TLibNode* Node, bool Destroy);
+    // Both return the number of nodes of the subtree; neither changes m_count.
+    static int destroySubtree(std::unique_ptr<TLibNode> Node);
+    static int subtreeCount(const TLibNode* Node);
+    static void relevel(TLibNode* Node);
     void invalidateOrder() { m_orderValid = false; }
     void refreshOrder() const;
     void notifyChanged(TLibNode* Node);

@@ -65,6 +65,7 @@ private slots:
     void commandsFollowTheActionState_data();
     void commandsFollowTheActionState();
     void eventsAreProcessedAtMostEvery30ms();
+    void noEventsRunInsideAnEndingAction();
     void worksWithoutAView();
     void elapsedTextIsADuration_data();
     void elapsedTextIsADuration();
@@ -254,6 +255,19 @@ void TestActions::eventsAreProcessedAtMostEvery30ms()
     const int later = m_view.EventRuns;
     g.ShowProgress(QString(), 1001); // once the interval has passed, the next report lets events run
     QCOMPARE(m_view.EventRuns, later + 1);
+}
+
+void TestActions::noEventsRunInsideAnEndingAction()
+{
+    TSession& g = *m_data;
+    g.BeginAction(QStringLiteral("Verifying"), 100);
+    g.RequestStop();
+    QThread::msleep(40); // past the interval, so only the stop keeps events from running
+    const int before = m_view.EventRuns;
+    // A command clicked now (New, Open) would free nodes the unwinding action still holds.
+    g.ShowProgress(QStringLiteral("file 2"), 2);
+    g.EndAction(QStringLiteral("Verified"));
+    QCOMPARE(m_view.EventRuns, before);
 }
 
 void TestActions::worksWithoutAView()

@@ -1,5 +1,6 @@
 // kx_gui_ExchangeDialog.cpp: the common controls of the export and import dialogs and their settings
 #include "gui/exchange/kx_gui_ExchangeDialog.h"
+#include "exchange/kx_unit_Export.h"
 #include "exchange/kx_unit_TextFormat.h"
 #include "platform/kx_unit_Registry.h"
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +26,19 @@ QComboBox* comboBox(QWidget* Parent, const char* Name, const QStringList& Items,
     box->addItems(Items);
     box->setEditable(Editable);
     return box;
+}
+
+QListWidgetItem* fieldItem(const QString& Name, bool Checked)
+{
+    auto* item = new QListWidgetItem(Name);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+QString fieldKey(const QString& DialogKey, int Row)
+{
+    return DialogKey + QStringLiteral("\\Fields\\") + QString::number(Row);
 }
 
 QToolButton* toolButton(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint)
@@ -59,11 +74,8 @@ TExchangeDialog::TExchangeDialog(const QString& FormName, const QString& ListNam
     page->setObjectName(QStringLiteral("tsFields"));
     fieldList = new QListWidget(page);
     fieldList->setObjectName(ListName);
-    for (const QString& name : FieldNames) {
-        auto* item = new QListWidgetItem(name, fieldList);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
+    for (const QString& name : FieldNames)
+        fieldList->addItem(fieldItem(name, true));
     btnUp = toolButton(page, "btnUp", QStringLiteral("\u25B2"), QStringLiteral("Move Up"));
     btnDown = toolButton(page, "btnDown", QStringLiteral("\u25BC"), QStringLiteral("Move Down"));
     cbSep = comboBox(page, "cbSep", SeparatorNames(), true);
@@ -105,6 +117,19 @@ TExchangeDialog::TExchangeDialog(const QString& FormName, const QString& ListNam
     auto* browseKey = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(browseKey, &QShortcut::activated, this, &TExchangeDialog::btnBrowseClick);
     edfileChange();
+}
+
+void TExchangeDialog::OfferFields(const std::vector<TOfferedField>& Fields)
+{
+    const QStringList present = FieldOrder();
+    const QSignalBlocker quiet(fieldList);
+    for (const TOfferedField& field : Fields) {
+        if (present.contains(field.Name))
+            continue;
+        QListWidgetItem* item = fieldItem(field.Name, false);
+        item->setToolTip(field.Caption);
+        fieldList->addItem(item);
+    }
 }
 
 QStringList TExchangeDialog::FieldOrder() const
@@ -173,14 +198,39 @@ void TExchangeDialog::loadSettings()
     const int unit = ReadRegValue(key, QStringLiteral("Size"), cbK->currentIndex());
     if (unit >= 0 && unit < cbK->count())
         cbK->setCurrentIndex(unit);
+    loadFieldOrder(key);
+}
+
+// The stored order first, then the fields the settings do not name, in the order they have.
+// A stored field chosen once stays offered though the library no longer holds it.
+void TExchangeDialog::loadFieldOrder(const QString& Key)
+{
     const QSignalBlocker quiet(fieldList);
-    for (int i = 0; i < fieldList->count(); ++i) {
-        QListWidgetItem* item = fieldList->item(i);
-        const QString fieldKey = key + QStringLiteral("\\Fields\\") + QString::number(i);
-        item->setText(ReadRegValue(fieldKey, QStringLiteral("Name"), item->text()));
-        item->setCheckState(
-            ReadRegValue(fieldKey, QStringLiteral("Checked"), IsChecked(i)) ? Qt::Checked : Qt::Unchecked);
+    std::vector<QListWidgetItem*> rest;
+    while (fieldList->count() > 0)
+        rest.push_back(fieldList->takeItem(0));
+    for (int i = 0;; ++i) {
+        const QString name = ReadRegValue(fieldKey(Key, i), QStringLiteral("Name"), QString());
+        if (name.isEmpty())
+            break;
+        const auto found
+            = std::find_if(rest.begin(), rest.end(), [&name](const QListWidgetItem* Item) { return Item->text() == name; });
+        QListWidgetItem* item = nullptr;
+        if (found != rest.end()) {
+            item = *found;
+            rest.erase(found);
+        } else if (!StoredFieldKey(name).isEmpty()) {
+            item = fieldItem(name, false);
+        } else {
+            continue; // a name no field has, or one given twice
+        }
+        item->setCheckState(ReadRegValue(fieldKey(Key, i), QStringLiteral("Checked"), item->checkState() == Qt::Checked)
+                ? Qt::Checked
+                : Qt::Unchecked);
+        fieldList->addItem(item);
     }
+    for (QListWidgetItem* item : rest)
+        fieldList->addItem(item);
 }
 
 void TExchangeDialog::storeSettings()
@@ -190,11 +240,14 @@ void TExchangeDialog::storeSettings()
     WriteRegValue(key, QStringLiteral("Separator"), cbSep->currentText());
     WriteRegValue(key, QStringLiteral("Txt Separator"), cbTxtQ->currentText());
     WriteRegValue(key, QStringLiteral("Size"), cbK->currentIndex());
-    for (int i = 0; i < fieldList->count(); ++i) {
-        const QString fieldKey = key + QStringLiteral("\\Fields\\") + QString::number(i);
-        WriteRegValue(fieldKey, QStringLiteral("Name"), fieldList->item(i)->text());
-        WriteRegValue(fieldKey, QStringLiteral("Checked"), IsChecked(i));
+    int row = 0;
+    for (; row < fieldList->count(); ++row) {
+        WriteRegValue(fieldKey(key, row), QStringLiteral("Name"), fieldList->item(row)->text());
+        WriteRegValue(fieldKey(key, row), QStringLiteral("Checked"), IsChecked(row));
     }
+    // A longer list stored before would append its tail again.
+    for (; !ReadRegValue(fieldKey(key, row), QStringLiteral("Name"), QString()).isEmpty(); ++row)
+        DeleteRegKey(fieldKey(key, row));
 }
 
 void TExchangeDialog::fieldChanged(int) { }

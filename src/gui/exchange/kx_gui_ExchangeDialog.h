@@ -2,6 +2,7 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
+#include <vector>
 
 class QComboBox;
 class QDialogButtonBox;
@@ -9,6 +10,13 @@ class QLineEdit;
 class QListWidget;
 class QTabWidget;
 class QToolButton;
+
+/// A field beyond the fixed ones, such as a stored tag, with the caption people read.
+struct TOfferedField
+{
+    QString Name;
+    QString Caption;
+};
 
 /// A dialog with a file name, a checkable list of field names in line order with buttons to
 /// move them, the separator, qualifier and size unit choices and OK/Cancel. Its values are
@@ -22,6 +30,8 @@ public:
     TExchangeDialog(const QString& FormName, const QString& ListName, const QString& FileCaption,
         const QStringList& FieldNames, QWidget* Parent = nullptr);
 
+    /// Appends, unchecked, those of Fields the list does not hold yet.
+    void OfferFields(const std::vector<TOfferedField>& Fields);
     /// The field names in list order, and those checked, in list order.
     QStringList FieldOrder() const;
     QStringList CheckedFields() const;
@@ -58,5 +68,6 @@ private:
     void btnUpClick();
     void btnDownClick();
     void moveField(int Step);
+    void loadFieldOrder(const QString& Key);
     void edfileChange();
 };

@@ -51,6 +51,7 @@ class QStackedWidget;
 class QTabBar;
 class QTabWidget;
 class QTableWidget;
+class QUndoCommand;
 class QUndoStack;
 class TLibraryTexts;
 class TUndoGuard;
@@ -158,6 +159,8 @@ public:
     QUndoStack* UndoStack() const { return m_undo; }
     /// Records a hand edit made since Before was taken; WasModified: the library's mark before it.
     void PushEdit(const QString& Text, const TLibraryTexts& Before, bool WasModified);
+    /// Pushes Step (made, or made by its first redo); WasModified: the mark before it.
+    void PushStep(QUndoCommand* Step, bool WasModified);
     /// The library was saved, opened or replaced: nothing to undo, nothing changed.
     void ResetUndo();
     /// A change the stack cannot take back: the steps before it go, the library stays Modified.
@@ -355,6 +358,7 @@ private:
     void createUndo(); // kx_frmMain_Undo.cpp
     void undoIndexChanged();
     void refreshAfterUndo();
+    void refreshAfterDeletion();
     void forgetUnseenErrors();
     void connectViews();
     void connectColumnMenu(); // kx_frmMain_Columns.cpp

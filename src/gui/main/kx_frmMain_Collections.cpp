@@ -2,6 +2,7 @@
 #include "gui/collections/kx_frmMemo.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_LibraryUndo.h"
+#include "gui/main/kx_gui_NodeSteps.h"
 #include "gui/main/kx_gui_PanelBar.h"
 #include "model/kx_unit_LibColNodes.h"
 #include "platform/kx_unit_Ask.h"
@@ -75,9 +76,17 @@ TLibNode* TfrmMain::addOwnItem(TLibNode* Parent, const QString& Caption)
 {
     auto owned = std::make_unique<TLibColItem>(Caption);
     TLibColItem* item = owned.get();
-    TLibNode* node = Session.CollectionTree.Add(Parent, Caption, std::move(owned));
+    const bool wasModified = Session.Library->Modified;
+    TLibNode* node = nullptr;
+    {
+        const TUndoGuard::TOwnChanges own(*m_undoGuard);
+        node = Session.CollectionTree.Add(Parent, Caption, std::move(owned));
+    }
     SetItemNode(item, node);
     setModified(Session);
+    PushStep(new TCollectionStep(Caption, TCollectionStep::TKind::Added, Session.CollectionTree, { node },
+                 *m_undoGuard, [this] { refreshAfterUndo(); }),
+        wasModified);
     return node;
 }
 
@@ -196,13 +205,9 @@ void TfrmMain::miColDelClick()
             return;
     }
     // A node below another selected node goes with that one's subtree.
-    for (TLibNode* node : selected) {
-        const bool inSubtree = std::any_of(
-            selected.begin(), selected.end(), [node](const TLibNode* other) { return node->HasAsParent(other); });
-        if (!inSubtree)
-            node->Delete();
-    }
-    setModified(Session);
+    PushStep(new TCollectionStep(QStringLiteral("Delete"), TCollectionStep::TKind::Deleted, Session.CollectionTree,
+                 { selected.begin(), selected.end() }, *m_undoGuard, [this] { refreshAfterUndo(); }),
+        Session.Library->Modified);
 }
 
 void TfrmMain::miColPropClick()
@@ -243,10 +248,14 @@ void TfrmMain::editMemoItem(TLibNode* Node)
     frmMemo->FillMemoDialog(*item);
     if (frmMemo->exec() != QDialog::Accepted)
         return;
+    TLibraryTexts before;
+    before.AddCollectionNode(Node);
+    const bool wasModified = Session.Library->Modified;
     frmMemo->StoreMemoDialog(*item);
     Node->SetText(item->Caption);
     SetItemNode(item, Node);
     setModified(Session);
+    PushEdit(QStringLiteral("Memo"), before, wasModified);
 }
 
 void TfrmMain::miColRunClick()
@@ -313,6 +322,8 @@ bool TfrmMain::tvColDragDrop(const QString& Source, TLibNode* Target)
         return true;
     }
     tvCol->setEnabled(false);
+    // The links of one drop are one step of Edit → Undo.
+    m_undo->beginMacro(QStringLiteral("Link"));
     if (!Target)
         Target = addOwnItem(nullptr, GetText(QStringLiteral("infoDefNewCol")));
     if (Source == kFromVolumeTree) {
@@ -331,6 +342,7 @@ bool TfrmMain::tvColDragDrop(const QString& Source, TLibNode* Target)
             MakeLink(node->ColItem(), node, lv, row.row());
         }
     }
+    m_undo->endMacro();
     SelectColNode(Target);
     setModified(Session);
     tvCol->setEnabled(true);

@@ -2,7 +2,22 @@
 #include "gui/exchange/kx_frmExport.h"
 #include "gui/exchange/kx_frmImport.h"
 #include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_TagColumns.h"
 #include "search/kx_unit_Search.h"
+
+namespace {
+
+// What entries may store beyond the fixed fields: the checksum and each tag key the library
+// has met, so an export can carry them and an import read them back.
+std::vector<TOfferedField> storedFields(const TSession& Session)
+{
+    std::vector<TOfferedField> fields { { QString::fromUtf16(kChecksumField), QString() } };
+    for (const QString& key : OfferedTagKeys(Session.Tags))
+        fields.push_back({ TagFieldName(key), TagCaption(Session.Tags, key) });
+    return fields;
+}
+
+} // namespace
 
 TfrmExport* TfrmMain::exportDialog()
 {
@@ -24,6 +39,7 @@ void TfrmMain::runExport(TExportSource Source)
     if (!g.Stopped)
         return;
     TfrmExport* dialog = exportDialog();
+    dialog->OfferFields(storedFields(g));
     if (dialog->Execute(Source.Kind) != QDialog::Accepted)
         return;
     if (Source.Kind == TExportKind::Library) {
@@ -67,6 +83,7 @@ void TfrmMain::miImpTextClick()
     if (!g.Stopped)
         return;
     TfrmImport* dialog = importDialog();
+    dialog->OfferFields(storedFields(g));
     if (dialog->exec() != QDialog::Accepted)
         return;
     TLibObj& library = *g.Library;

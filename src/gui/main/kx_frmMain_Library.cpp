@@ -1,6 +1,7 @@
 // kx_frmMain_Library.cpp: the main window's library commands: new, open, save, close, import, delete
 #include "base/kx_unit_Error.h"
 #include "gui/main/kx_frmMain.h"
+#include "gui/main/kx_gui_NodeSteps.h"
 #include "gui/main/kx_gui_PanelBar.h"
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibOpen.h"
@@ -226,17 +227,12 @@ void TfrmMain::deleteVolumeNodes()
     const QString freeing = FormatText(GetText(QStringLiteral("msgsFree")), { text });
     g.ShowStatus(freeing, freeing, true);
     m_listModel->Clear();
-    for (TLibNode* node : nodes) {
-        TLibFolder* parent = node->Parent() ? node->Parent()->Folder() : nullptr;
-        if (TLibFolderItem* entry = parent ? parent->Find(node->Text()) : nullptr)
-            parent->Extract(entry); // destroyed here, detached first: the folder sizes stay as they are
-    }
-    for (TLibNode* node : nodes)
-        node->Delete();
-    g.Library->Modified = true;
-    tvNodes->viewport()->update();
-    g.AddMessage(FormatText(GetText(QStringLiteral("msgsNodeDel")), { text }));
-    FillList(SelectedNode(), true);
+    const QString deleted = FormatText(GetText(QStringLiteral("msgsNodeDel")), { text });
+    // Edit → Undo puts them back until the library is saved or replaced.
+    PushStep(new TFolderDeletion(deleted, *g.Library, { nodes.begin(), nodes.end() }, *m_undoGuard,
+                 [this] { refreshAfterDeletion(); }),
+        g.Library->Modified);
+    g.AddMessage(deleted);
 }
 
 void TfrmMain::deleteListEntries()

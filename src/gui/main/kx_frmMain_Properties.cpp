@@ -99,15 +99,12 @@ void TfrmMain::runPropertiesDialog(TLibFolderItem* Reselect)
         return m_listModel->RowOf(a) < m_listModel->RowOf(b);
     });
     dialog.SetSelection(entries, SelectedNodes(), SelectedNode());
-    // The texts the dialog may write, so that the edit can be undone; tags and texts handed
+    // The texts and tags the dialog may write, so that the edit can be undone; texts handed
     // down to subitems are beyond the step, which then gives way.
     TLibraryTexts before;
     before.AddLibrary(Session.Library.get());
-    std::vector<QStringList> tagsBefore;
-    for (TLibFolderItem* entry : entries) {
+    for (TLibFolderItem* entry : entries)
         before.AddEntry(entry);
-        tagsBefore.push_back(entry->Tags() ? entry->Tags()->Items : QStringList());
-    }
     QList<TLibNode*> nodes = SelectedNodes();
     if (TLibNode* current = SelectedNode(); current && !nodes.contains(RootNode(current)))
         nodes << RootNode(current);
@@ -117,10 +114,7 @@ void TfrmMain::runPropertiesDialog(TLibFolderItem* Reselect)
     const bool wasModified = Session.Library->Modified;
     if (dialog.exec() != QDialog::Accepted)
         return;
-    bool beyondUndo = dialog.cb_rec_fol->isChecked() || dialog.cb_rec_vol->isChecked();
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        beyondUndo
-            = beyondUndo || (entries[i]->Tags() ? entries[i]->Tags()->Items : QStringList()) != tagsBefore[size_t(i)];
+    const bool beyondUndo = dialog.cb_rec_fol->isChecked() || dialog.cb_rec_vol->isChecked();
     if (dialog.Changed) {
         Session.Library->Modified = true;
         if (beyondUndo)

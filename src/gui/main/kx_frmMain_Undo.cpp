@@ -39,10 +39,15 @@ void TfrmMain::PushEdit(const QString& Text, const TLibraryTexts& Before, bool W
     TLibraryTexts after = Before.Now();
     if (after == Before)
         return;
+    PushStep(new TLibraryEdit(Text, Before, std::move(after), [this] { refreshAfterUndo(); }), WasModified);
+}
+
+void TfrmMain::PushStep(QUndoCommand* Step, bool WasModified)
+{
     // Changes made before the first step that the stack cannot take back keep the mark.
     if (m_undo->isClean() && WasModified)
         m_changedBeyondUndo = true;
-    m_undo->push(new TLibraryEdit(Text, Before, std::move(after), [this] { refreshAfterUndo(); }));
+    m_undo->push(Step);
 }
 
 void TfrmMain::ResetUndo()
@@ -63,6 +68,12 @@ void TfrmMain::undoIndexChanged()
     if (m_undo->count() == 0)
         return;
     Session.Library->Modified = !m_undo->isClean() || m_changedBeyondUndo;
+}
+
+void TfrmMain::refreshAfterDeletion()
+{
+    refreshAfterUndo();
+    FillList(SelectedNode(), true);
 }
 
 void TfrmMain::refreshAfterUndo()

@@ -1,6 +1,8 @@
 // kx_gui_LibraryUndo.cpp: hand edits of the library's texts as steps of an undo stack
 #include "gui/main/kx_gui_LibraryUndo.h"
 #include "model/kx_unit_LibClasses.h"
+#include "model/kx_unit_LibColNodes.h"
+#include "model/kx_unit_TagClasses.h"
 #include <QUndoStack>
 #include <utility>
 
@@ -11,7 +13,7 @@ void TLibraryTexts::AddLibrary(TLibObj* Library)
 
 void TLibraryTexts::AddEntry(TLibFolderItem* Entry)
 {
-    m_entries.push_back({ Entry, Entry->Category(), Entry->Comments() });
+    m_entries.push_back({ Entry, Entry->Category(), Entry->Comments(), Entry->Tags() ? Entry->Tags()->Items : QStringList() });
 }
 
 void TLibraryTexts::AddFolder(TLibFolder* Folder)
@@ -21,7 +23,8 @@ void TLibraryTexts::AddFolder(TLibFolder* Folder)
 
 void TLibraryTexts::AddCollectionNode(TLibNode* Node)
 {
-    m_collections.push_back({ Node, Node->ColItem()->Caption });
+    const TLibColItem* item = Node->ColItem();
+    m_collections.push_back({ Node, item->Caption, item->Memo, item->Url, item->ImageIndex });
 }
 
 TLibraryTexts TLibraryTexts::Now() const
@@ -47,6 +50,8 @@ void TLibraryTexts::Apply() const
     for (const TEntryRow& r : m_entries) {
         r.Entry->SetCategory(r.Category);
         r.Entry->SetComments(r.Comments);
+        if (r.Entry->Tags() || !r.Tags.isEmpty())
+            EntryTags(*r.Entry).Items = r.Tags;
     }
     for (const TFolderRow& r : m_folders) {
         r.Folder->Name = r.Name;
@@ -57,8 +62,13 @@ void TLibraryTexts::Apply() const
             r.Folder->Node->SetText(r.Name);
     }
     for (const TCollectionRow& r : m_collections) {
-        r.Node->ColItem()->Caption = r.Caption;
+        TLibColItem* item = r.Node->ColItem();
+        item->Caption = r.Caption;
+        item->Memo = r.Memo;
+        item->Url = r.Url;
+        item->ImageIndex = r.ImageIndex;
         r.Node->SetText(r.Caption);
+        SetItemNode(item, r.Node);
     }
 }
 
@@ -99,7 +109,7 @@ TUndoGuard::TUndoGuard(QUndoStack& Stack, std::function<void()> Changed)
 
 void TUndoGuard::BeforeInsert(TLibNode*, int, int)
 {
-    m_changed();
+    changed();
 }
 
 void TUndoGuard::BeforeRemove(TLibNode*, int, int)
@@ -122,8 +132,16 @@ void TUndoGuard::BeforeEntryRemove(const TLibFolderItem*)
     forget();
 }
 
+void TUndoGuard::changed()
+{
+    if (m_own == 0)
+        m_changed();
+}
+
 void TUndoGuard::forget()
 {
+    if (m_own > 0)
+        return;
     m_changed();
     m_stack.clear();
 }

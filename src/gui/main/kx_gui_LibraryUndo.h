@@ -2,6 +2,7 @@
 #pragma once
 #include "model/kx_unit_LibTree.h"
 #include <QString>
+#include <QStringList>
 #include <QUndoCommand>
 #include <functional>
 #include <vector>
@@ -18,10 +19,11 @@ class TLibraryTexts
 {
 public:
     void AddLibrary(TLibObj* Library);
+    /// Category, comments and tag lines.
     void AddEntry(TLibFolderItem* Entry);
     /// Name, category, comments and location; a volume root's name is its node's text too.
     void AddFolder(TLibFolder* Folder);
-    /// A collections node's caption and text.
+    /// A collections node's caption and text, and a memo's text, address and picture.
     void AddCollectionNode(TLibNode* Node);
     /// The texts of the same objects as they are now.
     TLibraryTexts Now() const;
@@ -39,6 +41,7 @@ private:
     {
         TLibFolderItem* Entry;
         QString Category, Comments;
+        QStringList Tags;
         bool operator==(const TEntryRow&) const = default;
     };
     struct TFolderRow
@@ -50,7 +53,8 @@ private:
     struct TCollectionRow
     {
         TLibNode* Node;
-        QString Caption;
+        QString Caption, Memo, Url;
+        qint32 ImageIndex;
         bool operator==(const TCollectionRow&) const = default;
     };
     std::vector<TLibraryRow> m_library;
@@ -87,8 +91,28 @@ public:
     void BeforeDestroy(TLibNode* Node) override;
     void BeforeEntryRemove(const TLibFolderItem* Entry) override;
 
+    /// While one lives, changes are a step's own: they neither empty the stack nor count as
+    /// changes beyond it.
+    class TOwnChanges
+    {
+    public:
+        explicit TOwnChanges(TUndoGuard& Guard)
+            : m_guard(Guard)
+        {
+            ++m_guard.m_own;
+        }
+        ~TOwnChanges() { --m_guard.m_own; }
+        TOwnChanges(const TOwnChanges&) = delete;
+        TOwnChanges& operator=(const TOwnChanges&) = delete;
+
+    private:
+        TUndoGuard& m_guard;
+    };
+
 private:
+    void changed();
     void forget();
     QUndoStack& m_stack; // not owned
     std::function<void()> m_changed;
+    int m_own = 0;
 };

@@ -5,6 +5,7 @@
 #include "gui/main/kx_frmMain.h"
 #include "kx_testMainWindow.h"
 #include "kx_testSupport.h"
+#include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_AppPaths.h"
 #include "platform/kx_unit_KeyStore.h"
 #include "platform/kx_unit_Registry.h"
@@ -96,6 +97,7 @@ private slots:
     void exportControls();
     void importCommand();
     void importKeepsRequiredFieldsChecked();
+    void storedFieldsGoOutAndComeBack();
     void browseAsksForAFile();
 
 private:
@@ -333,6 +335,63 @@ void TestFrmExchange::importCommand()
     const QString key = SettingsRoot + QStringLiteral("frmImport");
     QCOMPARE(ReadRegValue(key + QStringLiteral("\\Fields\\0"), QStringLiteral("Name"), ""), QStringLiteral("Size"));
     QCOMPARE(ReadRegValue(key, QStringLiteral("Separator"), ""), QStringLiteral(";"));
+}
+
+void TestFrmExchange::storedFieldsGoOutAndComeBack()
+{
+    GlobalData->Tags.Add(QStringLiteral("Artist=Artist"));
+    TLibFolderItem* a = m_lib->CD1->Folder()->Find(u"a.txt");
+    EntryTags(*a).SetTag(QStringLiteral("Artist"), QStringLiteral("Ella \"Lady\" Day"));
+    EntryTags(*a).SetTag(QStringLiteral("Checksum"), QStringLiteral("xxh3:00ff"));
+    const QString file = m_dir->filePath(QStringLiteral("stored.csv"));
+    QString artistHint;
+    TDialogAnswer<TfrmExport> exported([&](TfrmExport* Dialog) {
+        Dialog->edfile->setText(file);
+        Dialog->cbSpreadsheet->setChecked(true);
+        checkOnly(Dialog->fieldList,
+            { QStringLiteral("Volume"), QStringLiteral("Path"), QStringLiteral("Name"), QStringLiteral("Checksum"),
+                QStringLiteral("Tag:Artist") });
+        for (int i = 0; i < Dialog->fieldList->count(); ++i) {
+            if (Dialog->fieldList->item(i)->text() == u"Tag:Artist")
+                artistHint = Dialog->fieldList->item(i)->toolTip();
+        }
+        dialogButton(Dialog, "btnOK")->click();
+    });
+    m_window->Action(QStringLiteral("miExport"))->trigger();
+    QVERIFY(exported.Shown);
+    QCOMPARE(artistHint, QStringLiteral("Artist"));
+    const QByteArray text = ReadFileBytes(file);
+    QVERIFY2(text.startsWith("Volume,Path,Name,Checksum,Tag:Artist\r\n"), text.constData());
+    QVERIFY2(text.contains("CD1,CD1\\,a.txt,xxh3:00ff,\"Ella \"\"Lady\"\" Day\"\r\n"), text.constData());
+
+    // Read back into an empty library: the spreadsheet's header names the fields.
+    m_window->ClearLibrary(false);
+    m_lib.reset();
+    TDialogAnswer<TfrmImport> imported([&](TfrmImport* Dialog) {
+        Dialog->edfile->setText(file);
+        dialogButton(Dialog, "btnOK")->click();
+    });
+    m_window->Action(QStringLiteral("miImpText"))->trigger();
+    QVERIFY(imported.Shown);
+    QCOMPARE(GlobalData->VolumeTree.TopCount(), 2);
+    TLibFolderItem* back = GlobalData->VolumeTree.Child(nullptr, 0)->Folder()->Find(u"a.txt");
+    QVERIFY(back);
+    QCOMPARE(TagValue(back->Tags(), u"Artist"), QStringLiteral("Ella \"Lady\" Day"));
+    QCOMPARE(TagValue(back->Tags(), u"Checksum"), QStringLiteral("xxh3:00ff"));
+
+    // A tag field chosen once keeps its place and mark though no library offers it now.
+    GlobalData->Tags.Clear();
+    QStringList order;
+    QStringList checked;
+    TDialogAnswer<TfrmExport> again([&](TfrmExport* Dialog) {
+        order = Dialog->FieldOrder();
+        checked = Dialog->CheckedFields();
+        dialogButton(Dialog, "btnCancel")->click();
+    });
+    m_window->Action(QStringLiteral("miExport"))->trigger();
+    QVERIFY(again.Shown);
+    QCOMPARE(order.count(QStringLiteral("Tag:Artist")), 1);
+    QCOMPARE(checked, (QStringList { "Volume", "Path", "Name", "Checksum", "Tag:Artist" }));
 }
 
 void TestFrmExchange::importKeepsRequiredFieldsChecked()

@@ -335,6 +335,12 @@ void TestFrmMainCollections::memoItemProperties()
     QCOMPARE(item->Memo, QStringLiteral("a\r\nb"));
     QCOMPARE(item->ImageIndex, -1);
     QVERIFY(GlobalData->Library->Modified);
+    // The edit is a step of Edit → Undo: caption and picture go back together.
+    m_window->Action(QStringLiteral("miUndo"))->trigger();
+    QCOMPARE(node->Text(), QStringLiteral("Old"));
+    QCOMPARE(item->ImageIndex, 999);
+    m_window->Action(QStringLiteral("miRedo"))->trigger();
+    QCOMPARE(node->Text(), QStringLiteral("New"));
 }
 
 void TestFrmMainCollections::openLinkNeedsAUrl_data()

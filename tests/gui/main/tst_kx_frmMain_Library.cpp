@@ -483,6 +483,14 @@ void TestFrmMainLibrary::deleteNodesFromTheTree()
     TLib::Volume(QStringLiteral("KEEP"), QString());
     GlobalData->ConfirmDeleteFolder = confirmFolder;
     const qint64 size = disc->Folder()->Size;
+    // A collections node linking to a file inside goes with it.
+    TLibFolderItem* deep = disc->Item(1)->Folder()->Find(QStringLiteral("deep.txt"));
+    auto link = std::make_unique<TLibColItem>(QStringLiteral("deep"));
+    link->Kind = 2;
+    link->LinkItem(deep);
+    GlobalData->CollectionTree.Add(nullptr, QStringLiteral("deep"), std::move(link));
+    GlobalData->Library->Modified = false; // as just saved
+    m_window->ResetUndo();
     TLibNode* target = subfolder ? disc->Item(1) : disc; // "sub"
     const QString text = target->Text();
     m_window->SelectNode(target);
@@ -506,6 +514,28 @@ void TestFrmMainLibrary::deleteNodesFromTheTree()
         QVERIFY2(!m_window->sb_fp->Text(0).contains(QStringLiteral("DISC")), qPrintable(m_window->sb_fp->Text(0)));
     }
     QVERIFY(GlobalData->Library->Modified);
+    QVERIFY(GlobalData->CollectionTree.Count() == 0);
+
+    // Undo brings back the nodes, the entry, the totals and the collections link as they were;
+    // redo deletes them again.
+    for (int round = 0; round < 2; ++round) {
+        m_window->Action(QStringLiteral("miUndo"))->trigger();
+        QCOMPARE(topTitles(), (QStringList { "DISC", "KEEP" }));
+        QCOMPARE(childTitles(disc), (QStringList { "other", "sub" }));
+        QCOMPARE(disc->Folder()->Size, size);
+        QCOMPARE(disc->Folder()->Find(QStringLiteral("sub"))->Size, qint64(50));
+        QCOMPARE(GlobalData->CollectionTree.Count(), 1);
+        QCOMPARE(GlobalData->CollectionTree.FirstNode()->ColItem()->LinkedItem(), deep);
+        QVERIFY(!GlobalData->Library->Modified);
+        m_window->Action(QStringLiteral("miRedo"))->trigger();
+        QCOMPARE(GlobalData->CollectionTree.Count(), 0);
+        QVERIFY(GlobalData->Library->Modified);
+    }
+    // Once the step is gone the deletion is final, and the totals stay as they are.
+    m_window->UndoStack()->clear();
+    if (subfolder)
+        QCOMPARE(disc->Folder()->Size, size - 5 - 50);
+    QCOMPARE(topTitles(), subfolder ? (QStringList { "DISC", "KEEP" }) : (QStringList { "KEEP" }));
 }
 
 void TestFrmMainLibrary::realSourceGoesToTheShell_data()
@@ -579,16 +609,25 @@ void TestFrmMainLibrary::undoTakesBackHandEditsUntilTheSave()
     QCOMPARE(disc->Text(), QStringLiteral("Holiday"));
     QVERIFY(GlobalData->Library->Modified);
 
-    // A collection added by hand is a change the steps do not take back: the mark stays.
+    // Collections added and deleted by hand are steps as well.
     m_window->Action(QStringLiteral("miColAdd"))->trigger();
     TLibNode* collection = GlobalData->CollectionTree.FirstNode();
     TLibTreeModel* col = m_window->ColModel();
     QVERIFY(col->setData(col->IndexOf(collection), QStringLiteral("Trips"), Qt::EditRole));
+    GlobalData->ConfirmDeleteCollection = false;
+    m_window->SelectColNode(collection);
+    m_window->Action(QStringLiteral("miColDel"))->trigger();
+    QCOMPARE(GlobalData->CollectionTree.Count(), 0);
+    undo->trigger();
+    QCOMPARE(GlobalData->CollectionTree.FirstNode(), collection);
+    QCOMPARE(collection->Text(), QStringLiteral("Trips"));
     undo->trigger();
     QCOMPARE(collection->Text(), GetText(QStringLiteral("infoDefNewCol")));
     undo->trigger();
+    QCOMPARE(GlobalData->CollectionTree.Count(), 0);
+    undo->trigger();
     QCOMPARE(disc->Text(), QStringLiteral("DISC"));
-    QVERIFY(GlobalData->Library->Modified);
+    QVERIFY(!GlobalData->Library->Modified);
 
     // Saved: nothing left to undo.
     redo->trigger();
@@ -597,16 +636,19 @@ void TestFrmMainLibrary::undoTakesBackHandEditsUntilTheSave()
     QVERIFY(!undo->isEnabled() && !redo->isEnabled());
     QCOMPARE(ask->Asked, QStringList());
 
-    // A deleted volume takes the steps that point into it along.
+    // A deleted volume is a step too, and the steps before it still apply once it is back.
     QVERIFY(tree->setData(tree->IndexOf(disc), QStringLiteral("Gone"), Qt::EditRole));
-    QVERIFY(undo->isEnabled());
     m_window->SelectNode(disc);
     focus(m_window->tvNodes);
     ask->Answers = { TAskAnswer::Yes };
     m_window->Action(QStringLiteral("miVDelete"))->trigger();
     QCOMPARE(GlobalData->VolumeTree.TopCount(), 0);
-    QVERIFY(!undo->isEnabled());
     QVERIFY(GlobalData->Library->Modified);
+    undo->trigger();
+    QCOMPARE(topTitles(), QStringList { "Gone" });
+    undo->trigger();
+    QCOMPARE(topTitles(), QStringList { "Holiday" });
+    QVERIFY(!GlobalData->Library->Modified);
 }
 
 QTEST_MAIN(TestFrmMainLibrary)
