@@ -77,7 +77,9 @@ TTestMount::~TTestMount()
     if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kBoundMs)) {
         m_process.kill();
         m_process.waitForFinished();
-        Unmount(m_mountPoint);
+        // Lazily: a file left open by a failed test must not keep the mount.
+        if (IsMountPoint(m_mountPoint))
+            QProcess::execute(QStringLiteral("fusermount3"), { QStringLiteral("-u"), QStringLiteral("-z"), m_mountPoint });
     }
 }
 
