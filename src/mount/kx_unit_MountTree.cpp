@@ -33,16 +33,6 @@ const TLibFolderItem* exactEntry(const TLibFolder* Folder, QStringView Name)
     return entry && entry->Name() == Name ? entry : nullptr;
 }
 
-quint32 folderLinks(const TLibFolder* Folder)
-{
-    quint32 links = 2;
-    if (Folder) {
-        for (int i = 0; i < Folder->Count(); ++i)
-            links += Folder->Items(i)->IsFolder ? 1 : 0;
-    }
-    return links;
-}
-
 void addText(QList<std::pair<QByteArray, QByteArray>>& Attributes, const char* Name, const QString& Value)
 {
     if (!Value.isEmpty())
@@ -124,14 +114,19 @@ TMountTree::TMountTree(const TLibTree& Volumes, const QStringList& Titles, qint6
             continue;
         const TLibFolder* above = parent->Folder();
         const TLibFolderItem* folderEntry = exactEntry(above, nodes[i]->Folder()->Name);
-        if (!folderEntry || !folderEntry->IsFolder)
-            continue;
-        const quint64 number = m_firstChild[size_t(parent->AbsoluteIndex())] + quint64(above->IndexOf(folderEntry));
-        qint32& linked = m_entryNode[number - m_firstEntry];
-        if (linked == -1) {
-            linked = qint32(i);
-            m_self[i] = number;
+        if (folderEntry && folderEntry->IsFolder) {
+            const quint64 number
+                = m_firstChild[size_t(parent->AbsoluteIndex())] + quint64(above->IndexOf(folderEntry));
+            qint32& linked = m_entryNode[number - m_firstEntry];
+            if (linked == -1) {
+                linked = qint32(i);
+                m_self[i] = number;
+                continue;
+            }
         }
+        m_self[i] = firstOrphan() + m_orphans.size();
+        m_orphans.push_back(qint32(i));
+        m_orphansOf[parent->AbsoluteIndex()].push_back(m_self[i]);
     }
 
     // Volume titles may repeat; the first keeps its title.
@@ -149,13 +144,18 @@ TMountTree::TMountTree(const TLibTree& Volumes, const QStringList& Titles, qint6
             if (!linuxName(name))
                 names.push_back({ m_firstChild[i] + quint64(j), std::move(name) });
         }
+        if (const std::vector<quint64>* orphans = orphansOf(folder)) {
+            for (quint64 orphan : *orphans)
+                names.push_back({ orphan, folderOf(orphan)->Name });
+        }
         if (!names.empty())
             nameFolder(m_self[i], names);
     }
 }
 
-// Names: for the top, every volume; for a folder, only its entries whose names Linux cannot
-// hold (the others are unique already, the folder's own list refusing a second one).
+// Names: for the top, every volume; for a folder, its entries whose names Linux cannot hold
+// (the others are unique already, the folder's own list refusing a second one) and its folder
+// nodes without entry, which may repeat a name.
 void TMountTree::nameFolder(quint64 Folder, const std::vector<std::pair<quint64, QString>>& Names)
 {
     const TLibFolder* listed = folderOf(Folder);
@@ -167,12 +167,15 @@ void TMountTree::nameFolder(quint64 Folder, const std::vector<std::pair<quint64,
         }
     }
     QSet<QString> given;
-    auto taken = [&](const QString& Candidate) {
-        return given.contains(Candidate) || (listed ? exactEntry(listed, Candidate) != nullptr : kept.contains(Candidate));
-    };
     QSet<QString> keptOnce;
+    auto taken = [&](const QString& Candidate) {
+        return given.contains(Candidate) || keptOnce.contains(Candidate)
+            || (listed ? exactEntry(listed, Candidate) != nullptr : kept.contains(Candidate));
+    };
     for (const auto& [node, name] : Names) {
-        if (linuxName(name) && (listed || !keptOnce.contains(name))) {
+        const bool isEntry = entry(node) != nullptr;
+        if (linuxName(name) && !keptOnce.contains(name) && !given.contains(name)
+            && (isEntry || !listed || !exactEntry(listed, name))) {
             keptOnce.insert(name);
             continue;
         }
@@ -189,13 +192,34 @@ const TLibFolder* TMountTree::folderOf(quint64 Node) const
         return nullptr;
     if (Node < m_firstEntry)
         return m_volumes[Node - 2]->Folder();
+    if (Node >= firstOrphan())
+        return m_nodes[size_t(m_orphans[Node - firstOrphan()])]->Folder();
     const qint32 index = m_entryNode[Node - m_firstEntry];
     return index < 0 ? nullptr : m_nodes[size_t(index)]->Folder();
 }
 
 const TLibFolderItem* TMountTree::entry(quint64 Node) const
 {
-    return Node >= m_firstEntry && Node < Count() ? m_entries[Node - m_firstEntry] : nullptr;
+    return Node >= m_firstEntry && Node < firstOrphan() ? m_entries[Node - m_firstEntry] : nullptr;
+}
+
+const std::vector<quint64>* TMountTree::orphansOf(const TLibFolder* Folder) const
+{
+    const auto found = m_orphansOf.find(Folder->Node->AbsoluteIndex());
+    return found == m_orphansOf.end() ? nullptr : &found->second;
+}
+
+quint32 TMountTree::folderLinks(quint64 Folder) const
+{
+    const TLibFolder* folder = folderOf(Folder);
+    if (!folder)
+        return 2;
+    quint32 links = 2;
+    for (int i = 0; i < folder->Count(); ++i)
+        links += folder->Items(i)->IsFolder ? 1 : 0;
+    if (const std::vector<quint64>* orphans = orphansOf(folder))
+        links += quint32(orphans->size());
+    return links;
 }
 
 TMountStat TMountTree::Stat(quint64 Node) const
@@ -211,15 +235,21 @@ TMountStat TMountTree::Stat(quint64 Node) const
             // A scan leaves a volume's own date at 0.
             if (volume->Date != 0)
                 stat.Time = DateTimeToFileTime(volume->Date);
-            stat.Links = folderLinks(volume);
+            stat.Links = folderLinks(Node);
         }
+        return stat;
+    }
+    if (Node >= firstOrphan()) {
+        stat.Directory = true;
+        stat.Time = DateTimeToFileTime(folderOf(Node)->Date);
+        stat.Links = folderLinks(Node);
         return stat;
     }
     const TLibFolderItem* item = entry(Node);
     stat.Directory = item->IsFolder;
     stat.Size = item->Size;
     stat.Time = DateTimeToFileTime(item->Date);
-    stat.Links = item->IsFolder ? folderLinks(folderOf(Node)) : 1;
+    stat.Links = item->IsFolder ? folderLinks(Node) : 1;
     return stat;
 }
 
@@ -242,17 +272,27 @@ quint64 TMountTree::Lookup(quint64 Folder, QStringView Name) const
     const TLibFolder* folder = folderOf(Folder);
     if (!folder)
         return 0;
-    const TLibFolderItem* found = exactEntry(folder, Name);
-    if (!found)
-        return 0;
-    const quint64 node = m_firstChild[size_t(folder->Node->AbsoluteIndex())] + quint64(folder->IndexOf(found));
-    return m_safeNames.count(node) ? 0 : node;
+    if (const TLibFolderItem* found = exactEntry(folder, Name)) {
+        const quint64 node = m_firstChild[size_t(folder->Node->AbsoluteIndex())] + quint64(folder->IndexOf(found));
+        if (!m_safeNames.count(node))
+            return node;
+    }
+    if (const std::vector<quint64>* orphans = orphansOf(folder)) {
+        for (quint64 orphan : *orphans) {
+            if (!m_safeNames.count(orphan) && folderOf(orphan)->Name == Name)
+                return orphan;
+        }
+    }
+    return 0;
 }
 
 quint64 TMountTree::Parent(quint64 Node) const
 {
-    const TLibFolderItem* item = entry(Node);
-    return item ? m_self[size_t(item->Parent->Node->AbsoluteIndex())] : kRoot;
+    if (const TLibFolderItem* item = entry(Node))
+        return m_self[size_t(item->Parent->Node->AbsoluteIndex())];
+    if (Node >= firstOrphan() && Valid(Node))
+        return m_self[size_t(m_nodes[size_t(m_orphans[Node - firstOrphan()])]->Parent()->AbsoluteIndex())];
+    return kRoot;
 }
 
 int TMountTree::ChildCount(quint64 Folder) const
@@ -260,14 +300,20 @@ int TMountTree::ChildCount(quint64 Folder) const
     if (Folder == kRoot)
         return int(m_volumes.size());
     const TLibFolder* folder = folderOf(Folder);
-    return folder ? folder->Count() : 0;
+    if (!folder)
+        return 0;
+    const std::vector<quint64>* orphans = orphansOf(folder);
+    return folder->Count() + (orphans ? int(orphans->size()) : 0);
 }
 
 quint64 TMountTree::Child(quint64 Folder, int Index) const
 {
     if (Folder == kRoot)
         return 2 + quint64(Index);
-    return m_firstChild[size_t(folderOf(Folder)->Node->AbsoluteIndex())] + quint64(Index);
+    const TLibFolder* folder = folderOf(Folder);
+    if (Index >= folder->Count())
+        return orphansOf(folder)->at(size_t(Index - folder->Count()));
+    return m_firstChild[size_t(folder->Node->AbsoluteIndex())] + quint64(Index);
 }
 
 QByteArray TMountTree::Name(quint64 Node) const
@@ -278,7 +324,9 @@ QByteArray TMountTree::Name(quint64 Node) const
         return QByteArray();
     if (Node < m_firstEntry)
         return m_volumes[Node - 2]->Folder()->Name.toUtf8();
-    return entry(Node)->Name().toUtf8();
+    if (const TLibFolderItem* item = entry(Node))
+        return item->Name().toUtf8();
+    return folderOf(Node)->Name.toUtf8();
 }
 
 QList<std::pair<QByteArray, QByteArray>> TMountTree::Attributes(quint64 Node) const
@@ -295,7 +343,7 @@ QList<std::pair<QByteArray, QByteArray>> TMountTree::Attributes(quint64 Node) co
         category = folder->Category;
     addText(attributes, "user.xdg.comment", comments);
     addText(attributes, "user.xdg.tags", category);
-    if (folder && !item)
+    if (Node > kRoot && Node < m_firstEntry)
         addText(attributes, "user.kavorex.location", folder->Location);
     if (item && item->Tags()) {
         for (const QString& line : item->Tags()->Items) {

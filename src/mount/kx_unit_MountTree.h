@@ -52,7 +52,7 @@ public:
     /// that no volume has.
     TMountTree(const TLibTree& Volumes, const QStringList& Titles, qint64 TopTime);
 
-    quint64 Count() const { return m_firstEntry + m_entries.size(); }
+    quint64 Count() const { return firstOrphan() + m_orphans.size(); }
     bool Valid(quint64 Node) const { return Node >= kRoot && Node < Count(); }
     TMountStat Stat(quint64 Node) const;
     /// The node named Name in the folder Folder, or 0.
@@ -69,7 +69,10 @@ public:
     TMountContent Content(quint64 Node) const;
 
 private:
+    quint64 firstOrphan() const { return m_firstEntry + m_entries.size(); }
     const TLibFolder* folderOf(quint64 Node) const; // the folder a directory node lists, or none
+    quint32 folderLinks(quint64 Folder) const;
+    const std::vector<quint64>* orphansOf(const TLibFolder* Folder) const;
     const TLibFolderItem* entry(quint64 Node) const;
     void nameFolder(quint64 Folder, const std::vector<std::pair<quint64, QString>>& Names);
 
@@ -84,6 +87,11 @@ private:
     std::vector<quint64> m_firstChild;
     std::vector<quint64> m_self;
     std::vector<const TLibNode*> m_nodes; // by absolute index, not owned
+    // Folder nodes without an entry in the folder above (libraries made by other means than
+    // a scan) are shown too: numbered after all entries, by absolute index; and by the
+    // absolute index of the node above, the numbers of such nodes below it.
+    std::vector<qint32> m_orphans;
+    std::unordered_map<qint32, std::vector<quint64>> m_orphansOf;
     // Only nodes whose name is not the one stored: their safe names, and by folder the
     // renamed nodes, so a lookup of a safe name finds them.
     std::unordered_map<quint64, QByteArray> m_safeNames;

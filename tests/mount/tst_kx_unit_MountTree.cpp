@@ -4,6 +4,7 @@
 #include "kx_testSearchLibrary.h"
 #include "model/kx_unit_TagClasses.h"
 #include "mount/kx_unit_MountTree.h"
+#include <QDateTime>
 #include <QMap>
 #include <QSet>
 #include <QTest>
@@ -37,6 +38,7 @@ private slots:
     void cleanup();
     void namesLinuxCannotHoldAreShownSafely();
     void repeatedAndPathLikeVolumeTitles();
+    void folderNodesWithoutEntryAreShown();
     void attributesCarryTextsTagsAndChecksum();
     void contentLeadsOnlyToTheFileItself();
     void unknownVolumeIsAnError();
@@ -115,6 +117,35 @@ void TestMountTree::repeatedAndPathLikeVolumeTitles()
 
     const TMountTree chosen(*m_session->Library->Tree, { QStringLiteral("Other") }, 0);
     QCOMPARE(listing(chosen, TMountTree::kRoot), QList<QByteArray> { "Other" });
+}
+
+// A library made by other means than a scan may hold folder nodes that no entry of the folder
+// above names: they are folders of the mount all the same, named apart from the entries.
+void TestMountTree::folderNodesWithoutEntryAreShown()
+{
+    TLibNode* volume = TTestSearchLibrary::Volume(QStringLiteral("V"), QString());
+    TTestSearchLibrary::File(volume, QStringLiteral("same"), 4);
+    auto lone = std::make_unique<TLibFolder>(QStringLiteral("lone"));
+    lone->Date = TestDay(2020, 5, 6, 7, 8);
+    TLibNode* loneNode = AddFolderNode(m_session->Library->Tree, volume, std::move(lone));
+    TTestSearchLibrary::File(loneNode, QStringLiteral("inside.txt"), 9);
+    AddFolderNode(m_session->Library->Tree, loneNode, std::make_unique<TLibFolder>(QStringLiteral("deeper")));
+    AddFolderNode(m_session->Library->Tree, volume, std::make_unique<TLibFolder>(QStringLiteral("same")));
+
+    const TMountTree tree(*m_session->Library->Tree, {}, 0);
+    const quint64 root = tree.Lookup(TMountTree::kRoot, u"V");
+    QCOMPARE(listing(tree, root), (QList<QByteArray> { "same", "lone", "same~2" }));
+    QCOMPARE(tree.Stat(root).Links, quint32(2 + 2));
+    const quint64 loneFolder = tree.Lookup(root, u"lone");
+    QVERIFY(tree.Stat(loneFolder).Directory);
+    QCOMPARE(tree.Stat(loneFolder).Time, QDateTime(QDate(2020, 5, 6), QTime(7, 8), Qt::UTC).toSecsSinceEpoch());
+    QCOMPARE(tree.Stat(loneFolder).Links, quint32(3));
+    QCOMPARE(listing(tree, loneFolder), (QList<QByteArray> { "inside.txt", "deeper" }));
+    const quint64 deeper = tree.Lookup(loneFolder, u"deeper");
+    QCOMPARE(tree.Parent(deeper), loneFolder);
+    QCOMPARE(tree.Parent(loneFolder), root);
+    QVERIFY(!tree.Stat(tree.Lookup(root, u"same")).Directory);
+    QVERIFY(tree.Stat(tree.Lookup(root, u"same~2")).Directory);
 }
 
 void TestMountTree::attributesCarryTextsTagsAndChecksum()
