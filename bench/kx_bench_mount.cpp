@@ -123,8 +123,12 @@ int main(int argc, char* argv[])
     }
     std::printf("mount ready after %.2f s\n", double(clock.elapsed()) / 1000.0);
 
-    std::printf("ls -lR:  %.2f s\n", timedRun({ QStringLiteral("ls"), QStringLiteral("-lR"), mountPoint }));
-    std::printf("find -ls (cached): %.2f s\n", timedRun({ QStringLiteral("find"), mountPoint, QStringLiteral("-ls") }));
+    // find -ls stats every entry; ls -l also asks each for two extended attributes (the SELinux
+    // label and the access ACL), which the kernel passes on to the mount one by one.
+    const QStringList find { QStringLiteral("find"), mountPoint, QStringLiteral("-ls") };
+    std::printf("find -ls: %.2f s\n", timedRun(find));
+    std::printf("ls -lR:   %.2f s\n", timedRun({ QStringLiteral("ls"), QStringLiteral("-lR"), mountPoint }));
+    std::printf("find -ls again (listings cached by the kernel): %.2f s\n", timedRun(find));
     const long mountKiB = statusKiB(mount, "VmHWM:");
     std::printf("mount process: peak %ld KiB (%.1f %% of info)\n", mountKiB,
         infoKiB > 0 ? 100.0 * double(mountKiB) / double(infoKiB) : 0.0);

@@ -137,6 +137,19 @@ void listFolder(fuse_req_t Request, fuse_ino_t Folder, size_t Size, off_t Offset
     fuse_reply_buf(Request, buffer.data(), used);
 }
 
+// The listings never change while mounted: the kernel may keep them.
+void onOpendir(fuse_req_t Request, fuse_ino_t Folder, fuse_file_info* Info)
+{
+    const TMountServe& serve = served(Request);
+    if (!serve.Tree.Valid(Folder) || !serve.Tree.Stat(Folder).Directory) {
+        fuse_reply_err(Request, ENOTDIR);
+        return;
+    }
+    Info->cache_readdir = 1;
+    Info->keep_cache = 1;
+    fuse_reply_open(Request, Info);
+}
+
 void onReaddir(fuse_req_t Request, fuse_ino_t Folder, size_t Size, off_t Offset, fuse_file_info*)
 {
     listFolder(Request, Folder, Size, Offset, false);
@@ -231,6 +244,7 @@ const fuse_lowlevel_ops kOperations = [] {
     fuse_lowlevel_ops ops {};
     ops.lookup = onLookup;
     ops.getattr = onGetattr;
+    ops.opendir = onOpendir;
     ops.readdir = onReaddir;
     ops.readdirplus = onReaddirplus;
     ops.open = onOpen;
