@@ -29,3 +29,5 @@ kx_install_missing libpq-dev postgresql-15 postgresql-contrib
 kx_install_missing libmediainfo-dev qt6-pdf-dev
 # The tests make their audio and video files with ffmpeg and check them against ffprobe.
 kx_install_missing ffmpeg
+# The catalogue as a folder: libfuse3 to build, fuse3 (fusermount3) to mount and unmount in tests.
+kx_install_missing fuse3 libfuse3-dev

@@ -63,6 +63,13 @@ TDateTime FileTimeToDateTime(qint64 UnixSeconds)
     return kUnixDayZero + double(UnixSeconds) / 86400;
 }
 
+// A day holds 86400 seconds, which a double keeps exactly; the fraction of a stored second
+// is only rounding noise.
+qint64 DateTimeToFileTime(TDateTime Date)
+{
+    return qint64(std::llround((Date - kUnixDayZero) * 86400));
+}
+
 qint64 MakeSize64(quint32 High, quint32 Low)
 {
     return qint64((quint64(High) << 32) | Low);

@@ -16,6 +16,8 @@ QString SerialText(quint32 Serial); // "%.8x"
 
 // st_mtime seconds as a TDateTime, kept in UTC; outside years 1601-9999 the current local time.
 TDateTime FileTimeToDateTime(qint64 UnixSeconds);
+// The reverse: a TDateTime kept in UTC as seconds since 1970, rounded to the nearest second.
+qint64 DateTimeToFileTime(TDateTime Date);
 qint64 MakeSize64(quint32 High, quint32 Low);
 // Integer part grouped by threes with blanks, then "." and two truncated decimals unless both are 0.
 QString GroupedNumber(double Value);

@@ -4,6 +4,7 @@
 #include "cli/kx_cli_Commands.h"
 #include "cli/kx_cli_Console.h"
 #include "cli/kx_cli_Exchange.h"
+#include "cli/kx_cli_Mount.h"
 #include "cli/kx_cli_Search.h"
 #include "cli/kx_cli_Update.h"
 #include "cli/kx_cli_Verify.h"
@@ -37,6 +38,8 @@ const char* const kUsage
       "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE] [--preset csv]\n"
       "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
+      "  kavorex-cli mount LIBRARY MOUNTPOINT [--volume TITLE]... [--foreground]\n"
+      "              (the library is read once: changes to its file show after a new mount)\n"
       "  kavorex-cli --version\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n"
       "Exit codes: 0 success, 1 failure, 2 bad usage, 3 done with problems;\n"
@@ -115,6 +118,13 @@ QList<TCommand> commands()
         { "import", 2, ImportCliOptions(),
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunImportCommand(S, P, I);
+            } },
+        { "mount", 2, { value("volume", "TITLE"), flag("foreground") },
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunMount(S,
+                    { library(P), P.positionalArguments().at(1), P.values(QStringLiteral("volume")),
+                        P.isSet(QStringLiteral("foreground")) },
+                    I);
             } },
     };
 }

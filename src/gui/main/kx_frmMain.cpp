@@ -3,6 +3,7 @@
 #include "base/kx_unit_Error.h"
 #include "gui/lang/kx_gui_MultiLang.h"
 #include "gui/main/kx_frmCheckResults.h"
+#include "gui/main/kx_gui_FolderMounts.h"
 #include "gui/main/kx_gui_LibraryUndo.h"
 #include "gui/main/kx_gui_MainSearchHost.h"
 #include "gui/main/kx_gui_PanelBar.h"
@@ -40,6 +41,7 @@ TfrmMain::~TfrmMain()
     // The views and models go before the trees they show, which the session owns.
     Session.View = nullptr;
     Session.IconSink = nullptr;
+    m_folderMounts.reset();
     Session.VolumeTree.RemoveObserver(m_undoGuard.get());
     Session.CollectionTree.RemoveObserver(m_undoGuard.get());
     // Its steps go while this window is still whole: the stack tells the window as it empties.
@@ -72,6 +74,7 @@ void TfrmMain::FormCreate()
     connectViews();
     createSettingsDialogs();
     m_searchHost = std::make_unique<TMainSearchHost>(*this);
+    m_folderMounts = std::make_unique<TFolderMounts>(Session.VolumeTree, CliProgram());
     frmSearch = new TfrmSearch(Session, this);
     frmSearch->SetHost(m_searchHost.get());
     m_frmCheckResults = new TfrmCheckResults(Session, this);

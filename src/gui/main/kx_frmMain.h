@@ -12,6 +12,7 @@
 //   kx_frmMain_Scan.cpp         adding a volume (tbAddClick)
 //   kx_frmMain_Update.cpp       updating a volume (miVUpdateClick)
 //   kx_frmMain_Verify.cpp       verifying a volume, the files only a volume holds
+//   kx_frmMain_Mount.cpp        the library or a volume as a folder (miVOpenFolderClick)
 //   kx_frmMain_Collections.cpp  the collections pop-up commands (miCol*Click)
 //   kx_frmMain_Search.cpp       find, search by, duplicates
 //   kx_frmMain_Exchange.cpp     text export and import
@@ -55,6 +56,7 @@ class QUndoCommand;
 class QUndoStack;
 class TLibraryTexts;
 class TUndoGuard;
+class TFolderMounts;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
@@ -271,6 +273,7 @@ public slots:
     void AddMediumVolume(const QString& MountPoint);
     void miVUpdateClick();
     void miVVerifyClick();
+    void miVOpenFolderClick();
     void miVOnlyHereClick();
     // Print.
     void tbPrintClick();
@@ -486,5 +489,6 @@ private:
     TfrmCheckResults* m_frmCheckResults = nullptr; // QObject child of this window
     QUndoStack* m_undo = nullptr; // QObject child of this window
     std::unique_ptr<TUndoGuard> m_undoGuard; // watches both trees for the stack
+    std::unique_ptr<TFolderMounts> m_folderMounts; // Open as Folder; ends with the library
     bool m_changedBeyondUndo = false; // the library changed in ways the stack cannot undo
 };

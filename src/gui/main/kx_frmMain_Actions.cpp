@@ -124,6 +124,7 @@ void TfrmMain::createActions()
         { "miVPrint", "&Print Cover", &T::tbPrintClick },
         { "miVExport", "&Export..", &T::AsText1Click },
         { "miVExploreReal", "Explore &Real Source", &T::pmLVRealSourceClick },
+        { "miVOpenFolder", "Open as &Folder", &T::miVOpenFolderClick },
         { "miVSearch", "Search", &T::pmTvSearchClick },
         { "miVStopProcess", "&Stop Process", &T::miVStopProcessClick },
         // Files menu.
@@ -367,7 +368,7 @@ void TfrmMain::createMenus()
     QMenu* volume = topMenu("miVolume", "Volume");
     add(volume,
         { "miVProperties", nullptr, "miVAdd", "miVUpdate", "miVDelete", nullptr, "miVVerify", "miVOnlyHere", nullptr,
-            "miVPrint", nullptr, "miVExport", nullptr, "miVExploreReal", nullptr, "miVSearch", nullptr,
+            "miVPrint", nullptr, "miVExport", nullptr, "miVExploreReal", "miVOpenFolder", nullptr, "miVSearch", nullptr,
             "miVStopProcess" });
 
     QMenu* files = topMenu("Files1", "&Files");
