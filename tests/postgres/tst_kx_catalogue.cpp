@@ -74,6 +74,7 @@ private slots:
     void connectionFaultsAreOneLine_data();
     void connectionFaultsAreOneLine();
     void serverKilledMidPublishKeepsTheOldVolume();
+    void concurrentPublishersShowOnlyWholeVolumes();
 
 private:
     QString uri(const QString& User = QStringLiteral("kx_admin")) const { return m_cluster.Uri(m_db, User); }
@@ -386,6 +387,40 @@ void TestCatalogue::serverKilledMidPublishKeepsTheOldVolume()
     const TRun again = cli({ QStringLiteral("publish"), m_library, uri() });
     QVERIFY2(again.ExitCode == 0, qPrintable(again.Err));
     QCOMPARE(cli({ QStringLiteral("list"), uri() }).Out, listed);
+}
+
+void TestCatalogue::concurrentPublishersShowOnlyWholeVolumes()
+{
+    // Big enough that a publish takes many COPY blocks.
+    const QString root = m_work.filePath(QStringLiteral("many%1").arg(m_dbNumber));
+    for (int i = 0; i < 6000; ++i)
+        writeFile(root + QStringLiteral("/d%1/file %2.dat").arg(i % 20).arg(i), QByteArray::number(i));
+    QCOMPARE(cli({ QStringLiteral("add"), m_library, root, QStringLiteral("--title"), QStringLiteral("Many") }).ExitCode, 0);
+    QCOMPARE(cli({ QStringLiteral("publish"), m_library, uri() }).ExitCode, 0);
+    TPgConnection reader(uri());
+    const char* const count
+        = "SELECT count(*) FROM kx_entry e JOIN kx_volume v ON v.id = e.volume_id WHERE v.title = 'Many'";
+    const qint64 whole = reader.Exec(count).Int(0, 0);
+    QCOMPARE(whole, 6020);
+
+    QProcess first;
+    QProcess second;
+    for (QProcess* p : { &first, &second })
+        p->start(QStringLiteral(KX_CLI_EXE), { QStringLiteral("publish"), m_library, uri(), QStringLiteral("--config"), m_config.path() });
+    QVERIFY(first.waitForStarted() && second.waitForStarted());
+    int reads = 0;
+    while (first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning) {
+        QCOMPARE(reader.Exec(count).Int(0, 0), whole);
+        ++reads;
+        first.waitForFinished(1);
+        second.waitForFinished(1);
+    }
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(reads > 0);
+    QCOMPARE(reader.Exec(count).Int(0, 0), whole);
+    QCOMPARE(reader.Exec("SELECT count(*) FROM kx_volume").Int(0, 0), 1);
+    QCOMPARE(reader.Exec("SELECT count(*) FROM kx_entry").Int(0, 0), whole);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)
