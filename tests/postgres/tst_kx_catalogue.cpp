@@ -1,11 +1,16 @@
 // tst_kx_catalogue.cpp: kavorex-cli against a real PostgreSQL server: schema, commands, rights, faults
 #include "kx_testPgCluster.h"
 #include "kx_testSupport.h"
+#include "base/kx_unit_Error.h"
+#include "app/kx_unit_Session.h"
+#include "model/kx_unit_LibClasses.h"
 #include "postgres/kx_unit_PgConnection.h"
+#include "postgres/kx_unit_PgPublish.h"
 #include "postgres/kx_unit_PgSchema.h"
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +75,9 @@ private slots:
     void publishAgainReplacesTheVolume();
     void pullAndRemove();
     void hostileNamesComeBackByteForByte();
+    void unstorableNamesAreRefusedByName_data();
+    void unstorableNamesAreRefusedByName();
+    void addScansStraightIntoTheCatalogue();
     void readerRoleReadsButCannotPublish();
     void connectionFaultsAreOneLine_data();
     void connectionFaultsAreOneLine();
@@ -283,6 +291,55 @@ void TestCatalogue::hostileNamesComeBackByteForByte()
     const QString pulled = m_work.filePath(QStringLiteral("pulled%1.kvx").arg(m_dbNumber));
     QCOMPARE(cli({ QStringLiteral("pull"), uri(), pulled }).ExitCode, 0);
     QCOMPARE(cli({ QStringLiteral("list"), pulled }).Out, fileList);
+}
+
+void TestCatalogue::unstorableNamesAreRefusedByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    QTest::newRow("lone high surrogate") << QStringLiteral("x") + QChar(char16_t(0xD800));
+    QTest::newRow("lone low surrogate") << QChar(char16_t(0xDC00)) + QStringLiteral("y");
+}
+
+void TestCatalogue::unstorableNamesAreRefusedByName()
+{
+    QFETCH(QString, name);
+    TSession session;
+    auto root = std::make_unique<TLibFolder>(QStringLiteral("Disc"));
+    TLibNode* volume = AddFolderNode(&session.VolumeTree, nullptr, std::move(root));
+    volume->Folder()->Add(TLibFolderItem::NewFile(QStringLiteral("fine.txt"), 1, 45000));
+    volume->Folder()->Add(TLibFolderItem::NewFile(name, 2, 45000));
+    TPgConnection connection(uri());
+    PrepareCatalogueSchema(connection);
+    try {
+        PublishVolume(connection, volume, session);
+        QFAIL("the name was stored");
+    } catch (const EKavorex& e) {
+        QVERIFY2(e.Message().contains(QLatin1String("Disc\\")) && e.Message().endsWith(name), qPrintable(e.Message()));
+    }
+    QCOMPARE(connection.Exec("SELECT count(*) FROM kx_volume").Int(0, 0), 0);
+    QCOMPARE(connection.Exec("SELECT count(*) FROM kx_entry").Int(0, 0), 0);
+}
+
+void TestCatalogue::addScansStraightIntoTheCatalogue()
+{
+    const QString root = m_work.filePath(QStringLiteral("scan%1").arg(m_dbNumber));
+    writeFile(root + QStringLiteral("/x/one.txt"), "1");
+    writeFile(root + QStringLiteral("/two.txt"), "22");
+    const QStringList options { QStringLiteral("--title"), QStringLiteral("Scanned"), QStringLiteral("--checksums") };
+    const TRun added = cli(QStringList { QStringLiteral("add"), uri(), root } + options);
+    QVERIFY2(added.ExitCode == 0, qPrintable(added.Err));
+    QVERIFY(!QFileInfo::exists(uri()));
+    QCOMPARE(cli(QStringList { QStringLiteral("add"), m_library, root } + options).ExitCode, 0);
+    QCOMPARE(cli({ QStringLiteral("list"), uri(), QStringLiteral("--tags") }).Out,
+        cli({ QStringLiteral("list"), m_library, QStringLiteral("--tags") }).Out);
+    // export reads a pulled copy: the same text as from the file.
+    const QString fromFile = m_work.filePath(QStringLiteral("file%1.txt").arg(m_dbNumber));
+    const QString fromDb = m_work.filePath(QStringLiteral("db%1.txt").arg(m_dbNumber));
+    QCOMPARE(cli({ QStringLiteral("export"), m_library, fromFile }).ExitCode, 0);
+    QCOMPARE(cli({ QStringLiteral("export"), uri(), fromDb }).ExitCode, 0);
+    QVERIFY(!ReadFileBytes(fromFile).isEmpty());
+    QCOMPARE(ReadFileBytes(fromDb), ReadFileBytes(fromFile));
 }
 
 void TestCatalogue::readerRoleReadsButCannotPublish()
