@@ -116,11 +116,10 @@ void RunCatalogueList(const QString& Uri, const QString& VolumeTitle, bool WithT
 void RunCatalogueSearch(
     TSession& Session, const QString& Uri, const TCliSearchRequest& Request, QTextStream& Out, const TInterruptWatch& Interrupt)
 {
-    // Counted as the search window counts its rows; each volume's folders live until its last row.
+    // Counted as the search window counts its rows (the duplicates' rows in a duplicate search).
     TSearchCounters counters;
     QSet<const TLibFolder*> volumes;
-    SearchCatalogue(Uri, Request.Criteria, Request.Kind, [&](const TLibFolderItem& Entry) {
-        PrintEntry(Entry, Request.WithTags, Out);
+    auto count = [&](const TLibFolderItem& Entry) {
         const TLibFolder* volume = RootFolder(Entry.Parent);
         if (!volumes.contains(volume)) {
             volumes.insert(volume);
@@ -129,10 +128,30 @@ void RunCatalogueSearch(
         ++(Entry.IsFolder ? counters.Folders : counters.Files);
         AddToSize(counters.Size, Entry.Size);
         return !Interrupt.Interrupted();
-    });
+    };
+    const TSearchCriteria& criteria = Request.Criteria;
+    TCatalogueDuplicates without;
+    if (criteria.Duplicates) {
+        without = SearchCatalogueDuplicates(Uri, criteria, Request.Kind, [&](const TLibFolderItem& Entry, qint64 Group) {
+            Out << Group << '\t';
+            PrintEntry(Entry, Request.WithTags, Out);
+            return count(Entry);
+        });
+    } else {
+        SearchCatalogue(Uri, criteria, Request.Kind, [&](const TLibFolderItem& Entry) {
+            PrintEntry(Entry, Request.WithTags, Out);
+            return count(Entry);
+        });
+    }
     Out.flush();
     throwIfInterrupted(Interrupt);
-    const QStringList status = SearchStatusTexts(counters, Session.SizeUnit) << SearchResultsText(counters);
+    QStringList status = SearchStatusTexts(counters, Session.SizeUnit) << SearchResultsText(counters);
+    if (criteria.Duplicates && criteria.DuplicateKind == TDuplicateKind::Content) {
+        if (without.MalformedChecksums > 0)
+            Session.AddMessage(FormatText(
+                GetText(QStringLiteral("msgsChecksumBad")), { QString::number(without.MalformedChecksums) }));
+        status << FormatText(GetText(QStringLiteral("infoNoChecksum")), { QString::number(without.WithoutChecksum) });
+    }
     std::fprintf(stderr, "%s\n", qUtf8Printable(status.join(u'\t')));
 }
 

@@ -21,7 +21,7 @@ void RunRemove(const QString& Uri, const QString& Title);
 void RunCatalogueInfo(const QString& Uri, QTextStream& Out);
 void RunCatalogueList(const QString& Uri, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
     const TInterruptWatch& Interrupt);
-/// Searches without duplicates, streamed; RunSearch handles duplicates on a pulled library.
+/// Searches in the database, the duplicates as well, and prints the rows as they arrive.
 void RunCatalogueSearch(
     TSession& Session, const QString& Uri, const TCliSearchRequest& Request, QTextStream& Out, const TInterruptWatch& Interrupt);
 /// The whole catalogue into the session's library, for the commands that work on one in memory.

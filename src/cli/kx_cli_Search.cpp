@@ -123,8 +123,7 @@ TCliSearchRequest SearchRequest(const QCommandLineParser& Parser)
 void RunSearch(TSession& Session, const QString& Library, const TCliSearchRequest& Request, QTextStream& Out,
     const TInterruptWatch& Interrupt)
 {
-    // Duplicates group the whole catalogue: they are found in a copy of it in memory.
-    if (IsCatalogueUri(Library) && !Request.Criteria.Duplicates) {
+    if (IsCatalogueUri(Library)) {
         RunCatalogueSearch(Session, Library, Request, Out, Interrupt);
         return;
     }

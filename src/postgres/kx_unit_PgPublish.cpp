@@ -223,7 +223,8 @@ void publishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& P
                     if (entry->Tags() && !entry->Tags()->Items.isEmpty())
                         appendField(row, entry->Tags()->Text(), entryOwner);
                     row += '\t';
-                    const TEntryChecksum checksum = ReadEntryChecksum(*entry);
+                    // Only what stands for bytes of its own has a content checksum.
+                    const TEntryChecksum checksum = IsContentEntry(*entry) ? ReadEntryChecksum(*entry) : TEntryChecksum {};
                     if (checksum.State == TChecksumState::Present)
                         row += checksum.Value.Text().toLatin1();
                     else

@@ -80,8 +80,26 @@ void readFolders(TPgConnection& Connection, TVolume& Volume)
 // Streams the entries that Where picks, volume by volume in the tree's order. The folders of a
 // volume come through a second connection on the same snapshot, read when its first entry
 // arrives, so a search that finds little reads few folders.
-void streamEntries(const QString& Uri, const QString& VolumeTitle, TWhere Where,
-    const std::function<bool(const TLibFolderItem&, const TLibFolder& Volume)>& Sink)
+using TRowSink = std::function<bool(const TLibFolderItem&, const TLibFolder& Volume, qint64 Group)>;
+
+// The key a duplicate search groups by, two columns; rows whose first is NULL have none.
+QByteArray duplicateKey(TDuplicateKind Kind)
+{
+    switch (Kind) {
+    case TDuplicateKind::Name:
+        return "lower(e.name) AS k1, 0::bigint AS k2";
+    case TDuplicateKind::NameAndSize:
+        return "lower(e.name) AS k1, e.size AS k2";
+    case TDuplicateKind::Content:
+        break;
+    }
+    return "e.checksum AS k1, e.size AS k2";
+}
+
+const char* const kEntryColumns = "e.volume_id, e.folder_id, e.name, e.size, e.date, e.kind, e.category, e.comments, e.tags";
+
+void streamEntries(const QString& Uri, const QString& VolumeTitle, TWhere Where, const TDuplicateKind* Duplicates,
+    TCatalogueDuplicates* Without, const TRowSink& Sink)
 {
     TPgConnection rows(Uri);
     CheckCatalogueSchema(rows);
@@ -109,13 +127,30 @@ void streamEntries(const QString& Uri, const QString& VolumeTitle, TWhere Where,
     order += '}';
     const QByteArray orderParam = Where.Param(order);
 
-    const QByteArray sql = "SELECT e.volume_id, e.folder_id, e.name, e.size, e.date, e.kind, e.category, e.comments, e.tags "
-                           "FROM kx_entry e JOIN unnest("
-        + orderParam
+    const QByteArray from = " FROM kx_entry e JOIN unnest(" + orderParam
         + "::bigint[]) WITH ORDINALITY AS o(id, n) ON o.id = e.volume_id "
           "JOIN kx_folder f ON f.volume_id = e.volume_id AND f.id = e.folder_id JOIN kx_volume v ON v.id = e.volume_id "
           "WHERE "
-        + Where.Sql + " ORDER BY o.n, e.folder_id, e.position";
+        + Where.Sql;
+    QByteArray sql = QByteArray("SELECT ") + kEntryColumns + ", 0" + from + " ORDER BY o.n, e.folder_id, e.position";
+    if (Duplicates) {
+        // A group is named by its first entry's place among those found; the rows come group
+        // by group, each group's in the order they were found.
+        sql = QByteArray("WITH found AS (SELECT ") + kEntryColumns + ", " + duplicateKey(*Duplicates)
+            + ", row_number() OVER (ORDER BY o.n, e.folder_id, e.position) AS ord" + from
+            + "), keyed AS (SELECT *, min(ord) OVER (PARTITION BY k1, k2) AS first, count(*) OVER (PARTITION BY k1, k2) "
+              "AS members FROM found WHERE k1 IS NOT NULL) "
+              "SELECT volume_id, folder_id, name, size, date, kind, category, comments, tags, first FROM keyed "
+              "WHERE members > 1 ORDER BY first, ord";
+        if (*Duplicates == TDuplicateKind::Content && Without) {
+            const TPgResult r = rows.Exec("SELECT count(*) FILTER (WHERE e.checksum IS NULL), count(*) FILTER (WHERE "
+                                          "e.checksum IS NULL AND e.kind = 'F' AND e.tags ~* '(^|\n)checksum=')"
+                    + from,
+                Where.Params);
+            Without->WithoutChecksum = r.Int(0, 0);
+            Without->MalformedChecksums = r.Int(0, 1);
+        }
+    }
     TLibFolderItem entry;
     rows.Stream(sql, Where.Params, [&](const TPgResult& r) {
         TVolume& volume = *byId.at(r.Int(0, 0));
@@ -136,38 +171,42 @@ void streamEntries(const QString& Uri, const QString& VolumeTitle, TWhere Where,
         else
             entry.SetTags(nullptr);
         entry.Parent = volume.Folders[size_t(folderId)].get();
-        const bool more = Sink(entry, *volume.Folders.front());
+        const bool more = Sink(entry, *volume.Folders.front(), r.Int(0, 9));
         entry.Parent = nullptr; // not in the folder's list: nothing to take away from its size
         return more;
     });
 }
 
-// Conditions that hold for every entry the program's own test passes (and for a few more):
-// lower() folds at least the letters the program folds, one character for one.
+// The program folds the letters a to z alone, whatever the database's locale would do.
+QByteArray folded(const char* Column, bool MatchCase)
+{
+    return MatchCase ? QByteArray(Column)
+                     : "translate(" + QByteArray(Column) + ", 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')";
+}
+
 QByteArray contains(TWhere& Where, const char* Column, const QString& Text, bool MatchCase)
 {
-    const QByteArray p = Where.Param(Text.toUtf8());
-    return MatchCase ? "strpos(" + QByteArray(Column) + ", " + p + ") > 0"
-                     : "strpos(lower(" + QByteArray(Column) + "), lower(" + p + ")) > 0";
+    return "strpos(" + folded(Column, MatchCase) + ", " + Where.Param(FoldText(Text, MatchCase).toUtf8()) + ") > 0";
 }
 
 QByteArray equals(TWhere& Where, const char* Column, const QString& Text, bool MatchCase)
 {
-    const QByteArray p = Where.Param(Text.toUtf8());
-    return MatchCase ? QByteArray(Column) + " = " + p : "lower(" + QByteArray(Column) + ") = lower(" + p + ')';
+    return folded(Column, MatchCase) + " = " + Where.Param(FoldText(Text, MatchCase).toUtf8());
 }
 
 // The name goes through the trigram index on lower(name): a LIKE pattern with its own
-// wildcards escaped.
+// wildcards escaped, which lets through every name the exact test then passes (lower() folds
+// at least a to z, one character for one).
 QByteArray nameContains(TWhere& Where, const QString& Text, bool MatchCase)
 {
     QString pattern = Text.toLower();
     pattern.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-    QByteArray sql = "lower(e.name) LIKE " + Where.Param(('%' + pattern + '%').toUtf8());
-    if (MatchCase)
-        sql += " AND " + contains(Where, "e.name", Text, true);
-    return sql;
+    return "lower(e.name) LIKE " + Where.Param(('%' + pattern + '%').toUtf8()) + " AND "
+        + contains(Where, "e.name", Text, MatchCase);
 }
+
+// The type text: the extension after the last dot (no separator after it), lower case.
+const char* const kType = "CASE WHEN e.kind = 'F' THEN lower(substring(e.name from '\\.([^./\\\\]*)$')) END";
 
 const char* const kCategory = "CASE WHEN e.category <> '' THEN e.category ELSE f.category END";
 const char* const kComments = "CASE WHEN e.comments <> '' THEN e.comments ELSE f.comments END";
@@ -196,7 +235,7 @@ TWhere searchWhere(const TSearchCriteria& C, TSearchKind Kind)
         if (!C.Anywhere.isEmpty()) {
             w.And(nameContains(w, C.Anywhere, mc) + " OR " + contains(w, "v.title", C.Anywhere, mc) + " OR "
                 + equals(w, kCategory, C.Anywhere, mc) + " OR " + contains(w, kComments, C.Anywhere, mc) + " OR ("
-                + "e.kind = 'F' AND " + contains(w, "e.name", C.Anywhere, mc) + ") OR "
+                + "e.kind = 'F' AND " + contains(w, kType, C.Anywhere, mc) + ") OR "
                 + contains(w, "v.location", C.Anywhere, mc));
         }
         return w;
@@ -210,7 +249,7 @@ TWhere searchWhere(const TSearchCriteria& C, TSearchKind Kind)
     if (!C.Comments.isEmpty())
         w.And(contains(w, kComments, C.Comments, mc));
     if (!C.Type.isEmpty())
-        w.And("e.kind = 'F' AND " + contains(w, "e.name", C.Type, mc)); // the extension is part of the name
+        w.And("e.kind = 'F' AND " + contains(w, kType, C.Type, mc));
     if (!C.Location.isEmpty())
         w.And(contains(w, "v.location", C.Location, mc));
     return w;
@@ -228,13 +267,32 @@ TCatalogueCounts CatalogueCounts(TPgConnection& Connection)
 
 void ListCatalogue(const QString& Uri, const QString& VolumeTitle, const TEntrySink& Sink)
 {
-    streamEntries(Uri, VolumeTitle, TWhere(), [&](const TLibFolderItem& Entry, const TLibFolder&) { return Sink(Entry); });
+    streamEntries(Uri, VolumeTitle, TWhere(), nullptr, nullptr,
+        [&](const TLibFolderItem& Entry, const TLibFolder&, qint64) { return Sink(Entry); });
 }
 
 void SearchCatalogue(const QString& Uri, const TSearchCriteria& Criteria, TSearchKind Kind, const TEntrySink& Sink)
 {
     const TEntryMatcher matcher(Criteria, Kind == TSearchKind::Anywhere);
-    streamEntries(Uri, QString(), searchWhere(Criteria, Kind), [&](const TLibFolderItem& Entry, const TLibFolder& Volume) {
-        return !matcher.Matches(&Entry, &Volume) || Sink(Entry);
-    });
+    streamEntries(Uri, QString(), searchWhere(Criteria, Kind), nullptr, nullptr,
+        [&](const TLibFolderItem& Entry, const TLibFolder& Volume, qint64) {
+            return !matcher.Matches(&Entry, &Volume) || Sink(Entry);
+        });
+}
+
+TCatalogueDuplicates SearchCatalogueDuplicates(
+    const QString& Uri, const TSearchCriteria& Criteria, TSearchKind Kind, const TDuplicateSink& Sink)
+{
+    TCatalogueDuplicates result;
+    qint64 group = 0;
+    qint64 lastFirst = -1;
+    streamEntries(Uri, QString(), searchWhere(Criteria, Kind), &Criteria.DuplicateKind, &result,
+        [&](const TLibFolderItem& Entry, const TLibFolder&, qint64 First) {
+            if (First != lastFirst) {
+                lastFirst = First;
+                ++group;
+            }
+            return Sink(Entry, group);
+        });
+    return result;
 }

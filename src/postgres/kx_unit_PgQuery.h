@@ -27,7 +27,22 @@ using TEntrySink = std::function<bool(const TLibFolderItem& Entry)>;
 void ListCatalogue(const QString& Uri, const QString& VolumeTitle, const TEntrySink& Sink);
 
 /// The entries the criteria find (not the collections, not duplicates), in the order of
-/// ListCatalogue. The criteria run in the database (the name through its trigram index);
-/// each row that arrives passes the program's own test as well, so letter case and the
-/// folder's category and comments are judged exactly as in a library file.
+/// ListCatalogue. The criteria run in the database (the name through its trigram index),
+/// folding letter case as the program does (a to z only); each row that arrives passes the
+/// program's own test as well.
 void SearchCatalogue(const QString& Uri, const TSearchCriteria& Criteria, TSearchKind Kind, const TEntrySink& Sink);
+
+/// What a duplicate search found besides its rows (content duplicates only).
+struct TCatalogueDuplicates
+{
+    qint64 WithoutChecksum = 0; // entries found that have no checksum to compare
+    qint64 MalformedChecksums = 0; // of those, files whose checksum line cannot be trusted
+};
+/// Receives each duplicate with its group's number (from 1, in the order of the groups'
+/// first entries); a group's members come together, in the order of ListCatalogue.
+using TDuplicateSink = std::function<bool(const TLibFolderItem& Entry, qint64 Group)>;
+/// The duplicates among the entries the criteria find, grouped in the database by the
+/// criteria's DuplicateKind: the name without regard to case, name and size, or size and
+/// checksum.
+TCatalogueDuplicates SearchCatalogueDuplicates(
+    const QString& Uri, const TSearchCriteria& Criteria, TSearchKind Kind, const TDuplicateSink& Sink);

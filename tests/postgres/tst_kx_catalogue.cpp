@@ -197,7 +197,12 @@ void TestCatalogue::searchOptionsMatchTheFile_data()
     QTest::newRow("anywhere") << QStringList { QStringLiteral("--anywhere"), QStringLiteral("txt") } << 3;
     QTest::newRow("date range") << QStringList { QStringLiteral("--from"), QStringLiteral("2000-01-01"),
         QStringLiteral("--to"), QStringLiteral("2999-01-01"), QStringLiteral("--name"), QStringLiteral("notes") } << 2;
-    QTest::newRow("duplicates by content") << QStringList { QStringLiteral("--duplicates=content") } << -1;
+    QTest::newRow("duplicates by content") << QStringList { QStringLiteral("--duplicates=content") } << 7;
+    QTest::newRow("duplicates by name") << QStringList { QStringLiteral("--duplicates=name") } << 8;
+    QTest::newRow("duplicates by name and size, folders only")
+        << QStringList { QStringLiteral("--duplicates=name-size"), QStringLiteral("--folders-only") } << 2;
+    QTest::newRow("duplicates among found") << QStringList { QStringLiteral("--duplicates"), QStringLiteral("--name"),
+        QStringLiteral("SONG 12") } << 2;
 }
 
 void TestCatalogue::searchOptionsMatchTheFile()
@@ -210,10 +215,7 @@ void TestCatalogue::searchOptionsMatchTheFile()
     const TRun fromDb = cli(QStringList { QStringLiteral("search"), uri() } + options);
     QCOMPARE(fromFile.ExitCode, 0);
     QVERIFY2(fromDb.ExitCode == 0, qPrintable(fromDb.Err));
-    if (found >= 0)
-        QCOMPARE(fromFile.Out.count(u'\n'), found);
-    else
-        QVERIFY(!fromFile.Out.isEmpty());
+    QCOMPARE(fromFile.Out.count(u'\n'), found);
     QCOMPARE(fromDb.Out, fromFile.Out);
     // The counters' line; the file's load adds lines of its own before it.
     QCOMPARE(fromDb.Err.split(u'\n', Qt::SkipEmptyParts).last(), fromFile.Err.split(u'\n', Qt::SkipEmptyParts).last());
