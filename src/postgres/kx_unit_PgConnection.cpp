@@ -71,8 +71,9 @@ TPgConnection::TPgConnection(const QString& Uri)
 {
     const QByteArray info = Uri.toUtf8();
     // Only the URI and libpq's own sources: the program never supplies a password itself.
-    const char* keys[] = { "dbname", "client_encoding", "application_name", nullptr };
-    const char* values[] = { info.constData(), "UTF8", "kavorex", nullptr };
+    // A server that does not answer ends the attempt after a while, unless the URI sets its own.
+    const char* keys[] = { "connect_timeout", "dbname", "client_encoding", "application_name", nullptr };
+    const char* values[] = { "20", info.constData(), "UTF8", "kavorex", nullptr };
     m_conn.reset(PQconnectdbParams(keys, values, 1));
     if (!m_conn)
         throw EKavorex(QStringLiteral("Cannot connect to the shared catalogue: out of memory"));

@@ -265,6 +265,15 @@ TCatalogueCounts CatalogueCounts(TPgConnection& Connection)
     return { r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3) };
 }
 
+QStringList CatalogueVolumeTitles(TPgConnection& Connection)
+{
+    CheckCatalogueSchema(Connection);
+    QStringList titles;
+    for (const TVolume& v : volumes(Connection, QString()))
+        titles << v.Title;
+    return titles;
+}
+
 void ListCatalogue(const QString& Uri, const QString& VolumeTitle, const TEntrySink& Sink)
 {
     streamEntries(Uri, VolumeTitle, TWhere(), nullptr, nullptr,

@@ -2,6 +2,7 @@
 #pragma once
 #include "search/kx_unit_SearchCriteria.h"
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TLibFolderItem;
@@ -16,6 +17,8 @@ struct TCatalogueCounts
     qint64 Size = 0;
 };
 TCatalogueCounts CatalogueCounts(TPgConnection& Connection);
+/// The titles of the catalogue's volumes, in the order of a library's volume tree.
+QStringList CatalogueVolumeTitles(TPgConnection& Connection);
 
 /// Receives each entry found, as a library entry whose Parent chain up to its volume is in
 /// place, valid during the call only; returns false to stop.

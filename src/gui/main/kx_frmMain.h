@@ -252,6 +252,8 @@ public slots:
     void tbSaveClick();
     void tbSaveAsClick();
     void miLPropertiesClick();
+    void miCatPublishClick();
+    void miCatPullClick();
     void miImpLibrabryClick();
     void miCloseClick();
     void pmLVPropertiesClick();
