@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -278,15 +281,27 @@ void TestCatalogue::hostileNamesComeBackByteForByte()
         "line\nfeed\rreturn", "ctl\x01\x1f\x7f", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5", "100% _match_" };
     for (const QByteArray& name : names)
         writeFile(root + u'/' + QFile::decodeName(name), name);
-    QVERIFY(cli({ QStringLiteral("add"), m_library, root, QStringLiteral("--title"), QStringLiteral("Ho'stile\\") }).ExitCode == 0);
+    // Not UTF-8: the library reads such a name as Windows-1252, and the catalogue keeps that.
+    const QByteArray notUtf8 = "bad\xff\xfename";
+    const QByteArray notUtf8Path = QFile::encodeName(root) + '/' + notUtf8;
+    const int fd = ::open(notUtf8Path.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // QTemporaryDir cannot remove a name it cannot decode.
+    const auto removeLater = qScopeGuard([&] { ::unlink(notUtf8Path.constData()); });
+    // The scan lists that name but cannot open the file by it: done with a problem (exit 3).
+    QCOMPARE(cli({ QStringLiteral("add"), m_library, root, QStringLiteral("--title"), QStringLiteral("Ho'stile\\") }).ExitCode, 3);
     const TRun published = cli({ QStringLiteral("publish"), m_library, uri() });
     QVERIFY2(published.ExitCode == 0, qPrintable(published.Err));
 
     TPgConnection connection(uri());
     for (const QByteArray& name : names)
         QVERIFY2(connection.Exec("SELECT count(*) FROM kx_entry WHERE name = $1", { name }).Int(0, 0) == 1, name.constData());
+    QCOMPARE(connection.Exec("SELECT count(*) FROM kx_entry WHERE name = $1", { QStringLiteral("bad\u00ff\u00fename").toUtf8() })
+                 .Int(0, 0),
+        1);
     const QString fileList = cli({ QStringLiteral("list"), m_library }).Out;
-    QCOMPARE(fileList.count(u'\n'), names.size());
+    QCOMPARE(fileList.count(u'\n'), names.size() + 1);
     QCOMPARE(cli({ QStringLiteral("list"), uri() }).Out, fileList);
     QCOMPARE(cli({ QStringLiteral("search"), uri(), QStringLiteral("--name"), QStringLiteral("DROP TABLE") }).Out.count(u'\n'), 1);
     QCOMPARE(cli({ QStringLiteral("search"), uri(), QStringLiteral("--name"), QStringLiteral("0% _") }).Out.count(u'\n'), 1);
