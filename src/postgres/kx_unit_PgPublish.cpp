@@ -102,27 +102,6 @@ int deleteVolumes(TPgConnection& Connection, const QByteArray& Where, const TPgP
 }
 
 void publishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& Progress,
-    const std::function<void()>& Midway);
-
-} // namespace
-
-void PublishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& Progress,
-    const std::function<void()>& Midway)
-{
-    // Running, so Stop can end it, without an action's lines of its own.
-    Progress.SetStopped(false);
-    try {
-        publishVolume(Connection, VolumeNode, Progress, Midway);
-    } catch (...) {
-        Progress.SetStopped(true);
-        throw;
-    }
-    Progress.SetStopped(true);
-}
-
-namespace {
-
-void publishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& Progress,
     const std::function<void()>& Midway)
 {
     const TLibFolder* volume = VolumeNode->Folder();
@@ -243,6 +222,20 @@ void publishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& P
 }
 
 } // namespace
+
+void PublishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& Progress,
+    const std::function<void()>& Midway)
+{
+    // Running, so Stop can end it, without an action's lines of its own.
+    Progress.SetStopped(false);
+    try {
+        publishVolume(Connection, VolumeNode, Progress, Midway);
+    } catch (...) {
+        Progress.SetStopped(true);
+        throw;
+    }
+    Progress.SetStopped(true);
+}
 
 void RemoveVolume(TPgConnection& Connection, const QString& Title)
 {
