@@ -23,7 +23,7 @@ fi
 find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort | xargs awk -v gui_headers="$gui_headers" '
 BEGIN {
     # Lowest layer first; folders of one rank are one layer and do not include each other.
-    split("base platform lang tags archives:media model handlers scan search:exchange:properties:mount app gui:cli", layers, " ")
+    split("base platform lang tags archives:media model handlers scan search:exchange:properties:mount postgres app gui:cli", layers, " ")
     for (i = 1; i in layers; i++) {
         n = split(layers[i], same, ":")
         for (j = 1; j <= n; j++) rank[same[j]] = i

@@ -3,12 +3,14 @@
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Paths.h"
+#include "cli/kx_cli_Catalogue.h"
 #include "cli/kx_cli_Console.h"
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibOpen.h"
 #include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_Registry.h"
 #include "platform/kx_unit_Volumes.h"
+#include "postgres/kx_unit_PgConnection.h"
 #include "scan/kx_unit_Scan.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -94,6 +96,10 @@ void holdFirstFolder(TVolumeScan& Scan, const TInterruptWatch& Interrupt)
 
 void OpenCliLibrary(TSession& Session, const QString& FileName, const TInterruptWatch& Interrupt)
 {
+    if (IsCatalogueUri(FileName)) {
+        PullCliCatalogue(Session, FileName, Interrupt);
+        return;
+    }
     if (!LibraryFileExists(FileName, false))
         throw EKavorex(FormatText(GetText(QStringLiteral("errFNF")), { FileName }));
     // A damaged library is an error here: no one is asked, and add must not save a part of it.
@@ -144,10 +150,13 @@ void LoadCliSettings(TSession& Session)
 void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch& Interrupt)
 {
     const QString folder = sourceFolder(Options.Source);
-    const QFileInfo libraryInfo(Options.Library);
-    checkWritableLibrary(libraryInfo);
-    if (libraryInfo.exists())
-        OpenCliLibrary(Session, Options.Library, Interrupt);
+    const bool toCatalogue = IsCatalogueUri(Options.Library);
+    const QFileInfo libraryInfo(toCatalogue ? QString() : Options.Library);
+    if (!toCatalogue) {
+        checkWritableLibrary(libraryInfo);
+        if (libraryInfo.exists())
+            OpenCliLibrary(Session, Options.Library, Interrupt);
+    }
 
     Session.FoldersOnly = Options.FoldersOnly;
 
@@ -166,11 +175,19 @@ void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch
     request.CrossMounts = Options.CrossMounts;
     AddVolume(scan, request);
     throwIfInterrupted(Interrupt);
+    if (toCatalogue) {
+        PublishScannedVolume(Session, Options.Library, Interrupt);
+        return;
+    }
     SaveLibrary(*Session.Library, libraryInfo.absoluteFilePath(), Session);
 }
 
 void RunInfo(TSession& Session, const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt)
 {
+    if (IsCatalogueUri(Library)) {
+        RunCatalogueInfo(Library, Out);
+        return;
+    }
     OpenCliLibrary(Session, Library, Interrupt);
     TLibObj& library = *Session.Library;
     library.Recount();
@@ -186,6 +203,10 @@ void RunInfo(TSession& Session, const QString& Library, QTextStream& Out, const 
 void RunList(TSession& Session, const QString& Library, const QString& VolumeTitle, bool WithTags, QTextStream& Out,
     const TInterruptWatch& Interrupt)
 {
+    if (IsCatalogueUri(Library)) {
+        RunCatalogueList(Library, VolumeTitle, WithTags, Out, Interrupt);
+        return;
+    }
     OpenCliLibrary(Session, Library, Interrupt);
     bool volumeFound = VolumeTitle.isEmpty();
     // Folders in the tree's pre-order, each with its entries in their sorted order.

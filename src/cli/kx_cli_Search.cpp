@@ -1,8 +1,10 @@
 // kx_cli_Search.cpp: the search command of kavorex-cli over the program's search
 #include "cli/kx_cli_Search.h"
 #include "app/kx_unit_Session.h"
+#include "cli/kx_cli_Catalogue.h"
 #include "cli/kx_cli_Commands.h"
 #include "lang/kx_unit_Texts.h"
+#include "postgres/kx_unit_PgConnection.h"
 #include "search/kx_unit_Search.h"
 #include <QCommandLineParser>
 #include <QDate>
@@ -121,6 +123,10 @@ TCliSearchRequest SearchRequest(const QCommandLineParser& Parser)
 void RunSearch(TSession& Session, const QString& Library, const TCliSearchRequest& Request, QTextStream& Out,
     const TInterruptWatch& Interrupt)
 {
+    if (IsCatalogueUri(Library)) {
+        RunCatalogueSearch(Session, Library, Request, Out, Interrupt);
+        return;
+    }
     OpenCliLibrary(Session, Library, Interrupt);
     TSearch search(*Session.Library, Session);
     search.Criteria = Request.Criteria;

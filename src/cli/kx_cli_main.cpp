@@ -1,6 +1,7 @@
 // kx_cli_main.cpp: the kavorex-cli program body: arguments, a session per command, exit codes
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Error.h"
+#include "cli/kx_cli_Catalogue.h"
 #include "cli/kx_cli_Commands.h"
 #include "cli/kx_cli_Console.h"
 #include "cli/kx_cli_Exchange.h"
@@ -38,9 +39,13 @@ const char* const kUsage
       "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE] [--preset csv]\n"
       "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
+      "  kavorex-cli publish LIBRARY URI [--volume TITLE]...\n"
+      "  kavorex-cli pull URI LIBRARY [--volume TITLE]...\n"
+      "  kavorex-cli remove URI --volume TITLE\n"
       "  kavorex-cli mount LIBRARY MOUNTPOINT [--volume TITLE]... [--foreground]\n"
       "              (the library is read once: changes to its file show after a new mount)\n"
       "  kavorex-cli --version\n"
+      "LIBRARY may also be a shared catalogue: postgresql://... or postgres://...\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n"
       "Exit codes: 0 success, 1 failure, 2 bad usage, 3 done with problems;\n"
       "verify, as diff: 0 all the same, 1 something differs, 2 could not compare.\n";
@@ -114,6 +119,18 @@ QList<TCommand> commands()
         { "export", 2, ExportCliOptions(),
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunExportCommand(S, P, I);
+            } },
+        { "publish", 2, { value("volume", "TITLE") },
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunPublish(S, library(P), P.positionalArguments().at(1), P.values(QStringLiteral("volume")), I);
+            } },
+        { "pull", 2, { value("volume", "TITLE") },
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunPull(S, library(P), P.positionalArguments().at(1), P.values(QStringLiteral("volume")), I);
+            } },
+        { "remove", 1, { value("volume", "TITLE") },
+            [](TSession&, const QCommandLineParser& P, QTextStream&, const TInterruptWatch&) {
+                RunRemove(library(P), P.value(QStringLiteral("volume")));
             } },
         { "import", 2, ImportCliOptions(),
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
@@ -206,6 +223,8 @@ int run(const QStringList& Arguments)
         addOptions(parser); // usage errors before the session is built
     if (name == QStringLiteral("search"))
         SearchRequest(parser);
+    if (name == QStringLiteral("remove") && !parser.isSet(QStringLiteral("volume")))
+        throw TUsageError { QStringLiteral("remove takes --volume TITLE") };
 
     TSession session;
     TConsoleView view;

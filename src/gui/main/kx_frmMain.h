@@ -257,6 +257,8 @@ public slots:
     void tbSaveClick();
     void tbSaveAsClick();
     void miLPropertiesClick();
+    void miCatPublishClick();
+    void miCatPullClick();
     void miImpLibrabryClick();
     void miCloseClick();
     void pmLVPropertiesClick();

@@ -104,6 +104,8 @@ void TfrmMain::createActions()
         { "miOpen", "&Open..", &T::tbOpenClick },
         { "miReload", "Reload Current &Library", &T::tbReloadClick },
         { "miLProperties", "&Properties..", &T::miLPropertiesClick },
+        { "miCatPublish", "&Publish Volumes..", &T::miCatPublishClick },
+        { "miCatPull", "P&ull Volumes..", &T::miCatPullClick },
         { "miSave", "&Save", &T::tbSaveClick },
         { "miSaveAs", "Save &as..", &T::tbSaveAsClick },
         { "miImpLibrabry", "&Library", &T::miImpLibrabryClick },
@@ -360,7 +362,9 @@ void TfrmMain::createMenus()
     add(library, { "miLProperties", nullptr, "miSave", "miSaveAs", nullptr });
     miImport = sub(library, "miImport", "&Import");
     add(miImport, { "miImpLibrabry", "miImpText" });
-    add(library, { "miExport", nullptr, "miClose", nullptr, "miExit" });
+    add(library, { "miExport" });
+    add(sub(library, "miSharedCatalogue", "S&hared Catalogue"), { "miCatPublish", "miCatPull" });
+    add(library, { nullptr, "miClose", nullptr, "miExit" });
 
     QMenu* edit = topMenu("miEdit", "&Edit");
     add(edit, { "miUndo", "miRedo" });
