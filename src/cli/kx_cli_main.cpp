@@ -28,7 +28,7 @@ const char* const kUsage
       "  kavorex-cli list LIBRARY [--volume TITLE] [--tags]\n"
       "  kavorex-cli search LIBRARY [--name T] [--volume T] [--type T] [--category C] [--comments T]\n"
       "              [--location T] [--from DATE] [--to DATE] [--size =N|>N|<N[KB|MB]]\n"
-      "              [--anywhere T] [--folders-only] [--match-case] [--tags]\n"
+      "              [--anywhere T] [--tag KEY=TEXT|KEY>N|KEY<N]... [--folders-only] [--match-case] [--tags]\n"
       "              [--duplicates | --duplicates=name|name-size|content]\n"
       "  kavorex-cli update LIBRARY VOLUME-TITLE SOURCE [--delete-missing] [--category C]\n"
       "              [--comments C] [--folder-texts] [--file-texts] [--checksums] [--cross-mounts]\n"
