@@ -5,6 +5,7 @@
 #include "cli/kx_cli_Console.h"
 #include "cli/kx_cli_Exchange.h"
 #include "cli/kx_cli_Search.h"
+#include "cli/kx_cli_Thumbnails.h"
 #include "cli/kx_cli_Update.h"
 #include "cli/kx_cli_Verify.h"
 #include <QCommandLineParser>
@@ -23,7 +24,7 @@ const char* const kUsage
     = "Usage:\n"
       "  kavorex-cli add LIBRARY SOURCE [--title T] [--category C] [--comments C]\n"
       "              [--location L] [--levels N] [--folders-only] [--folder-texts] [--file-texts]\n"
-      "              [--checksums] [--cross-mounts]\n"
+      "              [--checksums] [--thumbnails] [--cross-mounts]\n"
       "  kavorex-cli info LIBRARY\n"
       "  kavorex-cli list LIBRARY [--volume TITLE] [--tags]\n"
       "  kavorex-cli search LIBRARY [--name T] [--volume T] [--type T] [--category C] [--comments T]\n"
@@ -31,12 +32,14 @@ const char* const kUsage
       "              [--anywhere T] [--tag KEY=TEXT|KEY>N|KEY<N]... [--folders-only] [--match-case] [--tags]\n"
       "              [--duplicates | --duplicates=name|name-size|content]\n"
       "  kavorex-cli update LIBRARY VOLUME-TITLE SOURCE [--delete-missing] [--category C]\n"
-      "              [--comments C] [--folder-texts] [--file-texts] [--checksums] [--cross-mounts]\n"
+      "              [--comments C] [--folder-texts] [--file-texts] [--checksums] [--thumbnails]\n"
+      "              [--cross-mounts]\n"
       "  kavorex-cli verify LIBRARY VOLUME-TITLE SOURCE\n"
       "  kavorex-cli unique LIBRARY VOLUME-TITLE\n"
       "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
       "              [--unit Bytes|KB|MB] [--kind library|volume --volume TITLE] [--preset csv]\n"
       "  kavorex-cli import LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
+      "  kavorex-cli thumbnail LIBRARY ENTRY-PATH FILE.png\n"
       "  kavorex-cli --version\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n"
       "Exit codes: 0 success, 1 failure, 2 bad usage, 3 done with problems;\n"
@@ -78,7 +81,7 @@ QList<TCommand> commands()
         { "add", 2,
             { value("title", "T"), value("category", "C"), value("comments", "C"), value("location", "L"),
                 value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts"), flag("checksums"),
-                flag("cross-mounts") },
+                flag("thumbnails"), flag("cross-mounts") },
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunAdd(S, addOptions(P), I);
             } },
@@ -96,7 +99,7 @@ QList<TCommand> commands()
             } },
         { "update", 3,
             { flag("delete-missing"), value("category", "C"), value("comments", "C"), flag("folder-texts"),
-                flag("file-texts"), flag("checksums"), flag("cross-mounts") },
+                flag("file-texts"), flag("checksums"), flag("thumbnails"), flag("cross-mounts") },
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunUpdate(S, UpdateOptions(P), I);
             } },
@@ -111,6 +114,10 @@ QList<TCommand> commands()
         { "export", 2, ExportCliOptions(),
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunExportCommand(S, P, I);
+            } },
+        { "thumbnail", 3, {},
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunThumbnail(S, library(P), P.positionalArguments().at(1), P.positionalArguments().at(2), I);
             } },
         { "import", 2, ImportCliOptions(),
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
@@ -144,6 +151,7 @@ TAddOptions addOptions(const QCommandLineParser& Parser)
     options.Texts.Folders = Parser.isSet(QStringLiteral("folder-texts"));
     options.Texts.Files = Parser.isSet(QStringLiteral("file-texts"));
     options.Checksums = Parser.isSet(QStringLiteral("checksums"));
+    options.Thumbnails = Parser.isSet(QStringLiteral("thumbnails"));
     options.CrossMounts = Parser.isSet(QStringLiteral("cross-mounts"));
     return options;
 }
