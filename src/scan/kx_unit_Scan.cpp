@@ -330,9 +330,10 @@ void TVolumeScan::addEntry(const QString& Directory, const QString& Name, const 
     } else {
         if (Texts && Texts->Files)
             ApplyScanTexts(*Texts, *entry);
+        // A damaged file is one message: no thumbnail is tried after its data failed.
         if (claimable && !Handlers.ProcessFile(path, *entry, TagCaptions))
             Progress.AddError(formatted("msgsMediaErr", path));
-        if (claimable && Thumbnails.Store && Handlers.isFileInHander(u"Images", name))
+        else if (claimable && Thumbnails.Store && Handlers.isFileInHander(u"Images", name))
             Thumbnails.Offer(path, *entry);
     }
     entry->Seen = true;

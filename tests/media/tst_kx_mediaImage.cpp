@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         TTestExif e = fullExif();
         e.Thumbnail = TestPicture(160, 120, "JPEG", Qt::green, Qt::yellow);
-        const QString path = write("preview.jpg", WithExif(TestPicture(640, 480, "JPEG"), e));
+        const QString path = write("preview.jpg", WithExif(TestPicture(1200, 900, "JPEG"), e));
         TImageInfo image;
         QVERIFY(image.Read(path, true));
         QCOMPARE(image.Preview, e.Thumbnail);

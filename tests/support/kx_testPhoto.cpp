@@ -99,10 +99,6 @@ QByteArray WithExif(const QByteArray& Jpeg, const TTestExif& Exif)
         ifd0.push_back(ascii(0x0110, Exif.Model));
     if (Exif.Orientation)
         ifd0.push_back({ 0x0112, kShort, 1, le16(quint16(Exif.Orientation)) + le16(0) });
-    ifd0.push_back({ 0x8769, kLong, 1, le32(0), 1 });
-    if (Exif.HasLocation)
-        ifd0.push_back({ 0x8825, kLong, 1, le32(0), 2 });
-
     std::vector<TField>& photo = blocks[1].Fields;
     if (Exif.ExposureDenominator)
         photo.push_back(rationals(0x829A, { { 1, Exif.ExposureDenominator } }));
@@ -117,6 +113,11 @@ QByteArray WithExif(const QByteArray& Jpeg, const TTestExif& Exif)
     if (!Exif.Lens.isEmpty())
         photo.push_back(ascii(0xA434, Exif.Lens));
 
+    // Pointers only to blocks that are written: an empty block shares the next one's offset.
+    if (!photo.empty())
+        ifd0.push_back({ 0x8769, kLong, 1, le32(0), 1 });
+    if (Exif.HasLocation)
+        ifd0.push_back({ 0x8825, kLong, 1, le32(0), 2 });
     if (Exif.HasLocation) {
         blocks[2].Fields = { ascii(1, QLatin1String(Exif.Latitude < 0 ? "S" : "N")), degrees(2, Exif.Latitude),
             ascii(3, QLatin1String(Exif.Longitude < 0 ? "W" : "E")), degrees(4, Exif.Longitude) };
@@ -127,15 +128,17 @@ QByteArray WithExif(const QByteArray& Jpeg, const TTestExif& Exif)
         blocks[3].Tail = Exif.Thumbnail;
     }
 
+    // IFD0 is always there, even empty: the header points at it and it chains to IFD1.
+    const auto written = [&](const TBlock& b) { return &b == &blocks[0] || !b.Fields.empty(); };
     quint32 offset = 8;
     for (TBlock& b : blocks) {
         b.Offset = offset;
-        offset += b.Fields.empty() ? 0 : b.size();
+        offset += written(b) ? b.size() : 0;
     }
     QByteArray tiff = QByteArray("II*\0", 4) + le32(8);
     for (size_t i = 0; i < blocks.size(); ++i) {
         TBlock& b = blocks[i];
-        if (b.Fields.empty())
+        if (!written(b))
             continue;
         const bool chainsToThumbnail = i == 0 && !blocks[3].Fields.empty();
         QByteArray entries = le16(quint16(b.Fields.size()));
