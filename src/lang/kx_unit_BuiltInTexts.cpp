@@ -99,6 +99,7 @@ static const char* const kBuiltInTexts[] = {
     "msgsMediaErr=Damaged or not what its name says, no media data read: %s",
     "msgsThumbnailErr=No thumbnail made of %s: %s",
     "msgsThumbsMissing=The thumbnails of this library were not found: %s",
+    "msgsThumbsNotSaved=The thumbnails were not saved: %s",
     "msgsImporting=Importing.. %s",
     "msgsImported=Imported: %s",
     "msgsImportFailed=Import failed: %s",

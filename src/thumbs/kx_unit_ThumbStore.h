@@ -26,6 +26,8 @@ public:
     /// Opens the store beside LibraryFile. False when there is none (the store is then empty,
     /// in memory) or it cannot be read (Error says why, with the library's text).
     bool OpenBeside(const QString& LibraryFile, QString* Error = nullptr);
+    /// Empty, in memory, as for a new library.
+    void Reset() { open(QString(), nullptr); }
     /// Stores Thumbnail; its id, or empty when the store could not take it.
     QString Put(const QByteArray& Thumbnail);
     /// The thumbnail of Id; empty when the store has none.

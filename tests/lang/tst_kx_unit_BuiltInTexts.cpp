@@ -30,10 +30,10 @@ void TestBuiltInTexts::tableLayout()
         QVERIFY2(lines[i].indexOf(u'=') > 0, qPrintable(lines[i]));
         keys << lines[i].section(u'=', 0, 0);
     }
-    QCOMPARE(keys.size(), 206); // the original 118, the archive error, the checksum, verify and "only here" texts, the
+    QCOMPARE(keys.size(), 207); // the original 118, the archive error, the checksum, verify and "only here" texts, the
                                 // window's, the media offer, the check results, the tag captions, the walk's and
                                 // the media readers' messages, the damage and memory texts, and the thumbnails'
-                                // two
+                                // three
     QCOMPARE(keys.removeDuplicates(), 0);
     QCOMPARE(afterBlank,
         QStringList({ "errAssigned", "expCaptRes", "confFindReplace", "msgsMp3err", "txtRarMSG1", "txtzipmsg1",

@@ -1,4 +1,5 @@
 // kx_frmMain_Library.cpp: the main window's library commands: new, open, save, close, import, delete
+#include "app/kx_unit_SessionThumbnails.h"
 #include "base/kx_unit_Error.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_PanelBar.h"
@@ -113,6 +114,7 @@ void TfrmMain::tbOpenClick()
         sb_main->SetText(0, Session.Library->FileName);
         // A declined question or a missing file opened nothing, so nothing joins the list.
         if (Session.Library->FileName == path) {
+            OpenSessionThumbnails(Session, path);
             AddRecent(path);
             ResetUndo();
         }
@@ -134,6 +136,7 @@ void TfrmMain::tbReloadClick()
     clearPanels({ sb_tree, sb, sb_fp, sb_loc });
     runCommand([&] {
         OpenLibrary(*g.Library, fileName, false, false, g.LoadOptions(*g.Library));
+        OpenSessionThumbnails(g, fileName);
         sb_main->SetText(0, g.Library->FileName);
     });
     ResetUndo();
@@ -149,6 +152,7 @@ void TfrmMain::tbSaveClick()
     // The library's own file is what the user means to replace: no question.
     runCommand([&] {
         SaveLibrary(library, library.FileName, Session);
+        SaveSessionThumbnails(Session, library.FileName);
         ResetUndo();
     });
 }
@@ -167,6 +171,7 @@ void TfrmMain::tbSaveAsClick()
             SaveLibrary(library, name, Session);
         else if (!SaveLibraryAs(library, name, Session))
             return;
+        SaveSessionThumbnails(Session, name);
         ResetUndo();
         sb_main->SetText(0, library.FileName);
         AddRecent(name);
