@@ -218,6 +218,17 @@ static const char* const kBuiltInTexts[] = {
     "infoTagAudioCodec=Audio codec",
     "infoTagAuthor=Author",
     "infoTagPages=Pages",
+    "infoTagDateTaken=Date taken",
+    "infoTagCameraMake=Camera make",
+    "infoTagCameraModel=Camera model",
+    "infoTagLensModel=Lens",
+    "infoTagExposureTime=Exposure time",
+    "infoTagFNumber=F-number",
+    "infoTagISO=ISO",
+    "infoTagFocalLengthMM=Focal length (mm)",
+    "infoTagGPSLatitude=Latitude",
+    "infoTagGPSLongitude=Longitude",
+    "infoTagOrientation=Orientation",
 };
 
 QStringList TBuiltInTexts::DefaultLines()
