@@ -128,8 +128,30 @@ int TThumbStore::Count() const
 bool TThumbStore::SaveBeside(const QString& LibraryFile, const QSet<QString>& Live, QString* Error)
 {
     const QString target = PathFor(LibraryFile);
-    sqlite3* db = m_db.get();
+    if (m_path.isEmpty() || QFileInfo(m_path) != QFileInfo(target)) {
+        // Another file (a new library, or one saved under another name): a copy made whole
+        // beside the target first, so a failed write leaves the store there as it was, and the
+        // store of the old name keeps what its library still refers to.
+        const QString partial = target + QStringLiteral(".part");
+        QFile::remove(partial);
+        TStatement vacuum(m_db.get(), "VACUUM INTO ?1");
+        if (!vacuum.bind(1, partial) || vacuum.step() != SQLITE_DONE) {
+            if (Error)
+                *Error = failure(m_db.get(), target);
+            QFile::remove(partial);
+            return false;
+        }
+        QFile::remove(target);
+        if (!QFile::rename(partial, target)) {
+            if (Error)
+                *Error = target;
+            return false;
+        }
+        if (!open(target, Error))
+            return false;
+    }
     // The ones no entry refers to any more go: deleted volumes and entries, replaced pictures.
+    sqlite3* db = m_db.get();
     bool ok = exec(db, "BEGIN") && exec(db, "CREATE TEMP TABLE IF NOT EXISTS live (id TEXT PRIMARY KEY)")
         && exec(db, "DELETE FROM temp.live");
     {
@@ -144,28 +166,8 @@ bool TThumbStore::SaveBeside(const QString& LibraryFile, const QSet<QString>& Li
         if (Error)
             *Error = failure(db, target);
         exec(db, "ROLLBACK");
-        return false;
     }
-    if (QFileInfo(m_path) == QFileInfo(target) && !m_path.isEmpty())
-        return true;
-    // Another file (a new library, or saved under another name): a copy made whole beside the
-    // target first, so a failed write leaves the old store there as it was.
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    TStatement vacuum(db, "VACUUM INTO ?1");
-    if (!vacuum.bind(1, partial) || vacuum.step() != SQLITE_DONE) {
-        if (Error)
-            *Error = failure(db, target);
-        QFile::remove(partial);
-        return false;
-    }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
-        if (Error)
-            *Error = target;
-        return false;
-    }
-    return open(target, Error);
+    return ok;
 }
 
 QSet<QString> TThumbStore::LiveIds(const TLibObj& Library)

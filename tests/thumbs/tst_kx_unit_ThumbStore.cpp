@@ -53,18 +53,22 @@ private Q_SLOTS:
         QCOMPARE(third.Get(added), QByteArray("added"));
     }
 
-    // Saved under another name, the store goes with the library; the old one stays as it was.
+    // Saved under another name (after an entry was deleted), the store goes with the library;
+    // the old one stays as it was, as its library still refers to what it holds.
     void saveAs()
     {
         TThumbStore store;
         const QString id = store.Put("picture");
-        QVERIFY(store.SaveBeside(library("a.kxc"), { id }));
+        const QString deleted = store.Put("of a deleted entry");
+        QVERIFY(store.SaveBeside(library("a.kxc"), { id, deleted }));
         QVERIFY(store.SaveBeside(library("b.kxc"), { id }));
-        for (const char* name : { "a.kxc", "b.kxc" }) {
-            TThumbStore reopened;
-            QVERIFY(reopened.OpenBeside(library(name)));
-            QCOMPARE(reopened.Get(id), QByteArray("picture"));
-        }
+        TThumbStore old;
+        QVERIFY(old.OpenBeside(library("a.kxc")));
+        QCOMPARE(old.Count(), 2);
+        TThumbStore saved;
+        QVERIFY(saved.OpenBeside(library("b.kxc")));
+        QCOMPARE(saved.Get(id), QByteArray("picture"));
+        QCOMPARE(saved.Count(), 1);
     }
 
     void missingOrDamagedStore()
