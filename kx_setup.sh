@@ -27,6 +27,8 @@ kx_install_missing qt6-translations-l10n
 kx_install_missing libpq-dev postgresql-15 postgresql-contrib
 # Readers of video, other containers and documents.
 kx_install_missing libmediainfo-dev qt6-pdf-dev
+# Photos: camera data and embedded previews, the thumbnail store, and Qt's WebP and TIFF decoders.
+kx_install_missing libexiv2-dev libsqlite3-dev qt6-image-formats-plugins
 # The tests make their audio and video files with ffmpeg and check them against ffprobe.
 kx_install_missing ffmpeg
 # The catalogue as a folder: libfuse3 to build, fuse3 (fusermount3) to mount and unmount in tests.

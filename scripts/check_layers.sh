@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the layer rule of the source tree: a folder under src/ includes only its own folder
 # and the folders below it in the list of layers (gui and cli never include each other), and
-# no file outside src/gui includes a header of Qt's widget, GUI or printing modules.
+# no file outside src/gui includes a header of Qt's widget, GUI or printing modules (but the
+# thumbnail maker's image classes).
 # Usage: check_layers.sh [SOURCE-ROOT] [QT-INCLUDE-DIR]; prints each offending include and
 # exits 1 when there is one.
 root=${1:-$(dirname "$0")/../src}
@@ -23,7 +24,7 @@ fi
 find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort | xargs awk -v gui_headers="$gui_headers" '
 BEGIN {
     # Lowest layer first; folders of one rank are one layer and do not include each other.
-    split("base platform lang tags archives:media model handlers scan search:exchange:properties:mount postgres app gui:cli", layers, " ")
+    split("base platform lang tags archives:media model thumbs handlers scan search:exchange:properties:mount postgres app gui:cli", layers, " ")
     for (i = 1; i in layers; i++) {
         n = split(layers[i], same, ":")
         for (j = 1; j <= n; j++) rank[same[j]] = i
@@ -51,6 +52,8 @@ FNR == 1 {
     } else if (folder != "gui" && match($0, /<[^>]*>/)) {
         header = substr($0, RSTART + 1, RLENGTH - 2)
         module = header; sub(/\/.*/, "", module)
+        # The thumbnail maker alone decodes and encodes pictures, with QtGui image classes (no widgets).
+        if (FILENAME == "media/kx_mediaThumbnail.cpp" && header ~ /^Q(Image|ImageReader|ImageWriter|Transform)$/) next
         if (module in modules || header in forbidden) {
             print FILENAME ":" FNR ": a core file includes <" header ">"; bad = 1
         }

@@ -205,6 +205,7 @@ void TSession::NewLibrary(bool Modified)
     if (!Library)
         Library = std::make_unique<TLibObj>(&VolumeTree, &CollectionTree, kLibraryVersion);
     TLibObj& l = *Library;
+    Thumbnails.Reset();
     l.Version = kLibraryVersion;
     l.FileName.clear();
     l.Comments.clear();

@@ -10,6 +10,7 @@
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibTree.h"
 #include "platform/kx_unit_Shell.h"
+#include "thumbs/kx_unit_ThumbStore.h"
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QString>
@@ -109,6 +110,9 @@ public:
     TLibTree VolumeTree;
     TLibTree CollectionTree;
     std::unique_ptr<TLibObj> Library;
+    /// The thumbnails of Library: the store beside its file once opened or saved, in memory
+    /// before (see kx_unit_SessionThumbnails).
+    TThumbStore Thumbnails;
 
     // Window and action state.
     bool FirstRun = false;

@@ -1,5 +1,7 @@
 // kx_cli_Commands.cpp: add, info and list: they call the program's own open, scan and save
 #include "cli/kx_cli_Commands.h"
+#include "cli/kx_cli_Thumbnails.h"
+#include "thumbs/kx_unit_ThumbStore.h"
 #include "app/kx_unit_Session.h"
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Paths.h"
@@ -173,6 +175,11 @@ void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch
     request.AlphaSort = Session.AlphaSort;
     request.Checksums = Options.Checksums;
     request.CrossMounts = Options.CrossMounts;
+    TThumbStore thumbnails;
+    if (Options.Thumbnails) {
+        OpenCliThumbnails(thumbnails, libraryInfo.absoluteFilePath());
+        request.Thumbnails = &thumbnails;
+    }
     AddVolume(scan, request);
     throwIfInterrupted(Interrupt);
     if (toCatalogue) {
@@ -180,6 +187,8 @@ void RunAdd(TSession& Session, const TAddOptions& Options, const TInterruptWatch
         return;
     }
     SaveLibrary(*Session.Library, libraryInfo.absoluteFilePath(), Session);
+    if (Options.Thumbnails)
+        SaveCliThumbnails(Session, thumbnails, libraryInfo.absoluteFilePath());
 }
 
 void RunInfo(TSession& Session, const QString& Library, QTextStream& Out, const TInterruptWatch& Interrupt)

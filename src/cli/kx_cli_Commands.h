@@ -29,6 +29,7 @@ struct TAddOptions
     quint16 Levels = 0;
     bool FoldersOnly = false;
     bool Checksums = false;
+    bool Thumbnails = false; // photos get thumbnails in the store beside the library
     bool CrossMounts = false; // enters mount points below the source (find without -xdev)
 };
 

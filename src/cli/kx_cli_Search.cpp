@@ -6,6 +6,7 @@
 #include "lang/kx_unit_Texts.h"
 #include "postgres/kx_unit_PgConnection.h"
 #include "search/kx_unit_Search.h"
+#include "search/kx_unit_TagCondition.h"
 #include <QCommandLineParser>
 #include <QDate>
 #include <QRegularExpression>
@@ -75,7 +76,7 @@ QList<QCommandLineOption> SearchOptions()
 {
     QList<QCommandLineOption> options;
     for (const char* name : { "name", "volume", "type", "category", "comments", "location", "from", "to", "size",
-             "anywhere", "duplicate-kind" })
+             "anywhere", "duplicate-kind", "tag" })
         options << QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("VALUE"));
     for (const char* name : { "folders-only", "match-case", "duplicates", "tags" })
         options << QCommandLineOption(QString::fromLatin1(name));
@@ -110,6 +111,12 @@ TCliSearchRequest SearchRequest(const QCommandLineParser& Parser)
     if (Parser.isSet(QStringLiteral("anywhere"))) {
         request.Kind = TSearchKind::Anywhere;
         c.Anywhere = option(Parser, "anywhere");
+    }
+    // --tag may be given more than once: a date range is two conditions on DateTaken.
+    c.Tags = Parser.values(QStringLiteral("tag"));
+    for (const QString& condition : c.Tags) {
+        if (!TTagCondition::Parse(condition, false))
+            throw TUsageError { QStringLiteral("--tag takes KEY=TEXT, KEY>N or KEY<N") };
     }
     c.FoldersOnly = Parser.isSet(QStringLiteral("folders-only"));
     c.MatchCase = Parser.isSet(QStringLiteral("match-case"));

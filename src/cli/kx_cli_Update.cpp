@@ -4,10 +4,12 @@
 #include "base/kx_unit_Error.h"
 #include "base/kx_unit_Paths.h"
 #include "cli/kx_cli_Commands.h"
+#include "cli/kx_cli_Thumbnails.h"
 #include "model/kx_unit_LibFile.h"
 #include "platform/kx_unit_Volumes.h"
 #include "scan/kx_unit_Scan.h"
 #include "scan/kx_unit_Update.h"
+#include "thumbs/kx_unit_ThumbStore.h"
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -19,6 +21,7 @@ TUpdateOptions UpdateOptions(const QCommandLineParser& Parser)
     options.Source = Parser.positionalArguments().at(2);
     options.DeleteMissing = Parser.isSet(QStringLiteral("delete-missing"));
     options.Checksums = Parser.isSet(QStringLiteral("checksums"));
+    options.Thumbnails = Parser.isSet(QStringLiteral("thumbnails"));
     options.CrossMounts = Parser.isSet(QStringLiteral("cross-mounts"));
     options.Texts.Category = Parser.value(QStringLiteral("category"));
     options.Texts.Comments = Parser.value(QStringLiteral("comments"));
@@ -45,10 +48,17 @@ void RunUpdate(TSession& Session, const TUpdateOptions& Options, const TInterrup
     request.Checksums = Options.Checksums;
     request.CrossMounts = Options.CrossMounts;
     request.Serial = VolumeText(DriveRoot(folder), 1);
+    TThumbStore thumbnails;
+    if (Options.Thumbnails) {
+        OpenCliThumbnails(thumbnails, libraryInfo.absoluteFilePath());
+        request.Thumbnails = &thumbnails;
+    }
     TVolumeScan scan = Session.NewScan();
     holdFirstFolder(scan, Interrupt);
     if (!UpdateVolume(scan, volume, request))
         throw EKavorex(FormatText(GetText(QStringLiteral("msgsNoSource")), { ScanSourcePath(folder) }));
     throwIfInterrupted(Interrupt);
     SaveLibrary(*Session.Library, libraryInfo.absoluteFilePath(), Session);
+    if (Options.Thumbnails)
+        SaveCliThumbnails(Session, thumbnails, libraryInfo.absoluteFilePath());
 }

@@ -14,6 +14,7 @@ struct TUpdateOptions
     QString Source;
     bool DeleteMissing = false;
     bool Checksums = false;
+    bool Thumbnails = false;
     bool CrossMounts = false;
     TScanTexts Texts; // the category and comments, for the folders and files met as asked
 };

@@ -7,6 +7,7 @@
 #include "cli/kx_cli_Exchange.h"
 #include "cli/kx_cli_Mount.h"
 #include "cli/kx_cli_Search.h"
+#include "cli/kx_cli_Thumbnails.h"
 #include "cli/kx_cli_Update.h"
 #include "cli/kx_cli_Verify.h"
 #include <QCommandLineParser>
@@ -25,15 +26,16 @@ const char* const kUsage
     = "Usage:\n"
       "  kavorex-cli add LIBRARY SOURCE [--title T] [--category C] [--comments C]\n"
       "              [--location L] [--levels N] [--folders-only] [--folder-texts] [--file-texts]\n"
-      "              [--checksums] [--cross-mounts]\n"
+      "              [--checksums] [--thumbnails] [--cross-mounts]\n"
       "  kavorex-cli info LIBRARY\n"
       "  kavorex-cli list LIBRARY [--volume TITLE] [--tags]\n"
       "  kavorex-cli search LIBRARY [--name T] [--volume T] [--type T] [--category C] [--comments T]\n"
       "              [--location T] [--from DATE] [--to DATE] [--size =N|>N|<N[KB|MB]]\n"
-      "              [--anywhere T] [--folders-only] [--match-case] [--tags]\n"
+      "              [--anywhere T] [--tag KEY=TEXT|KEY>N|KEY<N]... [--folders-only] [--match-case] [--tags]\n"
       "              [--duplicates | --duplicates=name|name-size|content]\n"
       "  kavorex-cli update LIBRARY VOLUME-TITLE SOURCE [--delete-missing] [--category C]\n"
-      "              [--comments C] [--folder-texts] [--file-texts] [--checksums] [--cross-mounts]\n"
+      "              [--comments C] [--folder-texts] [--file-texts] [--checksums] [--thumbnails]\n"
+      "              [--cross-mounts]\n"
       "  kavorex-cli verify LIBRARY VOLUME-TITLE SOURCE\n"
       "  kavorex-cli unique LIBRARY VOLUME-TITLE\n"
       "  kavorex-cli export LIBRARY FILE [--fields LIST] [--separator S] [--qualifier Q]\n"
@@ -44,6 +46,7 @@ const char* const kUsage
       "  kavorex-cli remove URI --volume TITLE\n"
       "  kavorex-cli mount LIBRARY MOUNTPOINT [--volume TITLE]... [--foreground]\n"
       "              (the library is read once: changes to its file show after a new mount)\n"
+      "  kavorex-cli thumbnail LIBRARY ENTRY-PATH FILE.png\n"
       "  kavorex-cli --version\n"
       "LIBRARY may also be a shared catalogue: postgresql://... or postgres://...\n"
       "Every command takes --config DIR (settings and data folder) and --help.\n"
@@ -86,7 +89,7 @@ QList<TCommand> commands()
         { "add", 2,
             { value("title", "T"), value("category", "C"), value("comments", "C"), value("location", "L"),
                 value("levels", "N"), flag("folders-only"), flag("folder-texts"), flag("file-texts"), flag("checksums"),
-                flag("cross-mounts") },
+                flag("thumbnails"), flag("cross-mounts") },
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunAdd(S, addOptions(P), I);
             } },
@@ -104,7 +107,7 @@ QList<TCommand> commands()
             } },
         { "update", 3,
             { flag("delete-missing"), value("category", "C"), value("comments", "C"), flag("folder-texts"),
-                flag("file-texts"), flag("checksums"), flag("cross-mounts") },
+                flag("file-texts"), flag("checksums"), flag("thumbnails"), flag("cross-mounts") },
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
                 RunUpdate(S, UpdateOptions(P), I);
             } },
@@ -131,6 +134,10 @@ QList<TCommand> commands()
         { "remove", 1, { value("volume", "TITLE") },
             [](TSession&, const QCommandLineParser& P, QTextStream&, const TInterruptWatch&) {
                 RunRemove(library(P), P.value(QStringLiteral("volume")));
+            } },
+        { "thumbnail", 3, {},
+            [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
+                RunThumbnail(S, library(P), P.positionalArguments().at(1), P.positionalArguments().at(2), I);
             } },
         { "import", 2, ImportCliOptions(),
             [](TSession& S, const QCommandLineParser& P, QTextStream&, const TInterruptWatch& I) {
@@ -171,6 +178,7 @@ TAddOptions addOptions(const QCommandLineParser& Parser)
     options.Texts.Folders = Parser.isSet(QStringLiteral("folder-texts"));
     options.Texts.Files = Parser.isSet(QStringLiteral("file-texts"));
     options.Checksums = Parser.isSet(QStringLiteral("checksums"));
+    options.Thumbnails = Parser.isSet(QStringLiteral("thumbnails"));
     options.CrossMounts = Parser.isSet(QStringLiteral("cross-mounts"));
     return options;
 }

@@ -27,7 +27,7 @@ struct TReaderStep
 
 // The order in which readers run; a later reader's value replaces an earlier one under the
 // same key. "MPP", "RAR" and "ZIP" have no reader here: archives are listed by the scanner.
-constexpr std::array<TReaderStep, 17> kReaders { {
+constexpr std::array<TReaderStep, 18> kReaders { {
     { u"MP3", FillMP3 },
     { u"MPG", FillMPG },
     { u"WMA", FillWMA },
@@ -46,6 +46,7 @@ constexpr std::array<TReaderStep, 17> kReaders { {
     // After MPG, which claims .MPG too: in an MPEG program stream the video's values win.
     { u"Video", FillVideo, true },
     { u"Documents", FillDocument, true },
+    { u"Images", FillImage, true },
 } };
 
 struct TDefaultRow
@@ -61,9 +62,9 @@ struct TDefaultRow
 // its dot (matching nothing). The rows from kFirstLaterRow on came later: a stored list
 // without them gets them with these defaults.
 constexpr size_t kFirstLaterRow = 15;
-const std::array<TDefaultRow, 23>& defaultRows()
+const std::array<TDefaultRow, 24>& defaultRows()
 {
-    static const std::array<TDefaultRow, 23> rows { {
+    static const std::array<TDefaultRow, 24> rows { {
         { "RAR", "RAR Archive", false, { ".RAR" } },
         { "ZIP", "ZIP Archive", false, { ".ZIP" } },
         { "MP3", "MP3 File", true, { ".MP3" } },
@@ -89,6 +90,9 @@ const std::array<TDefaultRow, 23>& defaultRows()
             { ".MP4", ".M4V", ".MOV", ".MKV", ".WEBM", ".AVI", ".MPG", ".MPEG", ".VOB", ".TS", ".M2TS", ".MTS", ".WMV",
                 ".ASF" } },
         { "Documents", "Document", true, { ".PDF" } },
+        { "Images", "Image File", true,
+            { ".JPG", ".JPEG", ".JPE", ".PNG", ".GIF", ".BMP", ".WEBP", ".TIF", ".TIFF", ".HEIC", ".HEIF", ".CR2", ".CR3",
+                ".NEF", ".ARW", ".ORF", ".RW2", ".DNG", ".RAF" } },
     } };
     return rows;
 }

@@ -65,7 +65,7 @@ public:
     /// Deletes the stored list and installs the built-in table.
     void LoadDefaultHandlers();
     /// The stored list, plus the later handlers it lacks (7Z, TAR, ISO, M4A, OPUS, AIFF, Video,
-    /// Documents: lists stored before they existed); the built-in table when none is stored. Throws EKavorex when two
+    /// Documents, Images: lists stored before they existed); the built-in table when none is stored. Throws EKavorex when two
     /// stored handlers share a title.
     void LoadFromRegistry();
     void SaveToRegistry() const;

@@ -43,3 +43,7 @@ bool FillVideo(const QString& FileName, TTagInfo& Tags);
 bool FillContainerAudio(const QString& FileName, TTagInfo& Tags);
 /// PDF documents: Title, Author, Pages.
 bool FillDocument(const QString& FileName, TTagInfo& Tags);
+/// Photos: Width, Height (as displayed), DateTaken, CameraMake, CameraModel, LensModel,
+/// ExposureTime, FNumber, ISO, FocalLengthMM, GPSLatitude, GPSLongitude, Orientation. A
+/// damaged file keeps the values read before the damage and returns false.
+bool FillImage(const QString& FileName, TTagInfo& Tags);

@@ -97,6 +97,9 @@ static const char* const kBuiltInTexts[] = {
     "msgsNoAccess=Permission denied: %s",
     "msgsNotRead=Cannot read %s",
     "msgsMediaErr=Damaged or not what its name says, no media data read: %s",
+    "msgsThumbnailErr=No thumbnail made of %s: %s",
+    "msgsThumbsMissing=The thumbnails of this library were not found: %s",
+    "msgsThumbsNotSaved=The thumbnails were not saved: %s",
     "msgsImporting=Importing.. %s",
     "msgsImported=Imported: %s",
     "msgsImportFailed=Import failed: %s",
@@ -217,6 +220,17 @@ static const char* const kBuiltInTexts[] = {
     "infoTagAudioCodec=Audio codec",
     "infoTagAuthor=Author",
     "infoTagPages=Pages",
+    "infoTagDateTaken=Date taken",
+    "infoTagCameraMake=Camera make",
+    "infoTagCameraModel=Camera model",
+    "infoTagLensModel=Lens",
+    "infoTagExposureTime=Exposure time",
+    "infoTagFNumber=F-number",
+    "infoTagISO=ISO",
+    "infoTagFocalLengthMM=Focal length (mm)",
+    "infoTagGPSLatitude=Latitude",
+    "infoTagGPSLongitude=Longitude",
+    "infoTagOrientation=Orientation",
 };
 
 QStringList TBuiltInTexts::DefaultLines()

@@ -77,6 +77,7 @@ TVolumeScan::TVolumeScan(
     , Handlers(Handlers_)
     , TagCaptions(TagCaptions_)
     , Checksums(Progress_)
+    , Thumbnails(Progress_)
     , m_separator(Separator)
     , m_index(Lib.Tree)
 {
@@ -233,10 +234,12 @@ void TVolumeScan::Walk(const QString& Source, quint16 Levels, bool FoldersOnly)
         {
             Scan.m_handled.reset();
             Scan.m_createdFolders.clear();
+            Scan.Thumbnails.Abandon(); // a walk that failed: its entries may go with its volume
         }
     } scope { *this };
     m_handled.emplace(Handlers);
     Finder.SearchFolder(Source, QStringLiteral("*.*"), Levels, FoldersOnly);
+    Thumbnails.Finish();
 }
 
 // The joined path is built once for every entry: it is the status text and the file's path.
@@ -327,8 +330,11 @@ void TVolumeScan::addEntry(const QString& Directory, const QString& Name, const 
     } else {
         if (Texts && Texts->Files)
             ApplyScanTexts(*Texts, *entry);
+        // A damaged file is one message: no thumbnail is tried after its data failed.
         if (claimable && !Handlers.ProcessFile(path, *entry, TagCaptions))
             Progress.AddError(formatted("msgsMediaErr", path));
+        else if (claimable && Thumbnails.Store && Handlers.isFileInHander(u"Images", name))
+            Thumbnails.Offer(path, *entry);
     }
     entry->Seen = true;
     entry->Date = Date;
@@ -595,6 +601,7 @@ TLibNode* AddVolume(TVolumeScan& Scan, const TAddVolumeRequest& Request)
     const TScanTextsGiven texts(Scan, Request.Texts);
 
     Scan.Checksums.Enabled = Request.Checksums;
+    Scan.Thumbnails.Store = Request.Thumbnails;
     Scan.Finder.CrossMounts = Request.CrossMounts;
     TLibNode* volume = nullptr;
     try {

@@ -10,12 +10,14 @@
 #include "scan/kx_unit_HandledNames.h"
 #include "scan/kx_unit_ScanChecksums.h"
 #include "scan/kx_unit_ScanCounts.h"
+#include "scan/kx_unit_ScanThumbnails.h"
 #include <QString>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <unordered_set>
 
+class TThumbStore;
 class TLibObj;
 class TLibTree;
 class THandlerList;
@@ -54,6 +56,8 @@ public:
     TArchiveLister Lister; // 7z, tar and ISO images
     /// Off unless the add or update asked for content checksums.
     TScanChecksums Checksums;
+    /// Off unless the add or update asked for thumbnails (a store is set).
+    TScanThumbnails Thumbnails;
     /// The library's counts, kept while an add runs (see TScanCounts).
     TScanCounts Counts;
 
@@ -171,6 +175,7 @@ struct TAddVolumeRequest
     TScanTexts Texts;
     bool CheckSerial = true; // asks before a volume of a serial the library holds is added again
     bool Checksums = false; // every file is read once for its content checksum
+    TThumbStore* Thumbnails = nullptr; // not owned; set: photos get thumbnails into this store
     bool CrossMounts = false; // the walk enters folders of other file systems below the source
     bool AlphaSort = true; // the volume tree is sorted after the add
     /// Selects a node of the volume tree: the first duplicate when the user refuses, the new

@@ -157,6 +157,7 @@ bool UpdateVolume(TVolumeScan& Scan, TLibNode* Selected, const TUpdateRequest& R
 
     progress.BeginAction(formatted("msgsUpdating", { source }), -1);
     Scan.Checksums.Enabled = Request.Checksums;
+    Scan.Thumbnails.Store = Request.Thumbnails;
     Scan.Finder.CrossMounts = Request.CrossMounts;
     TLibNode* volumeNode = RootNode(Selected);
     TLibFolder* volume = volumeNode->Folder();

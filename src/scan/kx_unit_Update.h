@@ -3,6 +3,7 @@
 #include "model/kx_unit_ScanTexts.h"
 #include <QString>
 
+class TThumbStore;
 class TLibNode;
 class TProgress;
 class TVolumeScan;
@@ -33,6 +34,7 @@ struct TUpdateRequest
     TScanTexts Texts;
     bool AlphaSort = true; // folders the walk adds are sorted into place
     bool Checksums = false; // new and changed files are read for their content checksums
+    TThumbStore* Thumbnails = nullptr; // not owned; set: photos get thumbnails into this store
     bool CrossMounts = false; // the walk enters folders of other file systems below the source
 };
 

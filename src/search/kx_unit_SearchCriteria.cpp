@@ -1,6 +1,8 @@
 // kx_unit_SearchCriteria.cpp: the text, date and size tests of a search
 #include "search/kx_unit_SearchCriteria.h"
+#include "base/kx_unit_Error.h"
 #include "model/kx_unit_LibClasses.h"
+#include "search/kx_unit_TagCondition.h"
 #include <cmath>
 
 namespace {
@@ -95,7 +97,15 @@ TEntryMatcher::TEntryMatcher(const TSearchCriteria& C, bool Anywhere)
                                           : 0.0)
     , m_sizeValue(double(C.SizeValue))
 {
+    for (const QString& text : C.Tags) {
+        std::optional<TTagCondition> condition = TTagCondition::Parse(text, C.MatchCase);
+        if (!condition)
+            throw EKavorex(QStringLiteral("A tag condition is KEY=TEXT, KEY>N or KEY<N: %1").arg(text));
+        m_tags.push_back(std::move(*condition));
+    }
 }
+
+TEntryMatcher::~TEntryMatcher() = default;
 
 bool TEntryMatcher::DatePasses(TDateTime Date) const
 {
@@ -149,6 +159,10 @@ bool TEntryMatcher::Matches(const TLibFolderItem* Entry, const TLibFolder* Volum
         return false;
     if (!DatePasses(Entry->Date) || !SizePasses(Entry->Size))
         return false;
+    for (const TTagCondition& condition : m_tags) {
+        if (!condition.Matches(Entry->Tags()))
+            return false;
+    }
     return m_anywhere ? anywherePasses(Entry, Volume) : textPasses(Entry, Volume);
 }
 

@@ -2,12 +2,16 @@
 #pragma once
 #include "base/kx_unit_DisplayText.h"
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <memory>
+#include <vector>
 
 class TLibFolder;
 class TLibFolderItem;
 class TLibColItem;
 class TLibNode;
+class TTagCondition;
 
 /// Which tree a search walks and how the text criteria combine.
 enum class TSearchKind {
@@ -52,6 +56,9 @@ struct TSearchCriteria
     QString NewComments {};
 
     QString Anywhere {};
+    /// Conditions on tag values ("CameraMake=Canon", "Width>3000"); every one must pass, as
+    /// date and size do. Not part of a saved search.
+    QStringList Tags {};
 
     QString ColCaption {};
     QString ColUrl {};
@@ -88,7 +95,9 @@ private:
 class TEntryMatcher
 {
 public:
+    /// Throws EKavorex when a tag condition has no key or no operator.
     TEntryMatcher(const TSearchCriteria& Criteria, bool Anywhere);
+    ~TEntryMatcher();
     /// Volume is the entry's volume (the root folder above its Parent).
     bool Matches(const TLibFolderItem* Entry, const TLibFolder* Volume) const;
 
@@ -108,6 +117,7 @@ private:
     int m_sizeSign;
     double m_sizeDivisor; // 0 when no unit is chosen
     double m_sizeValue;
+    std::vector<TTagCondition> m_tags;
 };
 
 /// The collections test: caption (the node's text), URL and memo.

@@ -2,6 +2,7 @@
 #include "app/kx_unit_Session.h"
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "kx_testDeepTree.h"
+#include "kx_testPhoto.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "model/kx_unit_LibOpen.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -158,6 +160,9 @@ private slots:
     void duplicateGroupsPrintTogether();
     void archiveFoldersAreListedAndSizedAsOnDisk();
     void unreadableFileKeepsNoChecksum();
+    void photosGetThumbnails();
+    void thumbnailsFollowUpdatesAndDeletion();
+    void searchByTag();
 };
 
 void TestKavorexCli::makeTree(const QString& Root)
@@ -913,6 +918,171 @@ void TestKavorexCli::unreadableFileKeepsNoChecksum()
     const TRun list = runCli(config(), { QStringLiteral("list"), lib, QStringLiteral("--tags") });
     QVERIFY(list.Out.contains(QStringLiteral("V\\secret.txt\t1\t")));
     QCOMPARE(list.Out.count(QStringLiteral("Checksum=")), 3);
+}
+
+namespace {
+
+// The colour of a PNG at a point given in fractions of its width and height.
+QColor colourAt(const QImage& Image, QPointF At)
+{
+    return Image.isNull() ? QColor() : Image.pixelColor(int(At.x() * (Image.width() - 1)), int(At.y() * (Image.height() - 1)));
+}
+
+bool near(const QColor& A, QColor B)
+{
+    return qAbs(A.red() - B.red()) < 60 && qAbs(A.green() - B.green()) < 60 && qAbs(A.blue() - B.blue()) < 60;
+}
+
+} // namespace
+
+// A photo with an embedded preview (green) gets it, one without is decoded (red left half),
+// turned as its orientation says; the thumbnail command writes them out as PNG.
+void TestKavorexCli::photosGetThumbnails()
+{
+    TTestExif withPreview;
+    withPreview.Thumbnail = TestPicture(160, 120, "JPEG", Qt::green, Qt::green);
+    TTestExif turned;
+    turned.Orientation = 6;
+    QVERIFY(QDir().mkpath(path(QStringLiteral("src/DCIM"))));
+    WriteTestFile(path(QStringLiteral("src/DCIM/preview.jpg")), WithExif(TestPicture(1200, 900, "JPEG"), withPreview));
+    WriteTestFile(path(QStringLiteral("src/DCIM/turned.jpg")), WithExif(TestPicture(1200, 900, "JPEG"), turned));
+    WriteTestFile(path(QStringLiteral("src/DCIM/plain.png")), TestPicture(900, 300, "PNG"));
+    WriteTestFile(path(QStringLiteral("src/DCIM/broken.jpg")), TestPicture(900, 300, "JPEG").left(40));
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    const TRun add = runCli(config(),
+        { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+            QStringLiteral("Photos 2019"), QStringLiteral("--thumbnails") });
+    // The broken picture is one message line; the others are stored.
+    QVERIFY2(add.ExitCode == 3, qPrintable(QString::number(add.ExitCode) + add.Err));
+    QCOMPARE(add.Err.count(QStringLiteral("broken.jpg")), 1);
+    QVERIFY(QFileInfo::exists(lib + QStringLiteral(".thumbs")));
+
+    // Two points of each thumbnail: a picture turned by a quarter has its left half on top.
+    struct TExpect
+    {
+        const char* Name;
+        QSize Size;
+        QPointF A;
+        QColor ColourA;
+        QPointF B;
+        QColor ColourB;
+    };
+    for (const TExpect& e : { TExpect { "preview.jpg", { 160, 120 }, { 0.1, 0.5 }, Qt::green, { 0.9, 0.5 }, Qt::green },
+             TExpect { "turned.jpg", { 192, 256 }, { 0.5, 0.1 }, Qt::red, { 0.5, 0.9 }, Qt::blue },
+             TExpect { "plain.png", { 256, 85 }, { 0.1, 0.5 }, Qt::red, { 0.9, 0.5 }, Qt::blue } }) {
+        const QString png = path(QStringLiteral("out.png"));
+        QFile::remove(png);
+        const TRun out = runCli(config(),
+            { QStringLiteral("thumbnail"), lib, QStringLiteral("Photos 2019\\DCIM\\") + QLatin1String(e.Name), png });
+        QVERIFY2(out.ExitCode == 0, qPrintable(out.Err));
+        const QImage image(png);
+        const QString seen = QStringLiteral("%1: %2x%3, %4 and %5")
+                                 .arg(QLatin1String(e.Name))
+                                 .arg(image.width())
+                                 .arg(image.height())
+                                 .arg(colourAt(image, e.A).name(), colourAt(image, e.B).name());
+        QVERIFY2(qAbs(image.width() - e.Size.width()) <= 1 && qAbs(image.height() - e.Size.height()) <= 1,
+            qPrintable(seen));
+        QVERIFY2(near(colourAt(image, e.A), e.ColourA), qPrintable(seen));
+        QVERIFY2(near(colourAt(image, e.B), e.ColourB), qPrintable(seen));
+    }
+    QVERIFY(QFileInfo(lib + QStringLiteral(".thumbs")).size() < 64 * 1024);
+
+    // Without its store the library still loads; the thumbnail command says the store is missing.
+    QVERIFY(QFile::rename(lib + QStringLiteral(".thumbs"), path(QStringLiteral("kept.thumbs"))));
+    QCOMPARE(runCli(config(), { QStringLiteral("list"), lib }).ExitCode, 0);
+    const TRun missing = runCli(config(),
+        { QStringLiteral("thumbnail"), lib, QStringLiteral("Photos 2019\\DCIM\\plain.png"), path("x.png") });
+    QCOMPARE(missing.ExitCode, 1);
+    QVERIFY2(missing.Err.contains(QStringLiteral("lib.kxc.thumbs")), qPrintable(missing.Err));
+    QCOMPARE(runCli(config(),
+                 { QStringLiteral("thumbnail"), lib, QStringLiteral("Photos 2019\\DCIM\\none.jpg"), path("x.png") })
+                 .ExitCode,
+        1);
+}
+
+// Updating unchanged photos keeps their thumbnails; a photo deleted from the source frees its
+// thumbnail at the save.
+void TestKavorexCli::thumbnailsFollowUpdatesAndDeletion()
+{
+    QVERIFY(QDir().mkpath(path(QStringLiteral("src"))));
+    WriteTestFile(path(QStringLiteral("src/a.jpg")), TestPicture(600, 400, "JPEG", Qt::red, Qt::blue));
+    WriteTestFile(path(QStringLiteral("src/b.jpg")), TestPicture(600, 400, "JPEG", Qt::green, Qt::yellow));
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+                                  QStringLiteral("V"), QStringLiteral("--thumbnails") })
+                 .ExitCode,
+        0);
+    const auto ids = [&] {
+        const QStringList lines = runCli(config(), { QStringLiteral("list"), lib, QStringLiteral("--tags") })
+                                      .Out.split(u'\n')
+                                      .filter(QStringLiteral("Thumbnail="));
+        return lines;
+    };
+    const QStringList before = ids();
+    QCOMPARE(before.size(), 2);
+    const auto stored = [&] {
+        QByteArray bytes;
+        QFile f(lib + QStringLiteral(".thumbs"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString idB = before[1].section(u'=', 1).trimmed();
+    QVERIFY(stored().contains(idB.toLatin1()));
+
+    QCOMPARE(runCli(config(), { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")),
+                                  QStringLiteral("--thumbnails") })
+                 .ExitCode,
+        0);
+    QCOMPARE(ids(), before);
+
+    QVERIFY(QFile::remove(path(QStringLiteral("src/b.jpg"))));
+    QCOMPARE(runCli(config(), { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")),
+                                  QStringLiteral("--delete-missing"), QStringLiteral("--thumbnails") })
+                 .ExitCode,
+        0);
+    QCOMPARE(ids(), before.mid(0, 1));
+    // Freed: the row is gone from the store (the store is vacuumed only when copied, so its
+    // text may linger in a free page; the thumbnail command no longer finds it).
+    const TRun gone = runCli(config(), { QStringLiteral("thumbnail"), lib, QStringLiteral("V\\b.jpg"), path("b.png") });
+    QCOMPARE(gone.ExitCode, 1);
+}
+
+void TestKavorexCli::searchByTag()
+{
+    TTestExif canon;
+    canon.Make = QStringLiteral("Canon");
+    canon.DateTimeOriginal = QStringLiteral("2019:07:14 18:05:09");
+    canon.HasLocation = true;
+    canon.Latitude = 43.5;
+    canon.Longitude = 11.25;
+    TTestExif nikon;
+    nikon.Make = QStringLiteral("NIKON");
+    nikon.DateTimeOriginal = QStringLiteral("2021:01:02 03:04:05");
+    QVERIFY(QDir().mkpath(path(QStringLiteral("src"))));
+    WriteTestFile(path(QStringLiteral("src/harbour.jpg")), WithExif(TestPicture(4000, 30, "JPEG"), canon));
+    WriteTestFile(path(QStringLiteral("src/cat.jpg")), WithExif(TestPicture(800, 30, "JPEG"), nikon));
+    const QString lib = path(QStringLiteral("lib.kxc"));
+    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+                                  QStringLiteral("V") })
+                 .ExitCode,
+        0);
+    const auto found = [&](const QStringList& Conditions) {
+        QStringList arguments { QStringLiteral("search"), lib };
+        for (const QString& c : Conditions)
+            arguments << QStringLiteral("--tag") << c;
+        QStringList names;
+        for (const QString& line : runCli(config(), arguments).Out.split(u'\n', Qt::SkipEmptyParts))
+            names << line.section(u'\t', 0, 0);
+        names.sort();
+        return names;
+    };
+    QCOMPARE(found({ "CameraMake=canon" }), QStringList { "V\\harbour.jpg" });
+    QCOMPARE(found({ "Width>3000" }), QStringList { "V\\harbour.jpg" });
+    QCOMPARE(found({ "DateTaken>2020-01-01", "DateTaken<2021-12-31" }), QStringList { "V\\cat.jpg" });
+    QCOMPARE(found({ "GPSLatitude=" }), QStringList { "V\\harbour.jpg" });
+    QCOMPARE(runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--tag"), QStringLiteral("Width") })
+                 .ExitCode,
+        2);
 }
 
 QTEST_GUILESS_MAIN(TestKavorexCli)

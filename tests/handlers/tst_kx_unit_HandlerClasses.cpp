@@ -64,7 +64,7 @@ void TestHandlerClasses::builtInTableIsSortedByTitle()
     for (int i = 0; i < list.Count(); ++i)
         titles << list.Handlers(i)->Title;
     QCOMPARE(titles,
-        (QStringList { "7Z", "AAC", "AIFF", "APE", "CDA", "Documents", "FLAC", "ISO", "M4A", "MP3", "MPG", "MPP", "OFR",
+        (QStringList { "7Z", "AAC", "AIFF", "APE", "CDA", "Documents", "FLAC", "Images", "ISO", "M4A", "MP3", "MPG", "MPP", "OFR",
             "OGG", "OPUS", "RAR", "TAR", "Video", "VQF", "WAV", "WMA", "WPA", "ZIP" }));
     const THandler* mpg = list.Find(u"mpg");
     QVERIFY(mpg);
@@ -203,7 +203,7 @@ void TestHandlerClasses::storedFormValues()
     list.LoadDefaultHandlers();
     list.SaveToRegistry();
     // Subkeys numbered by sorted position; extensions each followed by CR LF.
-    const QString mpg = THandlerList::RegistryKey + QStringLiteral("10");
+    const QString mpg = THandlerList::RegistryKey + QStringLiteral("11");
     QCOMPARE(ReadRegValue(mpg, QStringLiteral("Title"), QString()), QStringLiteral("MPG"));
     QCOMPARE(ReadRegValue(mpg, QStringLiteral("Extensions"), QString()),
         QStringLiteral(".MP1\r\n.MP2\r\n.MPA\r\n.MPEG\r\n.MPG\r\n"));
@@ -216,7 +216,7 @@ void TestHandlerClasses::storedFormValues()
     WriteRegValue(first, QStringLiteral("Active"), QStringLiteral("no"));
     WriteRegValue(first, QStringLiteral("Extensions"), QStringLiteral(".A\n.B"));
     list.LoadFromRegistry();
-    QCOMPARE(list.Count(), 9); // with the later handlers a list stored before them lacks
+    QCOMPARE(list.Count(), 10); // with the later handlers a list stored before them lacks
     const THandler* x = list.Find(u"X");
     QVERIFY(x->Active);
     QVERIFY(x->Internal);
@@ -234,7 +234,7 @@ void TestHandlerClasses::loadWithoutKeyInstallsDefaults()
     THandlerList list;
     list.AddDefExt(QStringLiteral("Only"), QString(), true, {}, QString(), QString());
     list.LoadFromRegistry();
-    QCOMPARE(list.Count(), 23);
+    QCOMPARE(list.Count(), 24);
     QVERIFY(!list.Find(u"Only"));
 }
 
@@ -244,8 +244,12 @@ void TestHandlerClasses::storedListGetsTheLaterHandlers()
 {
     THandlerList old;
     old.LoadDefaultHandlers();
-    for (const char16_t* later : { u"7Z", u"TAR", u"ISO", u"M4A", u"OPUS", u"AIFF", u"Video", u"Documents" })
-        old.Find(later)->Title.clear();
+    // Found first, cleared after: a cleared title breaks the order Find relies on.
+    std::vector<THandler*> later;
+    for (const char16_t* title : { u"7Z", u"TAR", u"ISO", u"M4A", u"OPUS", u"AIFF", u"Video", u"Documents", u"Images" })
+        later.push_back(old.Find(title));
+    for (THandler* h : later)
+        h->Title.clear();
     old.Find(u"ZIP")->Active = false;
     for (int i = 0, n = 0; i < old.Count(); ++i) {
         const THandler* h = old.Handlers(i);
@@ -258,10 +262,11 @@ void TestHandlerClasses::storedListGetsTheLaterHandlers()
     }
     THandlerList list;
     list.LoadFromRegistry();
-    QCOMPARE(list.Count(), 23);
+    QCOMPARE(list.Count(), 24);
     QVERIFY(!list.isExtHandlerActive(u"ZIP"));
     QVERIFY(list.isFileInHander(u"Video", u"film.mkv"));
     QVERIFY(list.isFileInHander(u"Documents", u"paper.PDF"));
+    QVERIFY(list.isFileInHander(u"Images", u"IMG_0001.CR3"));
     QVERIFY(list.isFileInHander(u"M4A", u"song.m4a"));
     QVERIFY(list.isFileInHander(u"OPUS", u"voice.opus"));
     QVERIFY(list.isFileInHander(u"AIFF", u"take.aif"));

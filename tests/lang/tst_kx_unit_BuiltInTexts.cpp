@@ -30,15 +30,16 @@ void TestBuiltInTexts::tableLayout()
         QVERIFY2(lines[i].indexOf(u'=') > 0, qPrintable(lines[i]));
         keys << lines[i].section(u'=', 0, 0);
     }
-    QCOMPARE(keys.size(), 206); // the original 118, the archive error, the checksum, verify and "only here" texts, the
+    QCOMPARE(keys.size(), 220); // the original 118, the archive error, the checksum, verify and "only here" texts, the
                                 // window's, the media offer, the check results, the tag captions, the walk's and
-                                // the media readers' messages, the damage and memory texts, and Open as Folder's
+                                // the media readers' messages, the damage and memory texts, Open as Folder's two,
+                                // the thumbnails' three, and the captions of the photo tags
     QCOMPARE(keys.removeDuplicates(), 0);
     QCOMPARE(afterBlank,
         QStringList({ "errAssigned", "expCaptRes", "confFindReplace", "msgsMp3err", "txtRarMSG1", "txtzipmsg1",
             "msgsChecksumRate" }));
     QCOMPARE(keys.first(), QStringLiteral("infoRun"));
-    QCOMPARE(keys.last(), QStringLiteral("infoTagPages"));
+    QCOMPARE(keys.last(), QStringLiteral("infoTagOrientation"));
     // Texts are verbatim, trailing blank included.
     QVERIFY(lines.contains(QStringLiteral("txtRarMSG3=Used Pass is: ")));
     QVERIFY(lines.contains(QStringLiteral("confSerDup=\"Found Volumes with Serial \"\"%s\"\":\"")));

@@ -1,4 +1,5 @@
 // kx_frmMain.cpp: the main window's life: creation, start-up library, closing, the action view
+#include "app/kx_unit_SessionThumbnails.h"
 #include "gui/main/kx_frmMain.h"
 #include "base/kx_unit_Error.h"
 #include "gui/lang/kx_gui_MultiLang.h"
@@ -125,6 +126,8 @@ void TfrmMain::openLibraryFile(const QString& FileName)
 {
     try {
         OpenLibrary(*Session.Library, FileName, false, false, Session.LoadOptions(*Session.Library));
+        if (Session.Library->FileName == FileName)
+            OpenSessionThumbnails(Session, FileName);
     } catch (const EKavorex& e) {
         ShowErrorText(e.Message());
     }

@@ -1,4 +1,5 @@
 // kx_frmMain_Library.cpp: the main window's library commands: new, open, save, close, import, delete
+#include "app/kx_unit_SessionThumbnails.h"
 #include "base/kx_unit_Error.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_NodeSteps.h"
@@ -114,6 +115,7 @@ void TfrmMain::tbOpenClick()
         sb_main->SetText(0, Session.Library->FileName);
         // A declined question or a missing file opened nothing, so nothing joins the list.
         if (Session.Library->FileName == path) {
+            OpenSessionThumbnails(Session, path);
             AddRecent(path);
             ResetUndo();
         }
@@ -135,6 +137,7 @@ void TfrmMain::tbReloadClick()
     clearPanels({ sb_tree, sb, sb_fp, sb_loc });
     runCommand([&] {
         OpenLibrary(*g.Library, fileName, false, false, g.LoadOptions(*g.Library));
+        OpenSessionThumbnails(g, fileName);
         sb_main->SetText(0, g.Library->FileName);
     });
     ResetUndo();
@@ -150,6 +153,7 @@ void TfrmMain::tbSaveClick()
     // The library's own file is what the user means to replace: no question.
     runCommand([&] {
         SaveLibrary(library, library.FileName, Session);
+        SaveSessionThumbnails(Session, library.FileName);
         ResetUndo();
     });
 }
@@ -168,6 +172,7 @@ void TfrmMain::tbSaveAsClick()
             SaveLibrary(library, name, Session);
         else if (!SaveLibraryAs(library, name, Session))
             return;
+        SaveSessionThumbnails(Session, name);
         ResetUndo();
         sb_main->SetText(0, library.FileName);
         AddRecent(name);

@@ -52,6 +52,7 @@ void TfrmMain::tbAddClick()
         request.CheckSerial = Session.CheckSerial;
         request.AlphaSort = Session.AlphaSort;
         request.Checksums = dialog->cbChecksums->isChecked();
+        request.Thumbnails = dialog->cbThumbnails->isChecked() ? &Session.Thumbnails : nullptr;
         request.SelectNode = [this](TLibNode* Node) { SelectNode(Node); };
         request.VolumeCreated = [this, dialog](TLibNode* Volume) {
             // A volume added while only the collections are shown would not be seen.

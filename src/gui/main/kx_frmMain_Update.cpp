@@ -52,6 +52,7 @@ void TfrmMain::miVUpdateClick()
     request.Texts = dialog->ChosenTexts;
     request.AlphaSort = Session.AlphaSort;
     request.Checksums = dialog->cbChecksums->isChecked();
+    request.Thumbnails = dialog->cbThumbnails->isChecked() ? &Session.Thumbnails : nullptr;
     updateButton->setEnabled(false);
     TVolumeScan scan = Session.NewScan();
     UpdateVolume(scan, selected, request);

@@ -148,6 +148,7 @@ void TfrmNewVolume::buildVolumePage(QWidget* Page)
     cbFoldersOnly->setText(QStringLiteral("Folders &Only"));
     form->addRow(cbFoldersOnly);
     cbChecksums = BuildChecksumBox(Page, form);
+    cbThumbnails = BuildThumbnailBox(Page, form);
 }
 
 void TfrmNewVolume::buildPropertiesPage(QWidget* Page)
@@ -292,6 +293,7 @@ void TfrmNewVolume::readRegistry()
         combo->setCurrentIndex(collection);
     cbFoldersOnly->setChecked(m_session.FoldersOnly);
     cbChecksums->setChecked(ReadRegValue(key, QStringLiteral("Checksums"), cbChecksums->isChecked()));
+    cbThumbnails->setChecked(ReadRegValue(key, QStringLiteral("Thumbnails"), cbThumbnails->isChecked()));
 }
 
 void TfrmNewVolume::FormClose()
@@ -308,6 +310,7 @@ void TfrmNewVolume::FormClose()
     WriteRegValue(key, QStringLiteral("Increment"), cbIncr->isChecked());
     WriteRegValue(key, QStringLiteral("Collection"), combo->currentIndex());
     WriteRegValue(key, QStringLiteral("Checksums"), cbChecksums->isChecked());
+    WriteRegValue(key, QStringLiteral("Thumbnails"), cbThumbnails->isChecked());
 }
 
 void TfrmNewVolume::OKBtnClick()

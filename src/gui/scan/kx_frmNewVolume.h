@@ -77,6 +77,7 @@ public:
     QSpinBox* edLevels = nullptr;
     QCheckBox* cbFoldersOnly = nullptr;
     QCheckBox* cbChecksums = nullptr; // off by default: reading every file takes as long as the medium
+    QCheckBox* cbThumbnails = nullptr; // off by default, as checksums: photos are read whole
     TScanTextControls Texts; // filecat, tbCat, filecom, cbAddFolders, cbAddFiles
     QComboBox* volLoc = nullptr;
     QToolButton* tbLoc = nullptr;

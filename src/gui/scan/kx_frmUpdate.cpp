@@ -77,6 +77,7 @@ void TfrmUpdate::buildSourcePage(QWidget* Page)
     cbFoldersOnly->setText(QStringLiteral("Folders &Only"));
     form->addRow(cbFoldersOnly);
     cbChecksums = BuildChecksumBox(Page, form);
+    cbThumbnails = BuildThumbnailBox(Page, form);
 }
 
 void TfrmUpdate::showEvent(QShowEvent* Event)
@@ -98,6 +99,7 @@ void TfrmUpdate::FormShow()
     cbDel->setChecked(false);
     cbReal->setChecked(false);
     cbChecksums->setChecked(false);
+    cbThumbnails->setChecked(false);
     cbFoldersOnly->setChecked(m_session.FoldersOnly);
     FillListCombo(Texts.filecat, m_session.Categories);
     cbRealClick();
@@ -116,7 +118,8 @@ void TfrmUpdate::cbRealClick()
 {
     const bool real = cbReal->isChecked();
     for (QWidget* control : { static_cast<QWidget*>(edFolder), static_cast<QWidget*>(SpeedButton1),
-             static_cast<QWidget*>(cbDel), static_cast<QWidget*>(edser), static_cast<QWidget*>(cbChecksums) })
+             static_cast<QWidget*>(cbDel), static_cast<QWidget*>(edser), static_cast<QWidget*>(cbChecksums),
+             static_cast<QWidget*>(cbThumbnails) })
         control->setEnabled(real);
     edFolderChange();
 }

@@ -40,6 +40,7 @@ public:
     QCheckBox* cbDel = nullptr;
     QCheckBox* cbFoldersOnly = nullptr;
     QCheckBox* cbChecksums = nullptr; // off by default: reading every file takes as long as the medium
+    QCheckBox* cbThumbnails = nullptr; // off by default, as checksums: photos are read whole
     QTreeWidget* lv_Ext = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

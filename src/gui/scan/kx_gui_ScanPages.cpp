@@ -120,6 +120,15 @@ void BindFunctionKeys(QDialog* Dialog, std::initializer_list<int> Keys, std::fun
     }
 }
 
+QCheckBox* BuildThumbnailBox(QWidget* Page, QFormLayout* Layout)
+{
+    auto* box = NamedControl<QCheckBox>(Page, "cbThumbnails");
+    box->setText(QStringLiteral("&Thumbnails"));
+    box->setToolTip(QStringLiteral("Keep a small picture of every photo beside the library"));
+    Layout->addRow(box);
+    return box;
+}
+
 QCheckBox* BuildChecksumBox(QWidget* Page, QFormLayout* Layout)
 {
     auto* box = NamedControl<QCheckBox>(Page, "cbChecksums");

@@ -50,6 +50,8 @@ struct TScanTextControls
 /// The check box cbChecksums ("read every file for its content checksum"), unchecked, as a
 /// row of Layout.
 QCheckBox* BuildChecksumBox(QWidget* Page, QFormLayout* Layout);
+/// The check box cbThumbnails ("keep a thumbnail of every photo"), unchecked, as a row of Layout.
+QCheckBox* BuildThumbnailBox(QWidget* Page, QFormLayout* Layout);
 
 /// An editable combo box whose drop-down lists List; the typed text stays.
 void FillListCombo(QComboBox* Combo, const TStringList& List);

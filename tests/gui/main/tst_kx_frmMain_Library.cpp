@@ -9,6 +9,7 @@
 #include "kx_testSupport.h"
 #include "model/kx_unit_LibFile.h"
 #include "model/kx_unit_LibOpen.h"
+#include "model/kx_unit_TagClasses.h"
 #include "platform/kx_unit_AppPaths.h"
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,7 @@ private slots:
     void init();
     void cleanup();
     void saveAsAddsTheExtensionAndOpenReadsItBack();
+    void thumbnailsFollowSaveAndOpen();
     void saveAsksBeforeReplacing();
     void newAtTheEndOfTheSaveThatAQuestionAskedFor();
     void newAndClose_data();
@@ -174,6 +176,38 @@ void TestFrmMainLibrary::saveAsAddsTheExtensionAndOpenReadsItBack()
     QCOMPARE(GlobalData->VolumeTree.FirstNode()->Folder()->Count(), 10);
     QCOMPARE(GlobalData->Library->FileName, saved);
     QVERIFY(!GlobalData->Library->Modified);
+}
+
+// A thumbnail the session holds is saved beside the library and found again after New and
+// Open; a copy of the library without its store still opens, with one message.
+void TestFrmMainLibrary::thumbnailsFollowSaveAndOpen()
+{
+    makeDisc();
+    TLibFolderItem* photo = TLib::Entry(QStringLiteral("DISC\\f1.txt"));
+    const QString id = GlobalData->Thumbnails.Put("thumbnail bytes");
+    EntryTags(*photo).SetTag(TThumbStore::TagKey, id);
+    GlobalData->Thumbnails.Put("no entry refers to this one");
+    GlobalData->Library->Modified = true;
+    TAskScope ask;
+    ask->FileNames = { path(QStringLiteral("photos.KXC")) };
+    m_window->tbSaveAsClick();
+    const QString saved = path(QStringLiteral("photos.KXC"));
+    QVERIFY(QFileInfo(saved + QStringLiteral(".thumbs")).isFile());
+
+    ask->FileNames = { saved };
+    m_window->tbNewClick();
+    QCOMPARE(GlobalData->Thumbnails.Count(), 0);
+    m_window->tbOpenClick();
+    QCOMPARE(GlobalData->Thumbnails.Get(id), QByteArray("thumbnail bytes"));
+    QCOMPARE(GlobalData->Thumbnails.Count(), 1); // the one nothing referred to was freed
+
+    QVERIFY(QFile::copy(saved, path(QStringLiteral("copy.KXC"))));
+    ask->FileNames = { path(QStringLiteral("copy.KXC")) };
+    m_window->tbNewClick();
+    m_window->tbOpenClick();
+    QCOMPARE(GlobalData->Library->FileName, path(QStringLiteral("copy.KXC")));
+    QCOMPARE(GlobalData->VolumeTree.FirstNode()->Folder()->Count(), 10);
+    QCOMPARE(m_window->msgs->toPlainText().count(QStringLiteral("copy.KXC.thumbs")), 1);
 }
 
 void TestFrmMainLibrary::saveAsksBeforeReplacing()

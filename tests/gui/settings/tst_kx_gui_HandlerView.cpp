@@ -35,28 +35,29 @@ void TestHandlerView::init()
 
 void TestHandlerView::rowsFollowTheList()
 {
-    QCOMPARE(m_view.topLevelItemCount(), 23);
+    QCOMPARE(m_view.topLevelItemCount(), 24);
     QCOMPARE(m_view.columnCount(), 3);
-    const QTreeWidgetItem* mpg = m_view.topLevelItem(10);
+    const QTreeWidgetItem* mpg = m_view.topLevelItem(11);
     QCOMPARE(mpg->text(0), QStringLiteral("MPG"));
     QCOMPARE(mpg->text(1), QStringLiteral("MPG File"));
     QCOMPARE(mpg->text(2), QStringLiteral(".MP1 .MP2 .MPA .MPEG .MPG"));
     QCOMPARE(mpg->text(3), QStringLiteral("free"));
     QCOMPARE(mpg->checkState(0), Qt::Checked);
-    QCOMPARE(m_view.topLevelItem(13)->text(0), QStringLiteral("OGG"));
-    QCOMPARE(m_view.topLevelItem(13)->checkState(0), Qt::Unchecked);
+    QCOMPARE(m_view.topLevelItem(14)->text(0), QStringLiteral("OGG"));
+    QCOMPARE(m_view.topLevelItem(14)->checkState(0), Qt::Unchecked);
     QCOMPARE(GetInfoTip(mpg), QStringLiteral("MPEG audio"));
     QCOMPARE(GetInfoTip(nullptr), QString());
     // Loading again replaces the rows.
     LoadView(m_list, &m_view);
-    QCOMPARE(m_view.topLevelItemCount(), 23);
+    QCOMPARE(m_view.topLevelItemCount(), 24);
 }
 
 void TestHandlerView::checkSwitchesTheHandler()
 {
     // An old kind and the newer container, video and document kinds alike.
-    for (const auto& [row, title, file] : { std::tuple { 9, u"MP3", u"a.mp3" }, std::tuple { 17, u"Video", u"a.mkv" },
-             std::tuple { 5, u"Documents", u"a.pdf" }, std::tuple { 14, u"OPUS", u"a.opus" } }) {
+    for (const auto& [row, title, file] : { std::tuple { 10, u"MP3", u"a.mp3" }, std::tuple { 18, u"Video", u"a.mkv" },
+             std::tuple { 5, u"Documents", u"a.pdf" }, std::tuple { 15, u"OPUS", u"a.opus" },
+             std::tuple { 7, u"Images", u"a.jpg" } }) {
         QTreeWidgetItem* item = m_view.topLevelItem(row);
         QCOMPARE(RowHandler(item), m_list.Find(title));
         item->setCheckState(0, Qt::Unchecked);
