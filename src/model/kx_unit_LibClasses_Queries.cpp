@@ -291,20 +291,7 @@ void ApplyFolderTexts(TLibFolder* Folder, bool Overwrite)
 void TLibObj::Recount()
 {
     TLibCounts counts;
-    if (Tree) {
-        // In pre-order a node's parent is the last node met one level up: whether a node lies
-        // in an archive follows from it without walking up (a tree may be very deep).
-        std::vector<bool> inArchive;
-        for (const TLibNode* node : Tree->Items()) {
-            if (!node->Parent())
-                ++counts.Volumes;
-            const TLibFolder* folder = node->Folder();
-            const size_t level = size_t(node->Level());
-            inArchive.resize(level + 1);
-            inArchive[level] = (level > 0 && inArchive[level - 1]) || (folder && IsArchiveFolder(folder));
-            for (int i = 0; folder && i < folder->Count(); ++i)
-                counts.Add(*folder->Items(i), 1, inArchive[level]);
-        }
-    }
+    for (int v = 0; Tree && v < Tree->TopCount(); ++v)
+        counts.AddVolume(Tree->Child(nullptr, v));
     counts.WriteHeldTo(*this);
 }

@@ -20,6 +20,26 @@ void TLibCounts::Add(const TLibFolderItem& Entry, int Sign)
     Add(Entry, Sign, Entry.Size != 0 && Entry.Parent && InArchive(Entry.Parent));
 }
 
+void TLibCounts::AddVolume(const TLibNode* Volume)
+{
+    ++Volumes;
+    // In pre-order a node's parent is the last node met one level up: whether a node lies in
+    // an archive follows from it without walking up (a tree may be very deep).
+    const std::vector<TLibNode*>& order = Volume->Owner()->Items();
+    std::vector<bool> inArchive;
+    for (size_t i = size_t(Volume->AbsoluteIndex()); i < order.size(); ++i) {
+        const TLibNode* node = order[i];
+        if (node != Volume && node->Level() <= Volume->Level())
+            break;
+        const TLibFolder* folder = node->Folder();
+        const size_t level = size_t(node->Level() - Volume->Level());
+        inArchive.resize(level + 1);
+        inArchive[level] = (level > 0 && inArchive[level - 1]) || (folder && IsArchiveFolder(folder));
+        for (int e = 0; folder && e < folder->Count(); ++e)
+            Add(*folder->Items(e), 1, inArchive[level]);
+    }
+}
+
 void TLibCounts::Add(const TLibFolderItem& Entry, int Sign, bool InsideArchive)
 {
     if (Entry.IsFolder)

@@ -4,6 +4,7 @@
 
 class TLibObj;
 class TLibFolderItem;
+class TLibNode;
 
 /// The library's one counting rule: a folder entry (folders and archives) counts as a folder,
 /// any other entry as a file; the size is what the entry takes on the medium (an archive file
@@ -26,6 +27,8 @@ struct TLibCounts
     void Add(const TLibFolderItem& Entry, int Sign = 1);
     /// The same, for a caller that knows whether Entry's folder lies in an archive.
     void Add(const TLibFolderItem& Entry, int Sign, bool InsideArchive);
+    /// A volume (a top-level node) and every entry of its folders join the counts.
+    void AddVolume(const TLibNode* Volume);
     /// Gives the library the counts and marks them valid, if they are what Recount would give;
     /// else marks them stale for a recount and returns false.
     bool WriteTo(TLibObj& Library) const;

@@ -17,6 +17,7 @@ struct TFileRequest
     QString Filter;
     QString DefaultSuffix; // Save: added when the name typed has no extension
     QString Start; // folder or file the dialog starts at
+    bool ConfirmReplace = true; // Save: false when the caller asks its own question
 };
 
 class TAskService

@@ -28,7 +28,8 @@ QByteArray storableUtf8(QStringView Text, const std::function<QString()>& Owner)
             broken = i == 0 || !Text[i - 1].isHighSurrogate();
         if (broken)
             throw EKavorex(
-                QStringLiteral("A name or text the shared catalogue cannot hold (NUL or broken character): %1").arg(Owner()));
+                QStringLiteral("A name or text the shared catalogue cannot hold (NUL or broken character): %1")
+                    .arg(Owner()));
     }
     return Text.toUtf8();
 }
@@ -78,18 +79,12 @@ struct TVolumeCounts
 TVolumeCounts countVolume(TLibNode* VolumeNode)
 {
     TLibCounts counts;
-    std::vector<bool> inArchive;
-    for (TLibNode* node = VolumeNode; node && (node == VolumeNode || node->HasAsParent(VolumeNode));
-         node = node->GetNext()) {
-        const TLibFolder* folder = node->Folder();
-        const size_t level = size_t(node->Level());
-        inArchive.resize(level + 1);
-        inArchive[level] = (level > 0 && inArchive[level - 1]) || (folder && IsArchiveFolder(folder));
-        for (int i = 0; folder && i < folder->Count(); ++i)
-            counts.Add(*folder->Items(i), 1, inArchive[level]);
-    }
+    counts.AddVolume(VolumeNode);
     const __int128 maxSize = std::numeric_limits<qint64>::max();
-    return { counts.Folders, counts.Files, qint64(counts.Size > maxSize ? maxSize : counts.Size < 0 ? 0 : counts.Size) };
+    return { counts.Folders, counts.Files,
+        qint64(counts.Size > maxSize ? maxSize
+                : counts.Size < 0    ? 0
+                                     : counts.Size) };
 }
 
 // The volumes that Where picks, with their folders and entries; the number of volumes.
@@ -101,8 +96,8 @@ int deleteVolumes(TPgConnection& Connection, const QByteArray& Where, const TPgP
     return Connection.Exec("DELETE FROM kx_volume WHERE " + Where, Params).Affected();
 }
 
-void publishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& Progress,
-    const std::function<void()>& Midway)
+void publishVolume(
+    TPgConnection& Connection, TLibNode* VolumeNode, TProgress& Progress, const std::function<void()>& Midway)
 {
     const TLibFolder* volume = VolumeNode->Folder();
     if (!volume)
@@ -126,19 +121,20 @@ void publishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& P
     Connection.Exec("SELECT pg_advisory_xact_lock(hashtextextended($1 || chr(9) || $2 || chr(9) || $3, 0))",
         { title, serial, date });
     deleteVolumes(Connection, "title = $1 AND serial = $2 AND date_added = $3", { title, serial, date });
-    const QByteArray id = Connection
-                              .Exec("INSERT INTO kx_volume (title, serial, date_added, category, comments, location, "
-                                    "source_path, size, folder_count, file_count) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, "
-                                    "$9, $10) RETURNING id",
-                                  { title, serial, date, storableUtf8(volume->Category, owner),
-                                      storableUtf8(volume->Comments, owner), storableUtf8(volume->Location, owner),
-                                      storableUtf8(volume->SourcePath, owner),
-                                      QByteArray::number(counts.Size), QByteArray::number(counts.Folders),
-                                      QByteArray::number(counts.Files) })
-                              .Bytes(0, 0)
-                              .toByteArray();
+    const QByteArray id
+        = Connection
+              .Exec("INSERT INTO kx_volume (title, serial, date_added, category, comments, location, "
+                    "source_path, size, folder_count, file_count) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, "
+                    "$9, $10) RETURNING id",
+                  { title, serial, date, storableUtf8(volume->Category, owner), storableUtf8(volume->Comments, owner),
+                      storableUtf8(volume->Location, owner), storableUtf8(volume->SourcePath, owner),
+                      QByteArray::number(counts.Size), QByteArray::number(counts.Folders),
+                      QByteArray::number(counts.Files) })
+              .Bytes(0, 0)
+              .toByteArray();
 
-    Connection.Copy("COPY kx_folder (volume_id, id, parent_id, name, date, category, comments, location, level) FROM STDIN",
+    Connection.Copy(
+        "COPY kx_folder (volume_id, id, parent_id, name, date, category, comments, location, level) FROM STDIN",
         [&](const auto& Put) {
             QByteArray row;
             for (size_t i = 0; i < nodes.size(); ++i) {
@@ -203,7 +199,8 @@ void publishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& P
                         appendField(row, entry->Tags()->Text(), entryOwner);
                     row += '\t';
                     // Only what stands for bytes of its own has a content checksum.
-                    const TEntryChecksum checksum = IsContentEntry(*entry) ? ReadEntryChecksum(*entry) : TEntryChecksum {};
+                    const TEntryChecksum checksum
+                        = IsContentEntry(*entry) ? ReadEntryChecksum(*entry) : TEntryChecksum {};
                     if (checksum.State == TChecksumState::Present)
                         row += checksum.Value.Text().toLatin1();
                     else
@@ -223,8 +220,8 @@ void publishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& P
 
 } // namespace
 
-void PublishVolume(TPgConnection& Connection, TLibNode* VolumeNode, TProgress& Progress,
-    const std::function<void()>& Midway)
+void PublishVolume(
+    TPgConnection& Connection, TLibNode* VolumeNode, TProgress& Progress, const std::function<void()>& Midway)
 {
     // Running, so Stop can end it, without an action's lines of its own.
     Progress.SetStopped(false);

@@ -3,6 +3,7 @@
 #include "handlers/kx_unit_HandlerClasses.h"
 #include "kx_testDeepTree.h"
 #include "kx_testPhoto.h"
+#include "kx_testProcess.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "model/kx_unit_LibOpen.h"
@@ -22,38 +23,19 @@
 
 namespace {
 
-struct TRun
-{
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-// A generous timeout: a scan that blocks (on a FIFO, say) fails the test instead of hanging it.
 // Unprivileged runs the program as user 65534 (CI runs as root, for whom every
 // folder can be read).
 TRun runCli(const QString& Config, const QStringList& Arguments, bool Unprivileged = false)
 {
-    QProcess process;
     QString program = QStringLiteral(KX_CLI_EXE);
     QStringList arguments = Arguments + QStringList { QStringLiteral("--config"), Config };
     if (Unprivileged && ::geteuid() == 0) {
-        arguments = QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                        QStringLiteral("--clear-groups"), program }
-            + arguments;
+        arguments = QStringList {
+            QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"), program
+        } + arguments;
         program = QStringLiteral("setpriv");
     }
-    process.start(program, arguments);
-    TRun run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunProgram(program, arguments);
 }
 
 void writeFile(const QString& Path, const QByteArray& Bytes, const QDateTime& Modified = {})
@@ -621,8 +603,9 @@ void TestKavorexCli::fifosAreListedNeverOpened()
     QFETCH(QString, command);
     const QString lib = path(QStringLiteral("lib.kxc"));
     if (command == QStringLiteral("update")) {
-        QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
-                                      QStringLiteral("V") })
+        QCOMPARE(runCli(config(),
+                     { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+                         QStringLiteral("V") })
                      .ExitCode,
             0);
     }
@@ -633,7 +616,7 @@ void TestKavorexCli::fifosAreListedNeverOpened()
 
     const TRun run = command == QStringLiteral("add")
         ? runCli(config(),
-              { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V") })
+            { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V") })
         : runCli(config(), { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")) });
     QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
     const TRun list = runCli(config(), { QStringLiteral("list"), lib });
@@ -751,7 +734,8 @@ void TestKavorexCli::treeDeeperThanPathMaxIsWhole()
     QVERIFY(MakeFolderChain(top, kDepth, { name }, name, "end.txt", "12345"));
 
     const QString lib = path(QStringLiteral("lib.kxc"));
-    const TRun add = runCli(config(), { QStringLiteral("add"), lib, top, QStringLiteral("--title"), QStringLiteral("V") });
+    const TRun add
+        = runCli(config(), { QStringLiteral("add"), lib, top, QStringLiteral("--title"), QStringLiteral("V") });
     QVERIFY2(add.ExitCode == 0, qPrintable(add.Err.left(2000)));
     TSession globals;
     OpenLibrary(*globals.Library, lib, false, false, GlobalData->LoadOptions(*globals.Library));
@@ -873,14 +857,14 @@ void TestKavorexCli::archiveFoldersAreListedAndSizedAsOnDisk()
     writeZip(src + QStringLiteral("/pack.zip"),
         { { "project/src/lib/util.c", QByteArray(300, 'u'), 1600000000 },
             { "project/README", QByteArray(50, 'r'), 1600000000 } });
-    writeArchive(src + QStringLiteral("/sub/pack.tar"), "pax", nullptr,
-        { { "inner/x.txt", QByteArray(7, 'x'), 1600000000 } });
+    writeArchive(
+        src + QStringLiteral("/sub/pack.tar"), "pax", nullptr, { { "inner/x.txt", QByteArray(7, 'x'), 1600000000 } });
     qint64 onDisk = 0;
     for (QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         onDisk += QFileInfo(it.next()).size();
     const QString lib = path(QStringLiteral("lib.kxc"));
-    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, src, QStringLiteral("--title"), QStringLiteral("V") })
-                 .ExitCode,
+    QCOMPARE(
+        runCli(config(), { QStringLiteral("add"), lib, src, QStringLiteral("--title"), QStringLiteral("V") }).ExitCode,
         0);
     const TRun info = runCli(config(), { QStringLiteral("info"), lib });
     QCOMPARE(infoValues(info.Out).value(QStringLiteral("Size")), QString::number(onDisk));
@@ -925,7 +909,8 @@ namespace {
 // The colour of a PNG at a point given in fractions of its width and height.
 QColor colourAt(const QImage& Image, QPointF At)
 {
-    return Image.isNull() ? QColor() : Image.pixelColor(int(At.x() * (Image.width() - 1)), int(At.y() * (Image.height() - 1)));
+    return Image.isNull() ? QColor()
+                          : Image.pixelColor(int(At.x() * (Image.width() - 1)), int(At.y() * (Image.height() - 1)));
 }
 
 bool near(const QColor& A, QColor B)
@@ -981,8 +966,8 @@ void TestKavorexCli::photosGetThumbnails()
                                  .arg(image.width())
                                  .arg(image.height())
                                  .arg(colourAt(image, e.A).name(), colourAt(image, e.B).name());
-        QVERIFY2(qAbs(image.width() - e.Size.width()) <= 1 && qAbs(image.height() - e.Size.height()) <= 1,
-            qPrintable(seen));
+        QVERIFY2(
+            qAbs(image.width() - e.Size.width()) <= 1 && qAbs(image.height() - e.Size.height()) <= 1, qPrintable(seen));
         QVERIFY2(near(colourAt(image, e.A), e.ColourA), qPrintable(seen));
         QVERIFY2(near(colourAt(image, e.B), e.ColourB), qPrintable(seen));
     }
@@ -991,8 +976,8 @@ void TestKavorexCli::photosGetThumbnails()
     // Without its store the library still loads; the thumbnail command says the store is missing.
     QVERIFY(QFile::rename(lib + QStringLiteral(".thumbs"), path(QStringLiteral("kept.thumbs"))));
     QCOMPARE(runCli(config(), { QStringLiteral("list"), lib }).ExitCode, 0);
-    const TRun missing = runCli(config(),
-        { QStringLiteral("thumbnail"), lib, QStringLiteral("Photos 2019\\DCIM\\plain.png"), path("x.png") });
+    const TRun missing = runCli(
+        config(), { QStringLiteral("thumbnail"), lib, QStringLiteral("Photos 2019\\DCIM\\plain.png"), path("x.png") });
     QCOMPARE(missing.ExitCode, 1);
     QVERIFY2(missing.Err.contains(QStringLiteral("lib.kxc.thumbs")), qPrintable(missing.Err));
     QCOMPARE(runCli(config(),
@@ -1009,8 +994,9 @@ void TestKavorexCli::thumbnailsFollowUpdatesAndDeletion()
     WriteTestFile(path(QStringLiteral("src/a.jpg")), TestPicture(600, 400, "JPEG", Qt::red, Qt::blue));
     WriteTestFile(path(QStringLiteral("src/b.jpg")), TestPicture(600, 400, "JPEG", Qt::green, Qt::yellow));
     const QString lib = path(QStringLiteral("lib.kxc"));
-    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
-                                  QStringLiteral("V"), QStringLiteral("--thumbnails") })
+    QCOMPARE(runCli(config(),
+                 { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
+                     QStringLiteral("V"), QStringLiteral("--thumbnails") })
                  .ExitCode,
         0);
     const auto ids = [&] {
@@ -1029,15 +1015,17 @@ void TestKavorexCli::thumbnailsFollowUpdatesAndDeletion()
     const QString idB = before[1].section(u'=', 1).trimmed();
     QVERIFY(stored().contains(idB.toLatin1()));
 
-    QCOMPARE(runCli(config(), { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")),
-                                  QStringLiteral("--thumbnails") })
+    QCOMPARE(runCli(config(),
+                 { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")),
+                     QStringLiteral("--thumbnails") })
                  .ExitCode,
         0);
     QCOMPARE(ids(), before);
 
     QVERIFY(QFile::remove(path(QStringLiteral("src/b.jpg"))));
-    QCOMPARE(runCli(config(), { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")),
-                                  QStringLiteral("--delete-missing"), QStringLiteral("--thumbnails") })
+    QCOMPARE(runCli(config(),
+                 { QStringLiteral("update"), lib, QStringLiteral("V"), path(QStringLiteral("src")),
+                     QStringLiteral("--delete-missing"), QStringLiteral("--thumbnails") })
                  .ExitCode,
         0);
     QCOMPARE(ids(), before.mid(0, 1));
@@ -1062,9 +1050,10 @@ void TestKavorexCli::searchByTag()
     WriteTestFile(path(QStringLiteral("src/harbour.jpg")), WithExif(TestPicture(4000, 30, "JPEG"), canon));
     WriteTestFile(path(QStringLiteral("src/cat.jpg")), WithExif(TestPicture(800, 30, "JPEG"), nikon));
     const QString lib = path(QStringLiteral("lib.kxc"));
-    QCOMPARE(runCli(config(), { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"),
-                                  QStringLiteral("V") })
-                 .ExitCode,
+    QCOMPARE(
+        runCli(config(),
+            { QStringLiteral("add"), lib, path(QStringLiteral("src")), QStringLiteral("--title"), QStringLiteral("V") })
+            .ExitCode,
         0);
     const auto found = [&](const QStringList& Conditions) {
         QStringList arguments { QStringLiteral("search"), lib };
@@ -1080,8 +1069,8 @@ void TestKavorexCli::searchByTag()
     QCOMPARE(found({ "Width>3000" }), QStringList { "V\\harbour.jpg" });
     QCOMPARE(found({ "DateTaken>2020-01-01", "DateTaken<2021-12-31" }), QStringList { "V\\cat.jpg" });
     QCOMPARE(found({ "GPSLatitude=" }), QStringList { "V\\harbour.jpg" });
-    QCOMPARE(runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--tag"), QStringLiteral("Width") })
-                 .ExitCode,
+    QCOMPARE(
+        runCli(config(), { QStringLiteral("search"), lib, QStringLiteral("--tag"), QStringLiteral("Width") }).ExitCode,
         2);
 }
 

@@ -1,5 +1,6 @@
 // tst_kavorex_cli_exchange.cpp: export and import through the built kavorex-cli
 #include "exchange/kx_unit_Export.h"
+#include "kx_testProcess.h"
 #include "kx_testSupport.h"
 #include <QDir>
 #include <QFile>
@@ -26,12 +27,6 @@ private slots:
     void listEscapesBackslashes();
 
 private:
-    struct TRun
-    {
-        int ExitCode = -1;
-        QString Out;
-        QString Err;
-    };
     TRun cli(const QStringList& Arguments) const;
     QString path(const QString& Name) const { return m_dir.filePath(Name); }
 
@@ -39,17 +34,10 @@ private:
     QString m_library;
 };
 
-TestCliExchange::TRun TestCliExchange::cli(const QStringList& Arguments) const
+TRun TestCliExchange::cli(const QStringList& Arguments) const
 {
-    QProcess process;
-    process.start(QStringLiteral(KX_CLI_EXE), QStringList(Arguments) << QStringLiteral("--config") << path("config"));
-    TRun run;
-    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
-        run.ExitCode = process.exitCode();
-        run.Out = QString::fromUtf8(process.readAllStandardOutput());
-        run.Err = QString::fromUtf8(process.readAllStandardError());
-    }
-    return run;
+    return RunProgram(
+        QStringLiteral(KX_CLI_EXE), QStringList(Arguments) << QStringLiteral("--config") << path("config"));
 }
 
 // src: a.txt (3 bytes), sub/b.bin (1000), sub/deep/c.dat (0), dated; added twice, as "Disc 1"

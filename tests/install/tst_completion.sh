@@ -23,7 +23,7 @@ offered() {
     fi
 }
 
-[ "$(offered kavorex-cli '')" = "--help --version add export import info list mount search thumbnail unique update verify " ] \
+[ "$(offered kavorex-cli '')" = "--help --version add export import info list mount publish pull remove search thumbnail unique update verify " ] \
     || fail "commands: $(offered kavorex-cli '')"
 [ "$(offered kavorex-cli add --f)" = "--file-texts --folder-texts --folders-only " ] \
     || fail "add --f: $(offered kavorex-cli add --f)"

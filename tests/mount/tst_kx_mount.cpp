@@ -1,6 +1,7 @@
 // tst_kx_mount.cpp: kavorex-cli mount on a scanned tree, seen through find, du, cp and xattrs
 #include "app/kx_unit_Session.h"
 #include "kx_testMount.h"
+#include "kx_testProcess.h"
 #include "kx_testScan.h"
 #include "kx_testSupport.h"
 #include "model/kx_unit_Checksum.h"
@@ -20,31 +21,6 @@ namespace {
 
 const QString kCli = QStringLiteral(KX_CLI_EXE);
 
-struct TRun
-{
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun run(const QString& Program, const QStringList& Arguments, const QProcessEnvironment& Environment = {})
-{
-    QProcess process;
-    if (!Environment.isEmpty())
-        process.setProcessEnvironment(Environment);
-    process.start(Program, Arguments);
-    TRun result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.Out = QString::fromUtf8(process.readAllStandardOutput());
-    result.Err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
 void setTime(const QString& Path, time_t Seconds)
 {
     const timeval times[2] = { { Seconds, 0 }, { Seconds, 0 } };
@@ -61,7 +37,7 @@ void writeFileAt(const QString& Path, const QByteArray& Bytes, time_t Seconds)
 // folder's own bytes are not catalogued, so its size is left out.
 QStringList findLines(const QString& Root)
 {
-    const TRun found = run(QStringLiteral("find"),
+    const TRun found = RunProgram(QStringLiteral("find"),
         { Root, QStringLiteral("-mindepth"), QStringLiteral("1"), QStringLiteral("-printf"),
             QStringLiteral("%P\\t%s\\t%T@\\t%y\\t%n\\n") });
     if (found.ExitCode != 0)
@@ -154,7 +130,7 @@ void TestMount::init()
     for (const char* folder : { "docs/deep/inner", "docs/deep", "docs", "empty" })
         setTime(source.filePath(QString::fromLatin1(folder)), kFolderTime);
 
-    const TRun added = run(kCli,
+    const TRun added = RunProgram(kCli,
         { QStringLiteral("add"), m_library, m_source, QStringLiteral("--title"), QStringLiteral("vol"),
             QStringLiteral("--checksums"), QStringLiteral("--comments"), QStringLiteral("scanned"),
             QStringLiteral("--file-texts"), QStringLiteral("--config"), m_config });
@@ -168,7 +144,8 @@ void TestMount::findAndDuSeeTheCatalogue()
     QVERIFY(QDir().mkpath(mountPoint));
     TTestMount mount(kCli, m_config, m_library, mountPoint);
     QVERIFY2(mount.WaitMounted(), qPrintable(mount.Errors()));
-    QCOMPARE(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { QStringLiteral("vol") });
+    QCOMPARE(
+        QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { QStringLiteral("vol") });
 
     // The source as find sees it, the archive turned into the folder the catalogue makes of
     // it: two links of its own and one for the folder "in"; its members below it.
@@ -199,14 +176,15 @@ void TestMount::findAndDuSeeTheCatalogue()
 
     // du counts what the catalogue holds: the volume's total, and the archive's members on top,
     // since through the mount they are files like any other.
-    const TRun info = run(kCli, { QStringLiteral("info"), m_library, QStringLiteral("--config"), m_config });
+    const TRun info = RunProgram(kCli, { QStringLiteral("info"), m_library, QStringLiteral("--config"), m_config });
     const qint64 total = info.Out.section(QStringLiteral("Size\t"), 1).trimmed().toLongLong();
     QCOMPARE(total, 5 + 5000 + 12 + QFileInfo(QDir(m_source).filePath(QStringLiteral("pack.zip"))).size());
-    const TRun du = run(QStringLiteral("du"),
+    const TRun du = RunProgram(QStringLiteral("du"),
         { QStringLiteral("-sb"), QStringLiteral("--apparent-size"), QDir(mountPoint).filePath(QStringLiteral("vol")) });
     QCOMPARE(du.Out.section(u'\t', 0, 0).toLongLong(), total + 3 + 5 + 7);
-    const TRun duDocs = run(QStringLiteral("du"),
-        { QStringLiteral("-sb"), QStringLiteral("--apparent-size"), QDir(mountPoint).filePath(QStringLiteral("vol/docs")) });
+    const TRun duDocs = RunProgram(QStringLiteral("du"),
+        { QStringLiteral("-sb"), QStringLiteral("--apparent-size"),
+            QDir(mountPoint).filePath(QStringLiteral("vol/docs")) });
     QCOMPARE(duDocs.Out.section(u'\t', 0, 0).toLongLong(), 5 + 5000);
 }
 
@@ -250,7 +228,7 @@ void TestMount::readsPassThroughOnlyFromTheScannedMedium()
 
     auto cp = [&](const QString& Path) {
         QFile::remove(copy);
-        return run(QStringLiteral("cp"), { volume.filePath(Path), copy });
+        return RunProgram(QStringLiteral("cp"), { volume.filePath(Path), copy });
     };
     QCOMPARE(cp(QStringLiteral("docs/deep/inner/data.bin")).ExitCode, 0);
     QCOMPARE(ReadFileBytes(copy), m_data);
@@ -288,8 +266,8 @@ void TestMount::readsPassThroughOnlyFromTheScannedMedium()
     QVERIFY(root.mkpath(QStringLiteral("other")));
     TTestMount other(kCli, m_config, otherLibrary, otherPoint);
     QVERIFY2(other.WaitMounted(), qPrintable(other.Errors()));
-    const TRun wrongDisc
-        = run(QStringLiteral("cp"), { QDir(otherPoint).filePath(QStringLiteral("vol/docs/deep/inner/data.bin")), copy });
+    const TRun wrongDisc = RunProgram(
+        QStringLiteral("cp"), { QDir(otherPoint).filePath(QStringLiteral("vol/docs/deep/inner/data.bin")), copy });
     QVERIFY(wrongDisc.ExitCode != 0);
     QVERIFY2(wrongDisc.Err.contains(QString::fromLocal8Bit(std::strerror(ENOMEDIUM))), qPrintable(wrongDisc.Err));
 }
@@ -300,13 +278,34 @@ void TestMount::badInput_data()
     QTest::addColumn<QString>("mountPoint");
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("message");
-    QTest::newRow("mount point holds a file") << "lib.kxc" << "full" << "" << "not an empty folder";
-    QTest::newRow("mount point missing") << "lib.kxc" << "nowhere" << "" << "not an empty folder";
-    QTest::newRow("mount point is a file") << "lib.kxc" << "lib.kxc" << "" << "not an empty folder";
-    QTest::newRow("no FUSE device") << "lib.kxc" << "mnt" << "/nonexistent/fuse" << "FUSE is not available";
-    QTest::newRow("library damaged") << "damaged.kxc" << "mnt" << "" << "damaged.kxc";
-    QTest::newRow("library missing") << "missing.kxc" << "mnt" << "" << "missing.kxc";
-    QTest::newRow("shared catalogue") << "postgresql://host/db" << "mnt" << "" << "cannot be mounted yet";
+    QTest::newRow("mount point holds a file") << "lib.kxc"
+                                              << "full"
+                                              << ""
+                                              << "not an empty folder";
+    QTest::newRow("mount point missing") << "lib.kxc"
+                                         << "nowhere"
+                                         << ""
+                                         << "not an empty folder";
+    QTest::newRow("mount point is a file") << "lib.kxc"
+                                           << "lib.kxc"
+                                           << ""
+                                           << "not an empty folder";
+    QTest::newRow("no FUSE device") << "lib.kxc"
+                                    << "mnt"
+                                    << "/nonexistent/fuse"
+                                    << "FUSE is not available";
+    QTest::newRow("library damaged") << "damaged.kxc"
+                                     << "mnt"
+                                     << ""
+                                     << "damaged.kxc";
+    QTest::newRow("library missing") << "missing.kxc"
+                                     << "mnt"
+                                     << ""
+                                     << "missing.kxc";
+    QTest::newRow("shared catalogue") << "postgresql://host/db"
+                                      << "mnt"
+                                      << ""
+                                      << "cannot be mounted yet";
 }
 
 // One line that says what is wrong, exit code 1, nothing mounted.
@@ -328,7 +327,7 @@ void TestMount::badInput()
         environment.insert(QStringLiteral("KAVOREX_FUSE_DEVICE"), device);
     const QString libraryArgument = library.contains(u':') ? library : root.filePath(library);
     const QString point = root.filePath(mountPoint);
-    const TRun result = run(kCli,
+    const TRun result = RunProgram(kCli,
         { QStringLiteral("mount"), libraryArgument, point, QStringLiteral("--foreground"), QStringLiteral("--config"),
             m_config },
         environment);
@@ -372,7 +371,7 @@ void TestMount::withoutForegroundTheCommandReturnsOnceMounted()
     const QString mountPoint = QDir(m_dir->path()).filePath(QStringLiteral("mnt"));
     QVERIFY(QDir().mkpath(mountPoint));
     const TRun mounted
-        = run(kCli, { QStringLiteral("mount"), m_library, mountPoint, QStringLiteral("--config"), m_config });
+        = RunProgram(kCli, { QStringLiteral("mount"), m_library, mountPoint, QStringLiteral("--config"), m_config });
     const bool wasMounted = IsMountPoint(mountPoint);
     const bool content = QFileInfo::exists(QDir(mountPoint).filePath(QStringLiteral("vol/docs/report.txt")));
     const bool unmounted = !wasMounted || Unmount(mountPoint);
@@ -389,7 +388,8 @@ void TestMount::twoMountsOfOneLibrary()
     const QDir root(m_dir->path());
     QVERIFY(root.mkpath(QStringLiteral("one")) && root.mkpath(QStringLiteral("two")));
     TTestMount one(kCli, m_config, m_library, root.filePath(QStringLiteral("one")));
-    TTestMount two(kCli, m_config, m_library, root.filePath(QStringLiteral("two")), { QStringLiteral("--volume"), QStringLiteral("vol") });
+    TTestMount two(kCli, m_config, m_library, root.filePath(QStringLiteral("two")),
+        { QStringLiteral("--volume"), QStringLiteral("vol") });
     QVERIFY2(one.WaitMounted(), qPrintable(one.Errors()));
     QVERIFY2(two.WaitMounted(), qPrintable(two.Errors()));
     const QStringList first = findLines(root.filePath(QStringLiteral("one")));

@@ -1,8 +1,9 @@
 // tst_kx_catalogue.cpp: kavorex-cli against a real PostgreSQL server: schema, commands, rights, faults
-#include "kx_testPgCluster.h"
-#include "kx_testSupport.h"
-#include "base/kx_unit_Error.h"
 #include "app/kx_unit_Session.h"
+#include "base/kx_unit_Error.h"
+#include "kx_testPgCluster.h"
+#include "kx_testProcess.h"
+#include "kx_testSupport.h"
 #include "model/kx_unit_LibClasses.h"
 #include "postgres/kx_unit_PgConnection.h"
 #include "postgres/kx_unit_PgPublish.h"
@@ -21,29 +22,10 @@
 
 namespace {
 
-struct TRun
-{
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
 TRun runCli(const QString& Config, const QStringList& Arguments, const QProcessEnvironment& Env = {})
 {
-    QProcess process;
-    if (!Env.isEmpty())
-        process.setProcessEnvironment(Env);
-    process.start(QStringLiteral(KX_CLI_EXE), Arguments + QStringList { QStringLiteral("--config"), Config });
-    TRun run;
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunProgram(
+        QStringLiteral(KX_CLI_EXE), Arguments + QStringList { QStringLiteral("--config"), Config }, Env, 240000);
 }
 
 void writeFile(const QString& Path, const QByteArray& Bytes)
@@ -138,7 +120,8 @@ void TestCatalogue::schemaIsCreatedUpgradedAndANewerOneRefused()
     // A reading command on an empty database says so; it does not create anything.
     const TRun empty = cli({ QStringLiteral("info"), uri() });
     QCOMPARE(empty.ExitCode, 1);
-    QVERIFY2(oneLine(empty.Err) && empty.Err.contains(QLatin1String("holds no shared catalogue")), qPrintable(empty.Err));
+    QVERIFY2(
+        oneLine(empty.Err) && empty.Err.contains(QLatin1String("holds no shared catalogue")), qPrintable(empty.Err));
     QCOMPARE(CatalogueSchemaVersion(connection), 0);
 
     // An older catalogue is upgraded by the next command that writes.
@@ -153,12 +136,13 @@ void TestCatalogue::schemaIsCreatedUpgradedAndANewerOneRefused()
     // A newer one is refused by every command, and the library file stays as it was.
     connection.Exec("UPDATE kx_schema SET version = 99");
     const QByteArray before = ReadFileBytes(m_library);
-    for (const QStringList& args : { QStringList { QStringLiteral("info"), uri() },
-             QStringList { QStringLiteral("publish"), m_library, uri() },
-             QStringList { QStringLiteral("pull"), uri(), m_library } }) {
+    for (const QStringList& args :
+        { QStringList { QStringLiteral("info"), uri() }, QStringList { QStringLiteral("publish"), m_library, uri() },
+            QStringList { QStringLiteral("pull"), uri(), m_library } }) {
         const TRun refused = cli(args);
         QCOMPARE(refused.ExitCode, 1);
-        QVERIFY2(oneLine(refused.Err) && refused.Err.contains(QLatin1String("schema version 99")), qPrintable(refused.Err));
+        QVERIFY2(
+            oneLine(refused.Err) && refused.Err.contains(QLatin1String("schema version 99")), qPrintable(refused.Err));
     }
     QCOMPARE(ReadFileBytes(m_library), before);
 }
@@ -189,23 +173,26 @@ void TestCatalogue::searchOptionsMatchTheFile_data()
     QTest::addColumn<int>("found"); // lines expected, so a search that finds nothing cannot pass
     QTest::newRow("name, any case") << QStringList { QStringLiteral("--name"), QStringLiteral("song") } << 4;
     QTest::newRow("name, match case") << QStringList { QStringLiteral("--name"), QStringLiteral("Song 4711"),
-        QStringLiteral("--match-case") } << 2;
+        QStringLiteral("--match-case") }
+                                      << 2;
     QTest::newRow("name with LIKE wildcards") << QStringList { QStringLiteral("--name"), QStringLiteral("%_") } << 0;
     QTest::newRow("volume") << QStringList { QStringLiteral("--volume"), QStringLiteral("MUS") } << 4;
     QTest::newRow("type") << QStringList { QStringLiteral("--type"), QStringLiteral("mp3") } << 4;
-    QTest::newRow("category from the folder") << QStringList { QStringLiteral("--category"), QStringLiteral("audio") } << 4;
+    QTest::newRow("category from the folder")
+        << QStringList { QStringLiteral("--category"), QStringLiteral("audio") } << 4;
     QTest::newRow("location") << QStringList { QStringLiteral("--location"), QStringLiteral("shelf") } << 8;
     QTest::newRow("size in KB") << QStringList { QStringLiteral("--size"), QStringLiteral(">4KB") } << 2;
     QTest::newRow("folders only") << QStringList { QStringLiteral("--folders-only") } << 4;
     QTest::newRow("anywhere") << QStringList { QStringLiteral("--anywhere"), QStringLiteral("txt") } << 3;
     QTest::newRow("date range") << QStringList { QStringLiteral("--from"), QStringLiteral("2000-01-01"),
-        QStringLiteral("--to"), QStringLiteral("2999-01-01"), QStringLiteral("--name"), QStringLiteral("notes") } << 2;
+        QStringLiteral("--to"), QStringLiteral("2999-01-01"), QStringLiteral("--name"), QStringLiteral("notes") }
+                                << 2;
     QTest::newRow("duplicates by content") << QStringList { QStringLiteral("--duplicates=content") } << 7;
     QTest::newRow("duplicates by name") << QStringList { QStringLiteral("--duplicates=name") } << 8;
     QTest::newRow("duplicates by name and size, folders only")
         << QStringList { QStringLiteral("--duplicates=name-size"), QStringLiteral("--folders-only") } << 2;
-    QTest::newRow("duplicates among found") << QStringList { QStringLiteral("--duplicates"), QStringLiteral("--name"),
-        QStringLiteral("SONG 12") } << 2;
+    QTest::newRow("duplicates among found")
+        << QStringList { QStringLiteral("--duplicates"), QStringLiteral("--name"), QStringLiteral("SONG 12") } << 2;
 }
 
 void TestCatalogue::searchOptionsMatchTheFile()
@@ -227,7 +214,9 @@ void TestCatalogue::searchOptionsMatchTheFile()
 void TestCatalogue::publishAgainReplacesTheVolume()
 {
     makeLibrary();
-    QCOMPARE(cli({ QStringLiteral("publish"), m_library, uri(), QStringLiteral("--volume"), QStringLiteral("Music") }).ExitCode, 0);
+    QCOMPARE(cli({ QStringLiteral("publish"), m_library, uri(), QStringLiteral("--volume"), QStringLiteral("Music") })
+                 .ExitCode,
+        0);
     QCOMPARE(cli({ QStringLiteral("publish"), m_library, uri() }).ExitCode, 0);
     TPgConnection connection(uri());
     QCOMPARE(connection.Exec("SELECT count(*) FROM kx_volume").Int(0, 0), 2);
@@ -243,10 +232,13 @@ void TestCatalogue::pullAndRemove()
     makeLibrary();
     QCOMPARE(cli({ QStringLiteral("publish"), m_library, uri() }).ExitCode, 0);
     const QString pulled = m_work.filePath(QStringLiteral("pulled%1.kvx").arg(m_dbNumber));
-    const TRun one = cli({ QStringLiteral("pull"), uri(), pulled, QStringLiteral("--volume"), QStringLiteral("Backup") });
+    const TRun one
+        = cli({ QStringLiteral("pull"), uri(), pulled, QStringLiteral("--volume"), QStringLiteral("Backup") });
     QVERIFY2(one.ExitCode == 0, qPrintable(one.Err));
     QCOMPARE(cli({ QStringLiteral("list"), pulled, QStringLiteral("--tags") }).Out,
-        cli({ QStringLiteral("list"), m_library, QStringLiteral("--volume"), QStringLiteral("Backup"), QStringLiteral("--tags") }).Out);
+        cli({ QStringLiteral("list"), m_library, QStringLiteral("--volume"), QStringLiteral("Backup"),
+                QStringLiteral("--tags") })
+            .Out);
     // Pulling again replaces the volume instead of adding a second copy; the rest joins it.
     QCOMPARE(cli({ QStringLiteral("pull"), uri(), pulled }).ExitCode, 0);
     QCOMPARE(cli({ QStringLiteral("info"), pulled }).Out, cli({ QStringLiteral("info"), m_library }).Out);
@@ -256,17 +248,21 @@ void TestCatalogue::pullAndRemove()
     QCOMPARE(cli({ QStringLiteral("unique"), uri(), QStringLiteral("Backup") }).Out,
         cli({ QStringLiteral("unique"), m_library, QStringLiteral("Backup") }).Out);
 
-    const TRun missing = cli({ QStringLiteral("pull"), uri(), pulled, QStringLiteral("--volume"), QStringLiteral("Nope") });
+    const TRun missing
+        = cli({ QStringLiteral("pull"), uri(), pulled, QStringLiteral("--volume"), QStringLiteral("Nope") });
     QCOMPARE(missing.ExitCode, 1);
     QVERIFY(oneLine(missing.Err));
 
     QCOMPARE(cli({ QStringLiteral("remove"), uri(), QStringLiteral("--volume"), QStringLiteral("Music") }).ExitCode, 0);
     TPgConnection connection(uri());
     QCOMPARE(connection.Exec("SELECT count(*) FROM kx_volume").Int(0, 0), 1);
-    QCOMPARE(connection.Exec("SELECT count(*) FROM kx_folder f LEFT JOIN kx_volume v ON v.id = f.volume_id WHERE v.id IS NULL")
-                 .Int(0, 0),
+    QCOMPARE(
+        connection
+            .Exec("SELECT count(*) FROM kx_folder f LEFT JOIN kx_volume v ON v.id = f.volume_id WHERE v.id IS NULL")
+            .Int(0, 0),
         0);
-    QCOMPARE(connection.Exec("SELECT count(*) FROM kx_entry e LEFT JOIN kx_volume v ON v.id = e.volume_id WHERE v.id IS NULL")
+    QCOMPARE(connection
+                 .Exec("SELECT count(*) FROM kx_entry e LEFT JOIN kx_volume v ON v.id = e.volume_id WHERE v.id IS NULL")
                  .Int(0, 0),
         0);
     const TRun again = cli({ QStringLiteral("remove"), uri(), QStringLiteral("--volume"), QStringLiteral("Music") });
@@ -290,21 +286,29 @@ void TestCatalogue::hostileNamesComeBackByteForByte()
     // QTemporaryDir cannot remove a name it cannot decode.
     const auto removeLater = qScopeGuard([&] { ::unlink(notUtf8Path.constData()); });
     // The scan lists that name but cannot open the file by it: done with a problem (exit 3).
-    QCOMPARE(cli({ QStringLiteral("add"), m_library, root, QStringLiteral("--title"), QStringLiteral("Ho'stile\\") }).ExitCode, 3);
+    QCOMPARE(cli({ QStringLiteral("add"), m_library, root, QStringLiteral("--title"), QStringLiteral("Ho'stile\\") })
+                 .ExitCode,
+        3);
     const TRun published = cli({ QStringLiteral("publish"), m_library, uri() });
     QVERIFY2(published.ExitCode == 0, qPrintable(published.Err));
 
     TPgConnection connection(uri());
     for (const QByteArray& name : names)
-        QVERIFY2(connection.Exec("SELECT count(*) FROM kx_entry WHERE name = $1", { name }).Int(0, 0) == 1, name.constData());
-    QCOMPARE(connection.Exec("SELECT count(*) FROM kx_entry WHERE name = $1", { QStringLiteral("bad\u00ff\u00fename").toUtf8() })
-                 .Int(0, 0),
+        QVERIFY2(connection.Exec("SELECT count(*) FROM kx_entry WHERE name = $1", { name }).Int(0, 0) == 1,
+            name.constData());
+    QCOMPARE(
+        connection
+            .Exec("SELECT count(*) FROM kx_entry WHERE name = $1", { QStringLiteral("bad\u00ff\u00fename").toUtf8() })
+            .Int(0, 0),
         1);
     const QString fileList = cli({ QStringLiteral("list"), m_library }).Out;
     QCOMPARE(fileList.count(u'\n'), names.size() + 1);
     QCOMPARE(cli({ QStringLiteral("list"), uri() }).Out, fileList);
-    QCOMPARE(cli({ QStringLiteral("search"), uri(), QStringLiteral("--name"), QStringLiteral("DROP TABLE") }).Out.count(u'\n'), 1);
-    QCOMPARE(cli({ QStringLiteral("search"), uri(), QStringLiteral("--name"), QStringLiteral("0% _") }).Out.count(u'\n'), 1);
+    QCOMPARE(cli({ QStringLiteral("search"), uri(), QStringLiteral("--name"), QStringLiteral("DROP TABLE") })
+                 .Out.count(u'\n'),
+        1);
+    QCOMPARE(
+        cli({ QStringLiteral("search"), uri(), QStringLiteral("--name"), QStringLiteral("0% _") }).Out.count(u'\n'), 1);
     const QString pulled = m_work.filePath(QStringLiteral("pulled%1.kvx").arg(m_dbNumber));
     QCOMPARE(cli({ QStringLiteral("pull"), uri(), pulled }).ExitCode, 0);
     QCOMPARE(cli({ QStringLiteral("list"), pulled }).Out, fileList);
@@ -374,7 +378,8 @@ void TestCatalogue::readerRoleReadsButCannotPublish()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("r-secret"));
     const QString reader = m_cluster.Uri(m_db, QStringLiteral("kx_reader"));
-    const TRun searched = runCli(m_config.path(), { QStringLiteral("search"), reader, QStringLiteral("--name"), QStringLiteral("song") }, env);
+    const TRun searched = runCli(
+        m_config.path(), { QStringLiteral("search"), reader, QStringLiteral("--name"), QStringLiteral("song") }, env);
     QVERIFY2(searched.ExitCode == 0, qPrintable(searched.Err));
     QCOMPARE(searched.Out.count(u'\n'), 4);
     const QString pulled = m_work.filePath(QStringLiteral("pulled%1.kvx").arg(m_dbNumber));
@@ -385,7 +390,8 @@ void TestCatalogue::readerRoleReadsButCannotPublish()
     QCOMPARE(refused.ExitCode, 1);
     QVERIFY2(oneLine(refused.Err) && refused.Err.contains(QLatin1String("permission denied")), qPrintable(refused.Err));
     QCOMPARE(ReadFileBytes(m_library), before);
-    const TRun removeRefused = runCli(m_config.path(), { QStringLiteral("remove"), reader, QStringLiteral("--volume"), QStringLiteral("Music") }, env);
+    const TRun removeRefused = runCli(m_config.path(),
+        { QStringLiteral("remove"), reader, QStringLiteral("--volume"), QStringLiteral("Music") }, env);
     QCOMPARE(removeRefused.ExitCode, 1);
 
     env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("w-secret"));
@@ -400,7 +406,8 @@ void TestCatalogue::connectionFaultsAreOneLine_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("no server") << QStringLiteral("postgresql:///x?host=%1/none&port=1").arg(m_work.path())
                                << QStringLiteral("No such file");
-    QTest::newRow("missing database") << m_cluster.Uri(QStringLiteral("no_such_db")) << QStringLiteral("does not exist");
+    QTest::newRow("missing database") << m_cluster.Uri(QStringLiteral("no_such_db"))
+                                      << QStringLiteral("does not exist");
     QTest::newRow("wrong password") << m_cluster.Uri(QStringLiteral("postgres"), QStringLiteral("kx_nobody"))
                                     << QStringLiteral("password");
 }
@@ -409,14 +416,16 @@ void TestCatalogue::connectionFaultsAreOneLine()
 {
     QFETCH(QString, target);
     QFETCH(QString, reason);
-    QVERIFY(m_cluster.Sql(m_db, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'kx_nobody') "
-                                               "THEN CREATE ROLE kx_nobody LOGIN PASSWORD 'right'; END IF; END $$;")));
+    QVERIFY(m_cluster.Sql(m_db,
+        QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'kx_nobody') "
+                       "THEN CREATE ROLE kx_nobody LOGIN PASSWORD 'right'; END IF; END $$;")));
     makeLibrary();
     const QByteArray before = ReadFileBytes(m_library);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("wrong"));
     for (const QStringList& args : { QStringList { QStringLiteral("publish"), m_library, target },
-             QStringList { QStringLiteral("pull"), target, m_library }, QStringList { QStringLiteral("info"), target } }) {
+             QStringList { QStringLiteral("pull"), target, m_library },
+             QStringList { QStringLiteral("info"), target } }) {
         const TRun run = runCli(m_config.path(), args, env);
         QCOMPARE(run.ExitCode, 1);
         QVERIFY2(oneLine(run.Err) && run.Err.contains(reason), qPrintable(run.Err));
@@ -469,7 +478,8 @@ void TestCatalogue::concurrentPublishersShowOnlyWholeVolumes()
     const QString root = m_work.filePath(QStringLiteral("many%1").arg(m_dbNumber));
     for (int i = 0; i < 6000; ++i)
         writeFile(root + QStringLiteral("/d%1/file %2.dat").arg(i % 20).arg(i), QByteArray::number(i));
-    QCOMPARE(cli({ QStringLiteral("add"), m_library, root, QStringLiteral("--title"), QStringLiteral("Many") }).ExitCode, 0);
+    QCOMPARE(
+        cli({ QStringLiteral("add"), m_library, root, QStringLiteral("--title"), QStringLiteral("Many") }).ExitCode, 0);
     QCOMPARE(cli({ QStringLiteral("publish"), m_library, uri() }).ExitCode, 0);
     TPgConnection reader(uri());
     const char* const count
@@ -480,7 +490,8 @@ void TestCatalogue::concurrentPublishersShowOnlyWholeVolumes()
     QProcess first;
     QProcess second;
     for (QProcess* p : { &first, &second })
-        p->start(QStringLiteral(KX_CLI_EXE), { QStringLiteral("publish"), m_library, uri(), QStringLiteral("--config"), m_config.path() });
+        p->start(QStringLiteral(KX_CLI_EXE),
+            { QStringLiteral("publish"), m_library, uri(), QStringLiteral("--config"), m_config.path() });
     QVERIFY(first.waitForStarted() && second.waitForStarted());
     int reads = 0;
     while (first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning) {

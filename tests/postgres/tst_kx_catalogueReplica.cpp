@@ -1,5 +1,6 @@
 // tst_kx_catalogueReplica.cpp: publishing on a primary, searching on its streaming standby
 #include "kx_testPgCluster.h"
+#include "kx_testProcess.h"
 #include "kx_testSupport.h"
 #include "postgres/kx_unit_PgConnection.h"
 #include <QDeadlineTimer>
@@ -11,24 +12,10 @@
 
 namespace {
 
-struct TRun
-{
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
 TRun runCli(const QString& Config, const QStringList& Arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(KX_CLI_EXE), Arguments + QStringList { QStringLiteral("--config"), Config });
-    TRun run;
-    if (!process.waitForFinished(240000))
-        return run;
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return RunProgram(
+        QStringLiteral(KX_CLI_EXE), Arguments + QStringList { QStringLiteral("--config"), Config }, {}, 240000);
 }
 
 } // namespace
@@ -56,11 +43,13 @@ void TestCatalogueReplica::searchRunsOnAStandby()
     QVERIFY(WriteFileBytes(work.filePath(QStringLiteral("disc/Albums/Song 4711.flac")), "x"));
     QVERIFY(WriteFileBytes(work.filePath(QStringLiteral("disc/Song 12.flac")), "yy"));
     const QString library = work.filePath(QStringLiteral("lib.kvx"));
-    QCOMPARE(runCli(config.path(), { QStringLiteral("add"), library, work.filePath(QStringLiteral("disc")),
-                                       QStringLiteral("--title"), QStringLiteral("Disc") })
+    QCOMPARE(runCli(config.path(),
+                 { QStringLiteral("add"), library, work.filePath(QStringLiteral("disc")), QStringLiteral("--title"),
+                     QStringLiteral("Disc") })
                  .ExitCode,
         0);
-    const TRun published = runCli(config.path(), { QStringLiteral("publish"), library, primary.Uri(QStringLiteral("shared")) });
+    const TRun published
+        = runCli(config.path(), { QStringLiteral("publish"), library, primary.Uri(QStringLiteral("shared")) });
     QVERIFY2(published.ExitCode == 0, qPrintable(published.Err));
 
     // Caught up once the standby has replayed the primary's WAL up to the publish's commit.
@@ -75,9 +64,13 @@ void TestCatalogueReplica::searchRunsOnAStandby()
     }
 
     const QString onReplica = standby.Uri(QStringLiteral("shared"));
-    const TRun searched = runCli(config.path(), { QStringLiteral("search"), onReplica, QStringLiteral("--name"), QStringLiteral("song 4711") });
+    const TRun searched = runCli(
+        config.path(), { QStringLiteral("search"), onReplica, QStringLiteral("--name"), QStringLiteral("song 4711") });
     QVERIFY2(searched.ExitCode == 0, qPrintable(searched.Err));
-    QCOMPARE(searched.Out, runCli(config.path(), { QStringLiteral("search"), library, QStringLiteral("--name"), QStringLiteral("song 4711") }).Out);
+    QCOMPARE(searched.Out,
+        runCli(
+            config.path(), { QStringLiteral("search"), library, QStringLiteral("--name"), QStringLiteral("song 4711") })
+            .Out);
     QCOMPARE(searched.Out.count(u'\n'), 1);
     QCOMPARE(runCli(config.path(), { QStringLiteral("list"), onReplica }).Out,
         runCli(config.path(), { QStringLiteral("list"), library }).Out);

@@ -213,8 +213,8 @@ void TExchangeDialog::loadFieldOrder(const QString& Key)
         const QString name = ReadRegValue(fieldKey(Key, i), QStringLiteral("Name"), QString());
         if (name.isEmpty())
             break;
-        const auto found
-            = std::find_if(rest.begin(), rest.end(), [&name](const QListWidgetItem* Item) { return Item->text() == name; });
+        const auto found = std::find_if(
+            rest.begin(), rest.end(), [&name](const QListWidgetItem* Item) { return Item->text() == name; });
         QListWidgetItem* item = nullptr;
         if (found != rest.end()) {
             item = *found;

@@ -493,4 +493,5 @@ private:
     std::unique_ptr<TUndoGuard> m_undoGuard; // watches both trees for the stack
     std::unique_ptr<TFolderMounts> m_folderMounts; // Open as Folder; ends with the library
     bool m_changedBeyondUndo = false; // the library changed in ways the stack cannot undo
+    bool m_checkOutcomeShown = false; // the problems button shows a check's outcome
 };

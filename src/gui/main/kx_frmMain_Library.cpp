@@ -160,7 +160,9 @@ void TfrmMain::tbSaveClick()
 
 void TfrmMain::tbSaveAsClick()
 {
-    QString name = AskSaveFileName(QString(), kCatalogFilter, QStringLiteral("KXC"));
+    TFileRequest request { TFileDialogKind::Save, QString(), kCatalogFilter, QStringLiteral("KXC") };
+    request.ConfirmReplace = false; // saving asks its own question before it replaces a file
+    QString name = Asker().FileName(request);
     if (name.isEmpty())
         return;
     // Not every dialog adds the default extension; a name typed without one gets it here.

@@ -1,5 +1,6 @@
 // kx_frmMain_Messages.cpp: problems written while the messages pane is closed are pointed out
 // in the status bar, and a click there opens the pane
+#include "gui/main/kx_frmCheckResults.h"
 #include "gui/main/kx_frmMain.h"
 #include "gui/main/kx_gui_PanelBar.h"
 #include "lang/kx_unit_Texts.h"
@@ -7,6 +8,7 @@
 #include <QBoxLayout>
 #include <QStyle>
 #include <QToolButton>
+#include <utility>
 
 void TfrmMain::createUnseenErrorsButton()
 {
@@ -28,12 +30,19 @@ void TfrmMain::ErrorLineAdded()
     if (Action(QStringLiteral("miViewMessages"))->isChecked())
         return;
     ++m_unseenErrors;
+    m_checkOutcomeShown = false;
     sbMessages->setText(FormatText(GetText(QStringLiteral("infoUnseenErrors")), { QString::number(m_unseenErrors) }));
     sbMessages->show();
 }
 
 void TfrmMain::sbMessagesClick()
 {
+    // A check's outcome on the button leads back to its results as well.
+    if (std::exchange(m_checkOutcomeShown, false) && m_frmCheckResults->RowCount() > 0) {
+        m_frmCheckResults->show();
+        m_frmCheckResults->raise();
+        m_frmCheckResults->activateWindow();
+    }
     Action(QStringLiteral("miViewMessages"))->setChecked(true);
     ApplyView();
 }
@@ -41,5 +50,6 @@ void TfrmMain::sbMessagesClick()
 void TfrmMain::forgetUnseenErrors()
 {
     m_unseenErrors = 0;
+    m_checkOutcomeShown = false;
     sbMessages->hide();
 }

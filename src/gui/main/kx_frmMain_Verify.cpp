@@ -94,6 +94,7 @@ void TfrmMain::showCheckOutcome(const QString& Outcome, bool Differs)
     if (Differs) {
         sbMessages->setText(Outcome);
         sbMessages->show();
+        m_checkOutcomeShown = true;
     }
 }
 

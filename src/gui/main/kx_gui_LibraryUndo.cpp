@@ -13,7 +13,8 @@ void TLibraryTexts::AddLibrary(TLibObj* Library)
 
 void TLibraryTexts::AddEntry(TLibFolderItem* Entry)
 {
-    m_entries.push_back({ Entry, Entry->Category(), Entry->Comments(), Entry->Tags() ? Entry->Tags()->Items : QStringList() });
+    m_entries.push_back(
+        { Entry, Entry->Category(), Entry->Comments(), Entry->Tags() ? Entry->Tags()->Items : QStringList() });
 }
 
 void TLibraryTexts::AddFolder(TLibFolder* Folder)

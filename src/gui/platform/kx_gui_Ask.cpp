@@ -70,6 +70,7 @@ QString TGuiAsk::FileName(const TFileRequest& Request)
     case TFileDialogKind::Save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(Request.DefaultSuffix);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !Request.ConfirmReplace);
         break;
     case TFileDialogKind::Folder:
         dialog.setFileMode(QFileDialog::Directory);

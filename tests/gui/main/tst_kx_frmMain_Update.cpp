@@ -184,6 +184,12 @@ void TestFrmMainUpdate::verifyAndOnlyHereFromTheVolumeMenu()
         = QString::fromUtf8(ReadFileBytes(dir.path() + QStringLiteral("/found.txt"))).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QVERIFY2(lines[0].startsWith(QStringLiteral("new\tDisc\\c.txt\t")), qPrintable(lines[0]));
+
+    // Closed, the results come back from the outcome on the problems button.
+    results->close();
+    QVERIFY(!results->isVisible());
+    window->sbMessages->click();
+    QVERIFY(results->isVisible());
 }
 
 QTEST_MAIN(TestFrmMainUpdate)

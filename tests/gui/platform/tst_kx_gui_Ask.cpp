@@ -44,7 +44,8 @@ void TestGuiAsk::saveAsksBeforeReplacingUnlessTheCallerDoes()
             picked = true;
             files->selectFile(existing);
             QTimer::singleShot(0, answer);
-            files->accept(); // a question about the file would open inside this call
+            // The dialog's Save button; a question about the file would open inside this call.
+            QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
             return;
         }
         if (!picked || QApplication::activeModalWidget())
