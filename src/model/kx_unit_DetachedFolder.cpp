@@ -39,21 +39,21 @@ void TDetachedFolder::Take()
     m_parentNode = m_target->Parent();
     m_row = m_target->Index();
     m_parentFolder = m_parentNode ? m_parentNode->Folder() : nullptr;
-    m_entryInTree = m_parentFolder ? m_parentFolder->Find(m_target->Text()) : nullptr;
+    TLibFolderItem* entry = m_parentFolder ? m_parentFolder->Find(m_target->Text()) : nullptr;
 
     // The collections nodes a deletion would destroy with their targets.
     if (const TLibTree* collections = m_library.ColTree) {
         std::vector<TLibNode*> linking;
         for (TLibNode* n = collections->FirstNode(); n; n = n->GetNext()) {
-            if (n->ColItem() && linksInto(n->ColItem(), m_target, m_entryInTree))
+            if (n->ColItem() && linksInto(n->ColItem(), m_target, entry))
                 linking.push_back(n);
         }
         m_links.Take(linking);
     }
 
     TLibFolder* folder = m_target->Folder();
-    if (m_entryInTree)
-        m_entry = m_parentFolder->Extract(m_entryInTree);
+    if (entry)
+        m_entry = m_parentFolder->Extract(entry);
     // What lies below the folder leaves the totals above it; an archive's members never
     // reached them.
     if (m_parentFolder && !IsArchiveFolder(folder))

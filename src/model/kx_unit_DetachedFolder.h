@@ -34,7 +34,6 @@ private:
     TLibNode* m_parentNode = nullptr;
     int m_row = 0;
     TLibFolder* m_parentFolder = nullptr;
-    TLibFolderItem* m_entryInTree = nullptr;
     std::unique_ptr<TLibFolderItem> m_entry; // the folder's entry in its parent folder
     std::unique_ptr<TLibNode> m_node;
     // Declared last, so destroyed first: they unlink before their targets go.
